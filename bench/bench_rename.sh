@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Renaming a large folder, as whole processes: QuenzaRen run from the command line
+# ("/p folder /e modereplace /x", offscreen) against the Perl rename tool (file-rename) doing
+# the same renaming. Prints both times and their ratio. Run by hand; not part of the test suite.
+#
+#   bench/bench_rename.sh [build-dir] [file-count]
+#
+# build-dir defaults to ./build (QuenzaRen is taken from build-dir/mainwindow), file-count to
+# 30000. Everything happens below a fresh temporary folder: the files, the settings (a private
+# XDG_CONFIG_HOME, so the user's own settings are neither read nor changed), HOME and the
+# program folder with its log.txt. The settings turn every "file" into "item" on the Replace
+# tab, in names only, with Instant Preview off.
+set -euo pipefail
+
+build_dir=${1:-build}
+count=${2:-30000}
+program="$build_dir/mainwindow/QuenzaRen"
+if [[ ! -x "$program" ]]; then
+    echo "QuenzaRen not found at $program; build first or pass the build folder" >&2
+    exit 1
+fi
+program=$(realpath "$program")
+
+if ! command -v file-rename >/dev/null 2>&1; then
+    echo "Installing the rename package (file-rename)..." >&2
+    if [[ $(id -u) -eq 0 ]]; then
+        apt-get install -y rename >/dev/null || { apt-get update >/dev/null && apt-get install -y rename >/dev/null; }
+    else
+        sudo apt-get install -y rename >/dev/null
+    fi
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quenza-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+make_files() {
+    local folder=$1
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    (cd "$folder" && seq -f "file%05g.txt" 1 "$count" | xargs touch)
+}
+
+count_renamed() {
+    find "$1" -maxdepth 1 -type f -name 'item*.txt' | wc -l
+}
+
+now() { date +%s.%N; }
+
+# --- QuenzaRen ---
+mkdir -p "$work/config/Tessaly" "$work/home" "$work/program"
+cat >"$work/config/Tessaly/Quenza Renamer.ini" <<'EOF'
+[General]
+tabStrip=1
+optReplace=0
+txtFind=file
+txtReplace=item
+chkCaseSensitive=0
+txtReplaceStart=0
+txtReplaceCount=0
+chkProcessFilename=1
+chkProcessFileExt=0
+chkOnlyRenameSelected=0
+chkFiles=1
+chkDirs=0
+chkSub=0
+chkRealtimePreview=0
+chkSimulation=0
+EOF
+cp "$build_dir"/mainwindow/*.txt "$work/program/" 2>/dev/null || true
+
+folder="$work/files"
+make_files "$folder"
+start=$(now)
+env HOME="$work/home" XDG_CONFIG_HOME="$work/config" QUENZA_PROGRAM_DIR="$work/program" \
+    QT_QPA_PLATFORM=offscreen "$program" /p "$folder/" /e modereplace /x >/dev/null 2>&1
+end=$(now)
+quenza=$(echo "$end - $start" | bc -l)
+renamed=$(count_renamed "$folder")
+if [[ $renamed -ne $count ]]; then
+    echo "QuenzaRen renamed $renamed of $count files" >&2
+    exit 1
+fi
+
+# --- file-rename ---
+make_files "$folder"
+start=$(now)
+(cd "$folder" && find . -maxdepth 1 -type f -name 'file*' -print0 | file-rename -0 's/file/item/')
+end=$(now)
+perl_rename=$(echo "$end - $start" | bc -l)
+renamed=$(count_renamed "$folder")
+if [[ $renamed -ne $count ]]; then
+    echo "file-rename renamed $renamed of $count files" >&2
+    exit 1
+fi
+
+printf 'files:        %d\n' "$count"
+printf 'QuenzaRen:    %.3f s\n' "$quenza"
+printf 'file-rename:  %.3f s\n' "$perl_rename"
+printf 'ratio:        %.2f (QuenzaRen / file-rename)\n' "$(echo "$quenza / $perl_rename" | bc -l)"
