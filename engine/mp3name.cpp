@@ -78,24 +78,6 @@ com::Bstr bstrOf(const QString& text) {
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
 }
 
-// ASCII letters only: a locale's own case rules must not turn other text into a token.
-bool startsWithToken(QStringView text, const char* token) {
-    qsizetype i = 0;
-    for (; token[i] != '\0'; ++i) {
-        if (i >= text.size()) {
-            return false;
-        }
-        char16_t c = text[i].unicode();
-        if (c >= u'a' && c <= u'z') {
-            c = static_cast<char16_t>(c - u'a' + u'A');
-        }
-        if (c != static_cast<char16_t>(token[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The ID3v2 frames of the five frame tokens: four-letter IDs for versions 3 and 4, and the
 // three-letter IDs of the same frames for version 2.
 struct FrameIds {
@@ -432,7 +414,7 @@ QString formatMp3Filename(_cMP3File* mp3, const QString& fileName, qint64 fileSi
         const QStringView rest = QStringView(pattern).mid(i);
         const Mp3Token* found = nullptr;
         for (const Mp3Token& token : kMp3Tokens) {
-            if (token.expand && startsWithToken(rest, token.token)) {
+            if (token.expand && tokenAt(rest, token.token)) {
                 found = &token;
                 break;
             }

@@ -21,24 +21,6 @@ namespace engine {
 
 namespace {
 
-// Tokens are ASCII keywords in any letter case. The comparison is ASCII-only on purpose: the
-// locale's upper case would turn "<bitrate>" into "<BİTRATE>" in Turkish.
-bool matchesAt(const QString& pattern, qsizetype at, const char* token) {
-    for (qsizetype k = 0; token[k] != '\0'; ++k) {
-        if (at + k >= pattern.size()) {
-            return false;
-        }
-        char16_t ch = pattern.at(at + k).unicode();
-        if (ch >= u'a' && ch <= u'z') {
-            ch = static_cast<char16_t>(ch - u'a' + u'A');
-        }
-        if (ch != static_cast<char16_t>(token[k])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A failure that ends the expansion.
 struct ExpansionFailure {
     ErrorInfo error;
@@ -344,7 +326,7 @@ QString formatFilename(const QString& itemName, const QString& folder,
             }
             const FormatToken* found = nullptr;
             for (const FormatToken& token : kFormatTokens) {
-                if (token.expand && matchesAt(pattern, i, token.token)) {
+                if (token.expand && tokenAt(QStringView(pattern).sliced(i), token.token)) {
                     found = &token;
                     break;
                 }

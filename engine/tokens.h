@@ -7,9 +7,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 #include <span>
+#include <string_view>
+
+#include "platform/asciicase.h"
 
 namespace engine {
 
@@ -24,9 +28,29 @@ enum class TokenRole {
     SubDir,  // "<\>": never expanded; the rename step makes a folder where it stands
 };
 
+// Whether the token (in capitals) begins `text`. Tokens are ASCII keywords, their letters
+// matched in either case and nothing else folded: not by Unicode, which would take "<ſIZE>"
+// (long s) for "<SIZE>", nor by the user's language, whose Turkish upper case makes
+// "<bitrate>" "<BİTRATE>". Each expansion and the check that enables "Rename!" match by this
+// rule alone, so a pattern passes the check only with a token its expansion expands.
+inline bool tokenAt(QStringView text, std::string_view token) {
+    return platform::startsWithIgnoringAsciiCase(
+        std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())), token);
+}
+
+// Whether `text` holds the token anywhere.
+inline bool holdsToken(QStringView text, std::string_view token) {
+    for (qsizetype at = 0; at + static_cast<qsizetype>(token.size()) <= text.size(); ++at) {
+        if (tokenAt(text.sliced(at), token)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 template <class Source>
 struct PatternToken {
-    const char* token;    // in capitals; the patterns match it whatever the letter case
+    const char* token;    // in capitals; the patterns match it by tokenAt
     const char* caption;  // the picker shows the caption, one blank and the token
     // The token's text, or nothing when its value is missing; null for "<\>", which stays as
     // written.

@@ -127,6 +127,8 @@ TEST_F(Mp3Name, TokensFromTagsHeaderAndFile) {
         {"<SIZEB>", "2005"},  // the ID3v2 tag, four frames of 417 bytes, the ID3v1 tag
         {"<ARTIST><\\><TITLE>", "The Band<\\>A Song"},
         {"a <b> <ARTIS <ARTIST", "a <b> <ARTIS <ARTIST"},
+        // Only ASCII letters fold: the Kelvin sign is no "k", the long s no "s".
+        {"<TRAC\xE2\x84\xAA> <\xC5\xBFIZEB>", "<TRAC\xE2\x84\xAA> <\xC5\xBFIZEB>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);

@@ -74,6 +74,8 @@ TEST_F(PatternTest, LiteralsTokensAndWhatIsNoToken) {
         {"<%0><FOO><", "<%0><FOO><"},
         {"<<NAME>>", "<song>"},
         {"<NAME", "<NAME"},
+        // Only ASCII letters fold: the long s is no "s".
+        {"<\xC5\xBFIZEB> <\xC5\xBFizeb>", "<\xC5\xBFIZEB> <\xC5\xBFizeb>"},
         {"x<PARENT>", nullptr},  // checked below: the folder's own name
     };
     for (const auto& c : cases) {
