@@ -35,14 +35,14 @@ void check(com::HRESULT result) {
     throw TransformFailure({static_cast<int>(result), QStringLiteral("Automation error")});
 }
 
-// A tag text up to its first NUL: text frames often end in one, and a name on disk would be
-// cut there.
+// A tag text up to its first NUL or line break (firstLineOf): text frames often end in a NUL,
+// and the library joins repeated frames with CR LF.
+QString textOf(std::u16string_view text) {
+    return firstLineOf(QStringView(text.data(), static_cast<qsizetype>(text.size()))).toString();
+}
+
 QString textOf(const com::Bstr& value) {
-    std::u16string_view text = value.view();
-    if (const auto nul = text.find(u'\0'); nul != std::u16string_view::npos) {
-        text = text.substr(0, nul);
-    }
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    return textOf(value.view());
 }
 
 template <class Interface>
@@ -173,11 +173,7 @@ public:
         check(tag->GenreString(&code, &name));
         QString genre;
         if (name.vt == com::VT_BSTR) {
-            std::u16string_view view = com::bstrView(name.bstrVal);
-            if (const auto nul = view.find(u'\0'); nul != std::u16string_view::npos) {
-                view = view.substr(0, nul);
-            }
-            genre = QString::fromUtf16(view.data(), static_cast<qsizetype>(view.size()));
+            genre = textOf(com::bstrView(name.bstrVal));
         }
         com::VariantClear(&name);
         return genre;

@@ -48,6 +48,29 @@ inline bool holdsToken(QStringView text, std::string_view token) {
     return false;
 }
 
+// A text read from a file (a tag, a header field, a page title) as far as a name takes it:
+// up to its first NUL or line break. A name on disk would end at the NUL, and a name holding a
+// line break shows as two lines in every listing and shell. The tag library joins repeated
+// frames with CR LF, so a tag's first frame stands, as tag readers show it.
+inline QStringView firstLineOf(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (text[i].unicode()) {
+            case u'\0':
+            case u'\n':
+            case u'\v':
+            case u'\f':
+            case u'\r':
+            case u'\u0085':  // next line
+            case u'\u2028':  // line separator
+            case u'\u2029':  // paragraph separator
+                return text.first(i);
+            default:
+                break;
+        }
+    }
+    return text;
+}
+
 template <class Source>
 struct PatternToken {
     const char* token;    // in capitals; the patterns match it by tokenAt

@@ -217,6 +217,30 @@ TEST_F(Mp3Name, TagTextsEndAtTheirFirstNul) {
     EXPECT_EQ(nameOf(file, "<ARTIST> - <TITLE>"), "Artist - Title");
 }
 
+// The library joins repeated text frames with CR LF; the first frame stands. A line break
+// written into one frame, or into an ID3v1 field, ends the text as well.
+TEST_F(Mp3Name, TagTextsEndAtTheirFirstLineBreak) {
+    const std::string v23 = id3v2(3, {{"TPE1", "piman"},
+                                      {"TPE1", "jzig"},
+                                      {"TIT2", "Title\nSubtitle"},
+                                      {"TCON", "(17)Rock"},
+                                      {"TCON", "(18)"},
+                                      {"TRCK", "05/12"},
+                                      {"TRCK", "06"},
+                                      {"TCOM", "First"},
+                                      {"TCOM", "Second"},
+                                      {"TBPM", "\r\n"}});
+    EXPECT_EQ(nameOf(v23 + mpegFrames(), "<ARTIST>|<TITLE>|<GENRE>|<TRACK>|<COMPOSER>|[<BPM>]"),
+              "piman|Title|Rock|05|First|[]");
+    const std::string v24 = id3v2(4, {{"TPE1", "piman"}, {"TPE1", "jzig"}});
+    EXPECT_EQ(nameOf(v24 + mpegFrames(), "<ARTIST>"), "piman");
+
+    engine::Mp3Options v1only;
+    v1only.useId3v2 = false;
+    const std::string v1 = mpegFrames() + id3v1("One\r\nTwo", "Line\x0BTab", 4, 17);
+    EXPECT_EQ(nameOf(v1, "<TITLE>|<ARTIST>", v1only), "One|Line");
+}
+
 TEST_F(Mp3Name, AnUnknownLengthOrBitRateIsMissing) {
     engine::Mp3Options onlyFilled;
     onlyFilled.onlyFilledTags = true;
