@@ -45,6 +45,24 @@ QString textOf(const com::Bstr& value) {
     return textOf(value.view());
 }
 
+// An ID3v2 genre without the references to the ID3v1 genre list that lead it: "(17)Rock" is
+// "Rock", "(17)" and "(17)(18)" are nothing. Only a number in brackets is a reference; any
+// other text stays whole, brackets and all: "Rock (Live)", "Relaxation :)", "(RX)", "((text".
+QString withoutGenreReferences(const QString& genre) {
+    qsizetype start = 0;
+    while (start < genre.size() && genre[start] == u'(') {
+        qsizetype close = start + 1;
+        while (close < genre.size() && genre[close] >= u'0' && genre[close] <= u'9') {
+            ++close;
+        }
+        if (close == start + 1 || close == genre.size() || genre[close] != u')') {
+            break;
+        }
+        start = close + 1;
+    }
+    return genre.sliced(start);
+}
+
 template <class Interface>
 QString text(Interface* object, com::HRESULT (Interface::*getter)(com::BSTR*)) {
     com::Bstr value;
@@ -160,9 +178,7 @@ public:
             return {};
         }
         if (options_.useId3v2) {
-            // "(17)Rock" is "Rock"; "(17)" alone is nothing.
-            const QString genre = text(all, &_cID3Tags::get_Genre);
-            return genre.mid(genre.lastIndexOf(QLatin1Char(')')) + 1);
+            return withoutGenreReferences(text(all, &_cID3Tags::get_Genre));
         }
         _cID3V1Tag* tag = v1();
         if (!tag) {

@@ -180,6 +180,15 @@ TEST_F(Mp3Name, GenreAndTrackRules) {
         {"Jazz", "0/12", "Jazz||"},  // a track of 0 with a total is missing too
         {"(1)(2)Pop", "7", "Pop|7|07"},
         {"Unknown", "x", "||"},  // no leading number: no track
+        // Only leading numbers in brackets are references; other brackets belong to the text.
+        {"(17)(18)", "1", "|1|01"},
+        {"Rock (Live)", "1", "Rock (Live)|1|01"},
+        {"(17)Rock (Live)", "1", "Rock (Live)|1|01"},
+        {"Relaxation :)", "1", "Relaxation :)|1|01"},
+        {"(RX)", "1", "(RX)|1|01"},
+        {"((text", "1", "((text|1|01"},
+        {"(17", "1", "(17|1|01"},
+        {"()Pop", "1", "()Pop|1|01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.genre);
