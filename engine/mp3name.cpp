@@ -113,9 +113,19 @@ bool listsFrame(const QString& frameList, const QString& id) {
     return (QLatin1Char(';') + frameList).contains(QLatin1Char(';') + id + QLatin1Char(';'));
 }
 
+// The frame list whole, not cut as a value is: an ID read from a damaged frame may hold a
+// NUL or a line break, and the frames after it are listed all the same.
+template <class VersionTag>
+QString frameList(VersionTag* tag) {
+    com::Bstr list;
+    check(tag->get_FrameList(list.put()));
+    const std::u16string_view view = list.view();
+    return QString::fromUtf16(view.data(), static_cast<qsizetype>(view.size()));
+}
+
 template <class VersionTag>
 QString frameText(VersionTag* tag, const QString& id) {
-    if (!tag || !listsFrame(text(tag, &VersionTag::get_FrameList), id)) {
+    if (!tag || !listsFrame(frameList(tag), id)) {
         return {};
     }
     com::Bstr argument = bstrOf(id);

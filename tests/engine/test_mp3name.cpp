@@ -250,6 +250,16 @@ TEST_F(Mp3Name, TagTextsEndAtTheirFirstLineBreak) {
     EXPECT_EQ(nameOf(v1, "<TITLE>|<ARTIST>", v1only), "One|Line");
 }
 
+// The frame list is read whole: a damaged frame whose ID holds a NUL or a line break hides no
+// frame after it from the frame tokens.
+TEST_F(Mp3Name, ADamagedFrameIdHidesNoLaterFrame) {
+    for (const std::string& id : {std::string("X\nYZ"), std::string("X\0YZ", 4)}) {
+        const std::string file =
+            id3v2(3, {{id, "junk"}, {"TCOM", "Composer"}, {"TIT2", "Title"}}) + mpegFrames();
+        EXPECT_EQ(nameOf(file, "<TITLE> <COMPOSER>"), "Title Composer");
+    }
+}
+
 TEST_F(Mp3Name, AnUnknownLengthOrBitRateIsMissing) {
     engine::Mp3Options onlyFilled;
     onlyFilled.onlyFilledTags = true;
