@@ -395,10 +395,11 @@ TEST_F(SettingsDialogTest, OnlyListingInputsReadTheFolderAgain) {
         });
         EXPECT_EQ(rows(*window).contains(QString::fromStdString(name)), c.rereads) << c.input;
         if (c.input[0] == '\0') {
-            // Even without a change everything is saved again, lists included.
+            // Even without a change every setting is saved again; the lists, which nobody
+            // changed, are not written.
             EXPECT_EQ(stored("processHidden"), QStringLiteral("0"));
-            EXPECT_TRUE(QFile::exists(platform::programFolder() + "exceptions.txt"));
-            EXPECT_TRUE(QFile::exists(platform::programFolder() + "replace.txt"));
+            EXPECT_FALSE(QFile::exists(platform::programFolder() + "exceptions.txt"));
+            EXPECT_FALSE(QFile::exists(platform::programFolder() + "replace.txt"));
         }
     }
 }
