@@ -33,6 +33,7 @@
 #include "platform/widgets/listview.h"
 #include "settings/errormemory.h"
 #include "settings/textlists.h"
+#include "tests/mainwindow/paletheme.h"
 #include "tests/mainwindow/windowsandbox.h"
 
 namespace {
@@ -229,6 +230,21 @@ TEST_F(SettingsDialogTest, EachTabShowsItsOwnFrames) {
                 EXPECT_EQ(frame->isVisibleTo(&dialog), frames.contains(frame->objectName()))
                     << key << " " << frame->objectName().toStdString();
             }
+        }
+        dialog.reject();
+    });
+}
+
+TEST_F(SettingsDialogTest, MoveUpAndDownLookEnabledUnderAPaleTheme) {
+    const testsupport::PaleIconTheme theme;
+    const auto window = open();
+    withDialog(*window, [&](FrmSettings& dialog) {
+        for (const char* name : {"cmdBatchReplaceUp", "cmdBatchReplaceDown"}) {
+            SCOPED_TRACE(name);
+            const QIcon icon = dialog.control<QPushButton>(name)->icon();
+            EXPECT_GE(testsupport::ink(icon, QIcon::Normal), 160);
+            EXPECT_LT(testsupport::ink(icon, QIcon::Disabled),
+                      testsupport::ink(icon, QIcon::Normal));
         }
         dialog.reject();
     });
