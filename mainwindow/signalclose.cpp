@@ -34,6 +34,15 @@ bool cancelTopmost() {
         }
         return true;
     }
+    // A dialog that the desktop shows for Qt (a native file dialog) is not on Qt's list of
+    // modal windows, but its own widget still waits in exec().
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog && dialog->isVisible() && dialog->windowModality() != Qt::NonModal) {
+            dialog->reject();
+            return true;
+        }
+    }
     return false;
 }
 

@@ -199,7 +199,8 @@ TEST_F(ClosingTest, ASignalClosesTheWindowOverAnOpenDialog) {
             }
             const bool saved =
                 settings::SettingsStore().read("txtFind") == QStringLiteral("saved on the signal");
-            std::exit(answer == QDialog::Rejected && window->state().closed && saved ? 0 : 1);
+            // At once: the application object that frees the font caches is never reached.
+            std::_Exit(answer == QDialog::Rejected && window->state().closed && saved ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
