@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <QDateTime>
 
@@ -15,6 +16,16 @@ namespace engine {
 namespace {
 
 bool errorsLoggedFlag = false;
+int g_errorLineCount = 0;
+// The first failure of each log since they were last taken: errors.txt, then log.txt.
+QString g_writeFailures[2];
+
+void noteWriteFailure(bool runLog, const platform::Status& status) {
+    QString& failure = g_writeFailures[runLog ? 1 : 0];
+    if (!status.ok() && failure.isEmpty()) {
+        failure = QString::fromStdString(status.reason());
+    }
+}
 
 // The date text changes once a second; a run writes many lines within one.
 QString currentDateText() {
@@ -38,11 +49,12 @@ QString logLine(const QString& message) {
     return QLatin1Char('(') + currentDateText() + QLatin1String(") ") + oneLine(message);
 }
 
-// A failed write is dropped on purpose: the log is for the user, and the caller's own work must
-// go on unaffected. The writer refuses anything but a regular file of that name, so a link or a
-// FIFO put in the log's place drops the line too.
+// A failed write drops the line: the log is for the user, and the caller's own work must go on
+// unaffected. The writer refuses anything but a regular file of that name, so a link or a FIFO
+// put in the log's place drops the line too. The failure is kept for the end of the run.
 void appendLogLine(const QString& fileName, const QString& message) {
-    (void)platform::appendLine(platform::programFile(fileName), logLine(message));
+    noteWriteFailure(fileName == QLatin1String("log.txt"),
+                     platform::appendLine(platform::programFile(fileName), logLine(message)));
 }
 
 }  // namespace
@@ -127,6 +139,7 @@ QString oneLine(const QString& message) {
 
 void logError(const QString& message) {
     errorsLoggedFlag = true;
+    ++g_errorLineCount;
     appendLogLine(QStringLiteral("errors.txt"), message);
 }
 
@@ -134,11 +147,16 @@ namespace {
 
 // Appends to the session's open log.txt; false when the lines could not be written.
 bool writeToRunLog(const QStringList& lines) {
-    if (!g_runLog.isOpen() &&
-        !g_runLog.open(platform::programFile(QStringLiteral("log.txt"))).ok()) {
-        return false;
+    if (!g_runLog.isOpen()) {
+        const platform::Status opened =
+            g_runLog.open(platform::programFile(QStringLiteral("log.txt")));
+        if (!opened) {
+            noteWriteFailure(true, opened);
+            return false;
+        }
     }
-    if (!g_runLog.appendLines(lines).ok()) {
+    if (const platform::Status written = g_runLog.appendLines(lines); !written) {
+        noteWriteFailure(true, written);
         g_runLog.close();  // the next line tries a fresh open
         return false;
     }
@@ -186,6 +204,20 @@ bool errorsLogged() {
 
 void setErrorsLogged(bool logged) {
     errorsLoggedFlag = logged;
+}
+
+int errorLineCount() {
+    return g_errorLineCount;
+}
+
+QStringList takeWriteFailures() {
+    QStringList failures;
+    for (QString& failure : g_writeFailures) {
+        if (!failure.isEmpty()) {
+            failures.append(std::exchange(failure, QString()));
+        }
+    }
+    return failures;
 }
 
 QString errorLine(const ErrorInfo& error, const QString& context) {

@@ -3,11 +3,13 @@
 // call returns. Every character some viewer ends a line at (CR, LF, VT, FF, FS, GS, RS, NEL,
 // LS, PS and a name's lone byte 0x85) and tab are shown as escapes (\r, \n, \t, \x0b, \x1c,
 // \u0085, \u2028, \x85 ...), so that one entry is one line whatever the names in it hold. A line
-// that cannot be written (the log is a link, a FIFO, a folder, or the disk is full) is dropped
-// silently: logging never disturbs the caller.
+// that cannot be written (the log is a link, a FIFO, a folder, or the disk is full) does not
+// disturb the caller: it is dropped, and the first such failure of each log is kept
+// (takeWriteFailures) for the end of the run to report.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -45,6 +47,14 @@ public:
 // the end. One flag for the program.
 bool errorsLogged();
 void setErrorsLogged(bool logged);
+// How many error lines were logged since the program started, written or not: the difference
+// over a run is what the run logged.
+int errorLineCount();
+
+// For errors.txt and for log.txt, the first line since the last call that could not be
+// written to it, as the reason the writer gave (the file and the system's reason); empty when
+// every line was written. Failures are kept again from here on.
+QStringList takeWriteFailures();
 
 // Error numbers and texts of the failures the engine traps, in the numbering that the error
 // log has always used, so that old and new lines read alike.

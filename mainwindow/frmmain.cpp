@@ -22,6 +22,7 @@
 #include "mainwindow/modepanels.h"
 #include "mainwindow/optionpanels.h"
 #include "mainwindow/runcontroller.h"
+#include "mainwindow/signalclose.h"
 #include "mainwindow/sourceswitch.h"
 #include "mainwindow/windowkeys.h"
 #include "orvane/com/interfaces.h"
@@ -146,6 +147,7 @@ FrmMain::FrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(pa
     runController_ = std::make_unique<RunController>(
         *this, ui_, state_, runState_, settings_, dirImages_, freeSelImages_, panelAccess(),
         *modePanels_, *sourceSwitch_, *folderSource_, *freeSelect_);
+    signalClose_ = std::make_unique<SignalClose>(*this, state_, runState_, *runController_);
     inputValues_ = std::make_unique<InputValues>(ui_, controls_);
     windowKeys_ = std::make_unique<WindowKeys>(*this, ui_, state_, runState_, settings_, lists_,
                                                *inputValues_, *folderSource_);
@@ -473,7 +475,12 @@ void FrmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     windowKeys_->formUnload();
+    state_.closed = true;
     QMainWindow::closeEvent(event);
+}
+
+void FrmMain::closeOnSignal(int signal) {
+    signalClose_->request(signal);
 }
 
 void FrmMain::resizeEvent(QResizeEvent* event) {

@@ -22,6 +22,7 @@
 //                  (menuRequested)
 //   ContextMenus   the three context menus (opened on treeMenuRequested and menuRequested)
 //   WindowKeys     F1, F12, Help, closing and saving (through InputValues)
+//   SignalClose    a signal that asks the program to end: Cancel, then closing
 // The dialogs take the parts they use (SettingsDialogParts, the position picker's controls and
 // state), never the window. Every control is reachable by its name (for the settings loader and
 // tests) and, in code, through the typed pointers of ui(); the parts are reachable for tests.
@@ -59,6 +60,7 @@ class FolderSource;
 class ModePanels;
 class RunController;
 class WindowKeys;
+class SignalClose;
 class InputValues;
 class OptionPanels;
 class FreeSelect;
@@ -151,6 +153,10 @@ public:
     // The first activation: runs once, when the window is first shown.
     void formActivate();
 
+    // A signal asked the program to end (SIGTERM, SIGINT, SIGHUP): what runs is cancelled and
+    // the window closes, saving everything, as soon as nothing is busy (signalclose.h).
+    void closeOnSignal(int signal);
+
     // settings::ControlSink
     bool setCheck(const QString& name, int value) override;
     bool setText(const QString& name, const QString& text) override;
@@ -215,6 +221,7 @@ private:
     std::unique_ptr<RunController> runController_;
     std::unique_ptr<InputValues> inputValues_;
     std::unique_ptr<WindowKeys> windowKeys_;
+    std::unique_ptr<SignalClose> signalClose_;
     std::unique_ptr<OptionPanels> optionPanels_;
     std::unique_ptr<FreeSelect> freeSelect_;
     std::unique_ptr<ListCommands> listCommands_;

@@ -8,6 +8,7 @@
 #include "platform/folderdialog.h"
 #include "platform/messages.h"
 #include "platform/programfolder.h"
+#include "platform/stopsignals.h"
 #include "platform/widgets/filedialog.h"
 #include "platform/widgets/qtmessages.h"
 #include "platform/widgets/unattended.h"
@@ -34,6 +35,9 @@ void keepFreedMemoryForReuse() {
 
 int main(int argc, char** argv) {
     keepFreedMemoryForReuse();
+    // From the start: a signal that comes while the window is still being built is answered
+    // once the event loop runs.
+    platform::installStopSignals();
     platform::ignoreRelativeXdgFolders();
     // Arguments are bytes like names: a folder given by a name that is not UTF-8 must reach the
     // folder read as those bytes, which Qt's own decoding of argv would lose.
@@ -60,10 +64,22 @@ int main(int argc, char** argv) {
     {
         mainwindow::FrmMain window(arguments);
         messages.setParent(&window);
+        const platform::StopSignalWatch stopSignals(
+            [&window](int signal) { window.closeOnSignal(signal); });
         window.show();
-        result = QApplication::exec();
+        // A platform that activates the window as it is shown (the minimal one) runs the first
+        // activation, and with it a command line's run and close, before the event loop starts;
+        // a request to quit made then is lost, so the loop is entered only for a window still
+        // open.
+        if (!window.state().closed) {
+            result = QApplication::exec();
+        }
         if (result == 0) {
             result = window.state().exitStatus;
+        }
+        // Also for a signal that came while the window was closing anyway.
+        if (const int signal = platform::stopSignal(); signal != 0) {
+            result = 128 + signal;
         }
         if (window.state().exitSwitchGiven) {
             // A start that ends by itself has saved everything as its window closed; what is

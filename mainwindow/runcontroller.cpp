@@ -2,17 +2,20 @@
 
 #include <QCoreApplication>
 
+#include "engine/log.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/foldersource.h"
 #include "mainwindow/freeselect.h"
 #include "mainwindow/modepanels.h"
 #include "mainwindow/modetable.h"
+#include "mainwindow/ownfiles.h"
 #include "mainwindow/sourceswitch.h"
 #include "mainwindow/tabstrip.h"
 #include "mainwindow/widgetvalues.h"
 #include "mainwindow/windowstate.h"
 #include "platform/folderlist.h"
 #include "platform/messages.h"
+#include "platform/programfolder.h"
 #include "platform/widgets/unattended.h"
 #include "runs/undo.h"
 #include "settings/programsettings.h"
@@ -56,13 +59,22 @@ RunController::~RunController() {
 }
 
 runs::RunOutcome RunController::cmdExecuteClick() {
+    if (state_.stopSignal != 0) {
+        return runs::RunOutcome::NotStarted;
+    }
     runs::DriverContext context = driverContext();
-    return runs::executeRun(context);
+    const runs::RunOutcome outcome = runs::executeRun(context);
+    tellLostLogLines(state_);
+    return outcome;
 }
 
 void RunController::cmdUndoClick() {
+    if (state_.stopSignal != 0) {
+        return;
+    }
     runs::DriverContext context = driverContext();
     runs::undoLastRun(context);
+    tellLostLogLines(state_);
 }
 
 void RunController::formKeyF5() {
@@ -220,6 +232,10 @@ const ModeWord* findModeWord(const QString& text) {
 }  // namespace
 
 void RunController::runCommandLineMode() {
+    // Asked to end before the start was through: the closing follows by itself.
+    if (state_.stopSignal != 0) {
+        return;
+    }
     if (state_.cmdExecMode.isEmpty()) {
         // "/x" acts only together with a mode word, and the window stays open for the person
         // in front of it. Where nobody can see the window, nobody could close it either.
@@ -255,6 +271,7 @@ void RunController::runCommandLineMode() {
     }
 
     runs::RunOutcome outcome = runs::RunOutcome::NotStarted;
+    const int errorLinesBefore = engine::errorLineCount();
     if (enabledSetting(ui_.cmdExecute)) {
         outcome = cmdExecuteClick();
     }
@@ -263,16 +280,44 @@ void RunController::runCommandLineMode() {
     }
     switch (outcome) {
         case runs::RunOutcome::NotStarted:
-            endWithoutRun(noRunReason());
+            // A signal before the run could start: the closing follows by itself.
+            if (state_.stopSignal == 0) {
+                endWithoutRun(noRunReason());
+            }
             return;
         case runs::RunOutcome::Clean:
-            state_.exitStatus = kExitClean;
             break;
         case runs::RunOutcome::WithProblems:
             state_.exitStatus = kExitWithProblems;
+            tellProblems(errorLinesBefore);
             break;
     }
     closeWindows();
+}
+
+void RunController::tellProblems(int errorLinesBefore) const {
+    const auto lines = [](int count, const char* kind) {
+        return QStringLiteral("%1 %2 line%3")
+            .arg(count)
+            .arg(QLatin1String(kind), count == 1 ? "" : "s");
+    };
+    QStringList parts;
+    if (const int errors = engine::errorLineCount() - errorLinesBefore; errors > 0) {
+        parts.append(lines(errors, "error") + QStringLiteral(" to ") +
+                     platform::programFile(QStringLiteral("errors.txt")));
+    }
+    if (const int warnings = runState_.warningCount; warnings > 0) {
+        parts.append(runState_.simulationMode
+                         ? QStringLiteral("%1 warning%2 (a simulation writes no log)")
+                               .arg(warnings)
+                               .arg(warnings == 1 ? "" : "s")
+                         : lines(warnings, "warning") + QStringLiteral(" to ") +
+                               platform::programFile(QStringLiteral("log.txt")));
+    }
+    if (!parts.isEmpty()) {
+        platform::tellStandardError(QStringLiteral("the run logged ") +
+                                    parts.join(QStringLiteral(" and ")));
+    }
 }
 
 QString RunController::noRunReason() const {
@@ -307,6 +352,9 @@ void RunController::endWithoutRun(const QString& reason) {
 }
 
 void RunController::closeWindows() {
+    if (state_.closed) {
+        return;
+    }
     // Closing the main window saves the settings, as a person closing it would.
     if (runWindow_) {
         runWindow_->close();

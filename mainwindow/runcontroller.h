@@ -44,7 +44,8 @@ public:
 
     // "Rename!": validates and, when it stays enabled, runs the selected tab's naming mode (or
     // attribute run) with the run window. Returns with the run window open, saying whether a run
-    // took place and how it ended.
+    // took place and how it ended. Log lines that could not be written are said afterwards.
+    // Nothing starts once the program has been asked to end.
     runs::RunOutcome cmdExecuteClick();
     // "Undo": asks, then puts the last run back (runs/undo.h).
     void cmdUndoClick();
@@ -60,6 +61,8 @@ public:
     runs::RunWindow* runWindow() const {
         return runWindow_ && runWindow_->isVisible() ? runWindow_.data() : nullptr;
     }
+    // The run window and the main window close; the main window saves the settings.
+    void closeWindows();
 
 signals:
     // The run window of a run or an undo closed and gave the main window back.
@@ -76,8 +79,9 @@ private:
     QString noRunReason() const;
     // The line "no run: <reason>" on standard error, status kExitNoRun, and the program ends.
     void endWithoutRun(const QString& reason);
-    // The run window and the main window close; the main window saves the settings.
-    void closeWindows();
+    // The line on standard error after a run with problems: how many error lines went to
+    // errors.txt and warning lines to log.txt since `errorLinesBefore`.
+    void tellProblems(int errorLinesBefore) const;
 
     QWidget& window_;
     Controls& ui_;

@@ -6,6 +6,7 @@
 #include "mainwindow/controls.h"
 #include "mainwindow/controltable.h"
 #include "mainwindow/foldersource.h"
+#include "mainwindow/ownfiles.h"
 #include "mainwindow/widgetvalues.h"
 #include "mainwindow/windowstate.h"
 #include "platform/filesystem.h"
@@ -59,6 +60,8 @@ bool WindowKeys::queryUnload() const {
 void WindowKeys::formUnload() {
     state_.startPath = ui_.txtPath->currentText();
     saveSettings();
+    // The saving's own error lines, too, may not have reached their log.
+    tellLostLogLines(state_);
 }
 
 void WindowKeys::saveSettings() {
@@ -84,7 +87,7 @@ void WindowKeys::saveSettings() {
     settings::SettingsStore store;
     const settings::SaveInput input{values, state_.startPath,          history,
                                     lists_, platform::programFolder(), {}};
-    settings::saveSettings(store, inputs_, input);
+    tellUnsavedSettings(state_, settings::saveSettings(store, inputs_, input));
 }
 
 void WindowKeys::formResize() {

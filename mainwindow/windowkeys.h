@@ -52,9 +52,10 @@ public:
     // the hourglass.
     bool queryUnload() const;
     // The window closes for good: the path box's folder becomes the start folder, then
-    // everything is saved.
+    // everything is saved; log lines that could not be written are said.
     void formUnload();
-    // Saves every setting, the folder history and the lists (also the settings dialog's Ok).
+    // Saves every setting, the folder history and the lists (also the settings dialog's Ok);
+    // a settings file that could not be written is said.
     void saveSettings();
     // The window's size or state changed: the normal geometry and the maximized state are
     // remembered from the first activation on.

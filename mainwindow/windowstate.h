@@ -105,10 +105,16 @@ struct WindowState {
     QString givenFolder;
     // The program's exit status after a command-line run that ends it (ExitStatus).
     int exitStatus = 0;
+    // The signal that asked the program to end (SIGTERM, SIGINT, SIGHUP), or 0: nothing new
+    // starts any more, and the window closes once nothing is busy.
+    int stopSignal = 0;
+    // The main window has closed for good (everything saved).
+    bool closed = false;
 };
 
 // What a start that ends by itself tells its caller: the run logged no error; the run logged
-// errors or warnings; no run took place.
+// errors or warnings, or a file of the program's own (log, settings) could not be written; no
+// run took place. A start ended by a signal ends with 128 + the signal's number.
 enum ExitStatus : int { kExitClean = 0, kExitWithProblems = 1, kExitNoRun = 2 };
 
 }  // namespace mainwindow

@@ -58,7 +58,8 @@ public:
     Saver(SettingsStore& store, const ControlSource& controls, const SaveInput& input)
         : store_(store), controls_(controls), input_(input) {}
 
-    void run() {
+    // The settings file's write.
+    platform::Status run() {
         errors_.arm();
         for (const char* name : kFirstKeys) {
             save(QString::fromLatin1(name));
@@ -92,7 +93,8 @@ public:
         // The keys reach the disk in one write; a store that cannot be written is a failure
         // of the keys like any other.
         std::optional<engine::ErrorInfo> failure = keyFailure;
-        if (const platform::Status synced = store_.sync(); !synced) {
+        const platform::Status synced = store_.sync();
+        if (!synced) {
             failure =
                 engine::ErrorInfo{engine::kPathFileAccessError.number,
                                   engine::kPathFileAccessError.description + QStringLiteral(": ") +
@@ -102,6 +104,7 @@ public:
             engine::logFailure(*failure, QStringLiteral("Error saving settings!"));
         }
         saveLists(input_.programFolder, input_.lists);
+        return synced;
     }
 
 private:
@@ -186,8 +189,9 @@ private:
 
 }  // namespace
 
-void saveSettings(SettingsStore& store, const ControlSource& controls, const SaveInput& input) {
-    Saver(store, controls, input).run();
+platform::Status saveSettings(SettingsStore& store, const ControlSource& controls,
+                              const SaveInput& input) {
+    return Saver(store, controls, input).run();
 }
 
 }  // namespace settings

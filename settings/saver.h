@@ -32,10 +32,13 @@ struct SaveInput {
     std::function<void(bool show)> shellEntries;
 };
 
-// Never fails towards its caller: a key whose value cannot be read is skipped (the store keeps
-// its old text) and the save goes on; at most one line "Error N (text) Error saving settings!"
-// reports the last failure of the keys, a store that cannot be written included. The lists
-// are written after the keys, each whole or not at all ("Error saving settings lists!").
-void saveSettings(SettingsStore& store, const ControlSource& controls, const SaveInput& input);
+// Goes on past failures: a key whose value cannot be read is skipped (the store keeps its old
+// text) and the save goes on; at most one line "Error N (text) Error saving settings!" reports
+// the last failure of the keys, a store that cannot be written included. The lists are written
+// after the keys, each whole or not at all ("Error saving settings lists!"). Fails, with the
+// file and the system's reason, when the settings file could not be written, so that the
+// caller can tell the user: a line in the error log alone may not be written either.
+platform::Status saveSettings(SettingsStore& store, const ControlSource& controls,
+                              const SaveInput& input);
 
 }  // namespace settings

@@ -33,6 +33,7 @@ private:
 };
 
 EscapeFilter* g_filter = nullptr;
+bool g_keptPressed = false;
 
 constexpr qint64 kYieldMs = 50;
 
@@ -117,11 +118,18 @@ bool EscapeWatch::pressed(QElapsedTimer& since) {
 }
 
 bool EscapeWatch::take() {
+    if (g_keptPressed) {
+        return true;
+    }
     if (!g_filter || !g_filter->latched) {
         return false;
     }
     g_filter->latched = false;
     return true;
+}
+
+void EscapeWatch::keepPressed() {
+    g_keptPressed = true;
 }
 
 }  // namespace platform

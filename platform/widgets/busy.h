@@ -40,6 +40,9 @@ public:
     static bool pressed(QElapsedTimer& since);
     // Reads and clears the latch without yielding.
     static bool take();
+    // From now on every poll sees a press, whatever clear() does: the program is ending, and
+    // each long loop stops at its next look.
+    static void keepPressed();
 };
 
 }  // namespace platform

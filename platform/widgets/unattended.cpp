@@ -1,7 +1,6 @@
 #include "platform/widgets/unattended.h"
 
 #include <QGuiApplication>
-#include <QRegularExpression>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,14 +40,34 @@ const char* answerName(MessageResult answer) {
 }  // namespace
 
 bool chooseOffscreenWithoutDisplay() {
-    if (hasDisplay() || isSet("QT_QPA_PLATFORM")) {
+    if (isSet("QT_QPA_PLATFORM")) {
         return false;
     }
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return true;
+    if (!hasDisplay()) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return true;
+    }
+    if (isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+        // Qt tries the platforms of the list in turn: the X platform gives up on a display
+        // that does not answer, and the next one takes over.
+        ::setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
+        return true;
+    }
+    return false;
+}
+
+namespace {
+bool g_stopAsking = false;
+}  // namespace
+
+void stopAsking() {
+    g_stopAsking = true;
 }
 
 bool nobodyCanAnswer() {
+    if (g_stopAsking) {
+        return true;
+    }
     // -1: not decided yet (asked before the application object existed).
     static int decided = -1;
     if (decided < 0) {
@@ -67,11 +86,41 @@ bool nobodyCanAnswer() {
     return decided == 1;
 }
 
+std::string standardErrorLine(const QString& line) {
+    // Worked on the bytes that are written: a name that is not UTF-8 may hold any byte, and
+    // only here do its line breaks show as what they are.
+    const std::string bytes = nativePath(line);
+    std::string text = "QuenzaRen: ";
+    const std::size_t start = text.size();
+    bool breakPending = false;
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        // Runs of line breaks become one blank, none at either end.
+        if (code == '\r' || code == '\n') {
+            breakPending = text.size() > start;
+            continue;
+        }
+        if (breakPending) {
+            text += ' ';
+            breakPending = false;
+        }
+        if (code == '\t') {
+            text += "\\t";
+        } else if (code < 0x20 || code == 0x7F) {
+            static constexpr char kDigits[] = "0123456789abcdef";
+            text += "\\x";
+            text += kDigits[code >> 4];
+            text += kDigits[code & 0x0F];
+        } else {
+            text += byte;
+        }
+    }
+    text += '\n';
+    return text;
+}
+
 void tellStandardError(const QString& line) {
-    // Line breaks only: blanks inside names stay as they are.
-    static const QRegularExpression breaks(QStringLiteral("[\\r\\n]+"));
-    const QString text = line.split(breaks, Qt::SkipEmptyParts).join(QLatin1Char(' '));
-    const std::string bytes = "QuenzaRen: " + nativePath(text) + "\n";
+    const std::string bytes = standardErrorLine(line);
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);
     std::fflush(stderr);
 }

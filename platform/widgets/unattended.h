@@ -5,24 +5,35 @@
 
 #include <QString>
 
+#include <string>
+
 #include "platform/messages.h"
 
 namespace platform {
 
-// Before the application object exists: where there is no display to connect to (neither
-// DISPLAY nor WAYLAND_DISPLAY is set) and the caller chose no platform (QT_QPA_PLATFORM), the
-// program runs on the offscreen platform instead of failing to start. True when it chose it.
+// Before the application object exists, where the caller chose no platform (QT_QPA_PLATFORM):
+// without a display to connect to (neither DISPLAY nor WAYLAND_DISPLAY is set) the program
+// runs on the offscreen platform instead of failing to start, and with an X display named
+// (DISPLAY alone) it falls back to the offscreen platform when that display does not answer
+// (a closed X session), where the X platform alone would abort. True when it chose a platform.
 bool chooseOffscreenWithoutDisplay();
 
 // Nobody can see the program's windows or answer its boxes: the offscreen or the minimal
-// platform, or no display at all. Decided once, at the first call after the application
-// object exists.
+// platform, no display at all, or a program told to end (stopAsking). Decided once, at the
+// first call after the application object exists.
 bool nobodyCanAnswer();
+// From now on nobodyCanAnswer() is true: the program has been told to end, and a box that
+// opens on its way out takes its default answer instead of waiting for a person.
+void stopAsking();
 
 // Writes `line` to standard error with the program's name before it and a line end after it.
 // Line breaks inside become blanks, so that one message is one line of a script's log; names
-// keep their bytes (the path codec's conversion).
+// keep their bytes (the path codec's conversion), except that the control bytes left among
+// them are shown as escapes (\t, \xNN), so that no name can break the line or reach the
+// terminal as a command.
 void tellStandardError(const QString& line);
+// The bytes tellStandardError writes for `line`.
+std::string standardErrorLine(const QString& line);
 
 // A box that nobody can answer: its title and text go to standard error, and the answer is
 // the one the box takes by default (unattendedAnswer).

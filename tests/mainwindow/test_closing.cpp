@@ -6,12 +6,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QThread>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QTreeView>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -149,6 +157,57 @@ TEST_F(ClosingTest, ClosingIsRefusedWhileBusy) {
     EXPECT_EQ(settings::SettingsStore().read("txtFind"), std::nullopt);
     EXPECT_TRUE(window->close());
     EXPECT_EQ(settings::SettingsStore().read("txtFind"), "saved on closing");
+}
+
+// A settings file that cannot be written (here a disk that takes no more: the file size limit,
+// which also holds for root) is said when the window closes, with the file and the reason,
+// rather than left to a line in errors.txt that may not be written either.
+TEST_F(ClosingTest, SettingsThatCannotBeWrittenAreSaid) {
+    const auto window = start();
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool closed = window->close();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(closed);
+    const QString file = settings::SettingsStore().fileName();
+    const QString expected = QStringLiteral(
+                                 "The settings could not be saved: cannot write the "
+                                 "settings file \"%1\": File too large")
+                                 .arg(file);
+    EXPECT_TRUE(
+        std::any_of(messages.shown.cbegin(), messages.shown.cend(),
+                    [&](const testsupport::ShownMessage& shown) { return shown.text == expected; }))
+        << expected.toStdString();
+    EXPECT_EQ(settings::SettingsStore().read("Main_Width"), std::nullopt);
+}
+
+// A signal that asks the program to end does not wait for a person: a dialog open at the
+// window is cancelled, and the window closes and saves. (In a process of its own: from the
+// signal on, the program answers no box and every long loop stops.)
+TEST_F(ClosingTest, ASignalClosesTheWindowOverAnOpenDialog) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto window = start();
+            window->ui().txtFind->setText(QStringLiteral("saved on the signal"));
+            QTimer::singleShot(0, window.get(), [&window] { window->closeOnSignal(SIGTERM); });
+            QDialog dialog(window.get());
+            const int answer = dialog.exec();
+            for (int i = 0; i < 500 && !window->state().closed; ++i) {
+                QApplication::processEvents();
+                QThread::msleep(10);
+            }
+            const bool saved =
+                settings::SettingsStore().read("txtFind") == QStringLiteral("saved on the signal");
+            // At once: the application object that frees the font caches is never reached.
+            std::_Exit(answer == QDialog::Rejected && window->state().closed && saved ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ClosingTest, TheGeometryFollowsResizesButNotMaximizing) {

@@ -212,6 +212,33 @@ TEST_F(RunsWindowTest, AnUnknownModeWordRunsNothingAndSaysSo) {
     EXPECT_TRUE(messages.shown.front().text.contains(QStringLiteral("modereplace")));
 }
 
+// Lines that could not reach log.txt are not passed over: the run goes on, and afterwards the
+// person at the window learns which file could not be written and why.
+TEST_F(RunsWindowTest, ALogThatCannotBeWrittenIsSaidAfterTheRun) {
+    prepare();
+    sandbox.program().mkdir("log.txt");
+    const auto window = start();
+    button(*window, "cmdExecute")->click();
+    EXPECT_TRUE(exists("item1.txt"));
+    EXPECT_TRUE(exists("item3.txt"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    const QString said = messages.shown.front().text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Lines of the log could not be written: ")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromStdString(sandbox.program().file("log.txt")) +
+                              QStringLiteral("\": it is a folder")))
+        << said.toStdString();
+
+    // Told once: the next run's own failure is told again.
+    window->runWindow()->close();
+    QApplication::processEvents();
+    window->ui().txtFind->setText(QStringLiteral("item"));
+    window->ui().txtReplace->setText(QStringLiteral("file"));
+    button(*window, "cmdExecute")->click();
+    EXPECT_TRUE(exists("file1.txt"));
+    EXPECT_EQ(messages.shown.size(), 2);
+}
+
 TEST_F(RunsWindowTest, WithoutXTheRunWindowStaysOpen) {
     prepare();
     const auto window =

@@ -4,9 +4,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "settings/store.h"
 #include "tests/support/tempdir.h"
@@ -124,6 +130,56 @@ TEST_F(StoreTest, SyncReportsAFileThatCannotBeWritten) {
     const platform::Status status = store.sync();
     ASSERT_FALSE(status.ok());
     EXPECT_NE(status.reason().find(path.toStdString()), std::string::npos) << status.reason();
+}
+
+// A disk that takes no more part way through (the file size limit, which holds for root too):
+// the failure is reported with the system's reason, and the file is left whole as it was, not
+// cut short at the limit as Qt's writer leaves it while reporting success.
+TEST_F(StoreTest, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
+    {
+        settings::SettingsStore store(iniPath());
+        store.write("kept", "as before");
+        ASSERT_TRUE(store.sync().ok());
+    }
+    const std::string before = raw();
+    settings::SettingsStore store(iniPath());
+    for (int i = 0; i < 200; ++i) {
+        store.write(QStringLiteral("key%1").arg(i), QString(20, QLatin1Char('v')));
+    }
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = limit;
+    small.rlim_cur = 2048;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const platform::Status status = store.sync();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.reason(),
+              "cannot write the settings file \"" + iniPath().toStdString() + "\": File too large");
+    EXPECT_EQ(raw(), before);
+    // Nothing of the attempt is left beside it.
+    EXPECT_EQ(testsupport::entriesOf(folder_.path()), std::vector<std::string>{"store.ini"});
+    // The changes wait for the next save.
+    ASSERT_TRUE(store.sync().ok());
+    EXPECT_EQ(settings::SettingsStore(iniPath()).read("key199"), QString(20, QLatin1Char('v')));
+}
+
+// A settings file kept elsewhere behind a link stays so: the file behind it is written.
+TEST_F(StoreTest, ALinkToTheFileStaysALink) {
+    testsupport::TempDir elsewhere;
+    elsewhere.write("kept.ini", "[General]\nold=1\n");
+    ASSERT_EQ(::symlink(elsewhere.file("kept.ini").c_str(), folder_.file("store.ini").c_str()), 0);
+    settings::SettingsStore store(iniPath());
+    store.write("new", "2");
+    ASSERT_TRUE(store.sync().ok());
+    struct stat info {};
+    ASSERT_EQ(::lstat(folder_.file("store.ini").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    const settings::SettingsStore reread(QString::fromStdString(elsewhere.file("kept.ini")));
+    EXPECT_EQ(reread.read("old"), QString("1"));
+    EXPECT_EQ(reread.read("new"), QString("2"));
 }
 
 TEST(UserStoreTest, LivesInTheConfigFolderAndIgnoresWiderFiles) {

@@ -1,0 +1,18 @@
+// The program's own files that could not be written (lines of errors.txt and log.txt, the
+// settings file) are said, never passed over as success: in a message at the window, or on
+// standard error where nobody can answer; a start that ends by itself then ends with status 1
+// rather than 0.
+#pragma once
+
+#include "platform/result.h"
+
+namespace mainwindow {
+
+struct WindowState;
+
+// For each log, the first line since the last call that could not be written to it, if any.
+void tellLostLogLines(WindowState& state);
+// The settings file could not be written, when `saved` failed.
+void tellUnsavedSettings(WindowState& state, const platform::Status& saved);
+
+}  // namespace mainwindow

@@ -1,0 +1,38 @@
+// The signals that ask a program to end (SIGTERM from a job's timeout, SIGINT from Ctrl+C,
+// SIGHUP from a closed terminal), taken as a request the event loop answers rather than as an
+// end on the spot: a run stopped midway would leave changes that its log never mentions and
+// settings that were never saved. A second signal ends the process at once, for a caller that
+// will not wait.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace platform {
+
+// Installs the handlers; call it once, early in main. A signal that was ignored when the
+// program started (nohup, a background job) stays ignored. The first signal is only recorded
+// (stopSignal) and announced to a StopSignalWatch; a second one ends the process with
+// 128 + its number, without saving anything. False when the handlers could not be installed.
+bool installStopSignals();
+
+// The number of the first of those signals received, or 0. Safe to read from anywhere.
+int stopSignal();
+
+// Watches for the first signal from the event loop: `onStop` runs once, on the loop's thread,
+// with the signal's number, also for a signal that came before the watch existed.
+class StopSignalWatch {
+public:
+    explicit StopSignalWatch(std::function<void(int signal)> onStop);
+    ~StopSignalWatch();
+    StopSignalWatch(const StopSignalWatch&) = delete;
+    StopSignalWatch& operator=(const StopSignalWatch&) = delete;
+
+private:
+    std::function<void(int)> onStop_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace platform

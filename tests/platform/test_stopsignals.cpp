@@ -1,0 +1,65 @@
+// SIGTERM, SIGINT and SIGHUP as requests the event loop answers. The handlers stay in the
+// process that installs them, so each case runs in a process of its own.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/stopsignals.h"
+
+namespace {
+
+// Lets the event loop run until `done` or five seconds have passed.
+template <class Done>
+void processEventsUntil(Done done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+}
+
+TEST(StopSignalsTest, TheFirstSignalReachesTheLoopOnceAndASecondEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The first is recorded and announced on the loop, also when it came before the watch.
+    EXPECT_EXIT(
+        {
+            platform::installStopSignals();
+            std::raise(SIGHUP);
+            int seen = 0;
+            int calls = 0;
+            const platform::StopSignalWatch watch([&](int signal) {
+                seen = signal;
+                ++calls;
+            });
+            processEventsUntil([&] { return calls > 0; });
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            std::exit(seen == SIGHUP && calls == 1 && platform::stopSignal() == SIGHUP ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The second ends the process on the spot with 128 + its number.
+    EXPECT_EXIT(
+        {
+            platform::installStopSignals();
+            std::raise(SIGTERM);
+            std::raise(SIGINT);
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(128 + SIGINT), "");
+    // One ignored when the program started (nohup) stays ignored.
+    EXPECT_EXIT(
+        {
+            std::signal(SIGHUP, SIG_IGN);
+            platform::installStopSignals();
+            std::raise(SIGHUP);
+            std::raise(SIGHUP);
+            std::exit(platform::stopSignal() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
