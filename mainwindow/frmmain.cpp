@@ -27,6 +27,7 @@
 #include "orvane/com/interfaces.h"
 #include "platform/com/activation.h"
 #include "platform/programfolder.h"
+#include "platform/widgets/accessibletree.h"
 #include "platform/widgets/busy.h"
 #include "platform/widgets/outerminimum.h"
 #include "settings/conversions.h"
@@ -120,6 +121,7 @@ FrmMain::FrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(pa
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(state_.appName);
     describeCheckBoxesByTheirState();
+    platform::describeWidgetsAsShown();
     QFont windowFont = font();
     // The layout is measured for a font with the widths of the classic sans-serif faces;
     // where none of them is installed the desktop's own font stands in.
