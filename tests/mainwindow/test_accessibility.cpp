@@ -626,4 +626,31 @@ TEST_F(AccessibilityTest, TheAboutBoxLinksAreLinksThatAPressFollows) {
                                    mainwindow::AboutBox::mailAddress()}));
 }
 
+TEST_F(AccessibilityTest, ADisabledOkSaysWhatIsMissing) {
+    mainwindow::BatchReplaceItemDialog item(0, {});
+    auto* find = item.findChild<QLineEdit*>(QStringLiteral("txtFind"));
+    auto* ok = item.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    ASSERT_NE(find, nullptr);
+    ASSERT_NE(ok, nullptr);
+    const struct {
+        const char* find;
+        bool offered;
+        QString tip;
+    } cases[] = {
+        {"", false, mainwindow::batchItemNeedsFindText()},
+        {"a/b", false, mainwindow::batchItemNotStorableText()},
+        {"#a", false, mainwindow::batchItemNotStorableText()},
+        {"abc", true, QString()},
+        {"", false, mainwindow::batchItemNeedsFindText()},
+    };
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ(ok->toolTip(), mainwindow::batchItemNeedsFindText());
+    for (const auto& c : cases) {
+        find->setText(QString::fromUtf8(c.find));
+        EXPECT_EQ(ok->isEnabled(), c.offered) << c.find;
+        EXPECT_EQ(ok->toolTip(), c.tip) << c.find;
+    }
+    EXPECT_TRUE(mainwindow::batchItemNeedsFindText().contains(QStringLiteral("Look for...")));
+}
+
 }  // namespace
