@@ -1,6 +1,7 @@
 #include "mainwindow/frmmain.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -29,6 +30,7 @@
 #include "platform/programfolder.h"
 #include "platform/widgets/accessibletree.h"
 #include "platform/widgets/busy.h"
+#include "platform/widgets/optiongroups.h"
 #include "platform/widgets/outerminimum.h"
 #include "settings/conversions.h"
 #include "settings/loader.h"
@@ -133,6 +135,9 @@ FrmMain::FrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(pa
 
     buildControls();
     buildMenus();
+    for (QButtonGroup* group : findChildren<QButtonGroup*>()) {
+        platform::stopTabAtChosenOption(group);
+    }
     const QStringList missing = ui_.fill(controls_);
     Q_ASSERT_X(missing.isEmpty(), "FrmMain", qPrintable(missing.join(QLatin1Char(' '))));
     // Each part gets what it works on; the parts that others call come first.

@@ -653,4 +653,52 @@ TEST_F(AccessibilityTest, ADisabledOkSaysWhatIsMissing) {
     EXPECT_TRUE(mainwindow::batchItemNeedsFindText().contains(QStringLiteral("Look for...")));
 }
 
+// Presses Tab (or Shift+Tab) where the focus is and gives the control it went to.
+QWidget* pressTab(bool forward = true) {
+    QWidget* from = QApplication::focusWidget();
+    EXPECT_NE(from, nullptr);
+    if (!from) {
+        return nullptr;
+    }
+    QKeyEvent press(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                    forward ? Qt::NoModifier : Qt::ShiftModifier);
+    QApplication::sendEvent(from, &press);
+    QApplication::processEvents();
+    return QApplication::focusWidget();
+}
+
+TEST_F(AccessibilityTest, TabIntoAGroupOfOptionsLandsOnTheChosenOne) {
+    sandbox.store({{"tabStrip", "2"}});
+    const auto window = start();
+    window->activateWindow();
+    QApplication::processEvents();
+    auto* modes = window->control<mainwindow::TabStrip>(QStringLiteral("TabStrip"));
+    ASSERT_EQ(modes->currentKey(), QStringLiteral("Case"));
+    window->control<QRadioButton>(QStringLiteral("Case1_3"))->click();
+    window->control<QRadioButton>(QStringLiteral("Case2_2"))->click();
+
+    // Into the name's group, on to the extension's, and back.
+    modes->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), modes);
+    EXPECT_EQ(pressTab()->objectName(), QStringLiteral("Case1_3"));
+    EXPECT_EQ(pressTab()->objectName(), QStringLiteral("Case2_2"));
+    EXPECT_EQ(pressTab(false)->objectName(), QStringLiteral("Case1_3"));
+    // The arrow keys still move the choice inside the group, and Tab then stops at the new one.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &down);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Case1_4"));
+    EXPECT_TRUE(window->control<QRadioButton>(QStringLiteral("Case1_4"))->isChecked());
+    modes->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(pressTab()->objectName(), QStringLiteral("Case1_4"));
+
+    // Two options on frame captions, the first frame's controls between them. A box of Single
+    // Replace chooses Single Replace: Tab passes Batch Replace, Shift+Tab stops at the choice.
+    modes->setCurrentIndex(0);
+    window->ui().txtReplaceCount->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(window->ui().optReplaceSingle->isChecked());
+    EXPECT_EQ(pressTab()->objectName(), QStringLiteral("cmdReplaceAdd"));
+    window->ui().txtFind->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(pressTab(false)->objectName(), QStringLiteral("optReplaceSingle"));
+}
+
 }  // namespace
