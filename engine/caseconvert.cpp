@@ -6,6 +6,7 @@
 #include <chrono>
 #include <utility>
 
+#include "engine/lists.h"
 #include "engine/namescope.h"
 
 namespace engine {
@@ -192,10 +193,10 @@ void applyExceptions(QString& part, const QStringList& exceptions, QStringView r
     // A replacement differs from what it replaces only in case, so the upper-case form of
     // the part stays valid for the whole scan.
     const QString upperPart = mapper.upper(part);
-    for (const QString& word : exceptions) {
+    const auto respell = [&](const QString& word) {
         const qsizetype wordLength = word.size();
         if (wordLength == 0 || wordLength > length) {
-            continue;
+            return;
         }
         const QString upperWord = mapper.upper(word);
         for (qsizetype pos = 0; pos + wordLength <= length; ++pos) {
@@ -208,6 +209,14 @@ void applyExceptions(QString& part, const QStringList& exceptions, QStringView r
             if (leftBounded && rightBounded) {
                 part.replace(pos, wordLength, word);
             }
+        }
+    };
+    for (const QString& entry : exceptions) {
+        // An entry in Windows-1252 bytes spells the name that holds those very bytes, and the
+        // name its text has here, each in its own form, so the name keeps its encoding.
+        respell(entry);
+        if (const QString text = listEntryText(entry); text != entry) {
+            respell(text);
         }
     }
 }

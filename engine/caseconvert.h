@@ -45,8 +45,10 @@ bool equalIgnoringCase(const QString& a, const QString& b);
 // `name` (no folder) with its name part converted by options.case1 and its extension (after
 // the last ".") by options.case2; then, when options.exceptionsEnabled, every word of
 // `exceptions` (empty entries ignored, list order) that stands as a whole word in either part,
-// in any case, is spelled as in the list. Joined with a "." only when the extension is not
-// empty, so a name ending in "." loses that dot; otherwise the length never changes.
+// in any case, is spelled as in the list. A word in Windows-1252 bytes (engine::listEntryText)
+// is found as those bytes and as its text, and spelled in the form it was found in. Joined with a
+// "." only when the extension is not empty, so a name ending in "." loses that dot; otherwise the
+// length never changes.
 QString convertCase(const QString& name, const CaseOptions& options, const QStringList& exceptions,
                     RandomSource& random = caseRandom());
 

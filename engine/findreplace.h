@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "engine/lists.h"
 #include "engine/options.h"
 
 namespace engine {
@@ -17,6 +18,12 @@ namespace engine {
 // so that a caller can keep the name rather than take the empty text for a new one.
 QString findReplace(const QString& source, const QString& find, const QString& replace,
                     int caseSensitive, int swapMode, int start, int count, bool* failed = nullptr);
+
+// The same with the values of one batch item. An item read in Windows-1252 bytes
+// (engine::listEntryText) also matches a name by its texts: a name that is valid UTF-8 takes
+// its texts alone, so it stays UTF-8; a name of raw bytes takes its bytes where they match and
+// its texts elsewhere.
+QString findReplace(const QString& source, const BatchReplaceItem& item, bool* failed = nullptr);
 
 // The same with the values of one options snapshot.
 QString findReplace(const QString& source, const ReplaceOptions& options, bool* failed = nullptr);

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <optional>
 
 namespace engine {
 
@@ -54,6 +57,25 @@ struct TextLists {
     // dialog.
     bool exceptionsUnread = false;
     bool batchReplaceUnread = false;
+    // What those two lists were when their files were read, or last written, here. A list
+    // equal to it is not written again, so a list nobody changed keeps its file as it is: its
+    // bytes, its line ends, its time. None: the list did not come from its file, and is
+    // written.
+    std::optional<QStringList> exceptionsOnFile;
+    std::optional<QList<BatchReplaceItem>> batchReplaceOnFile;
+    // Why the last save left a changed list unwritten: one line per list, naming its file and
+    // the reason. Empty when every changed list was written.
+    QStringList unsaved;
 };
+
+// Whether `text` holds stand-ins for bytes that are not UTF-8 (platform/pathcodec.h): a name,
+// or a list entry, that is not valid UTF-8.
+bool holdsRawBytes(QStringView text);
+
+// What a list entry says. Lists carried over from Windows hold Windows-1252 bytes, which are
+// seldom valid UTF-8; such an entry is read with stand-ins for its bytes, so that it goes back
+// to its file unchanged, and says what all its bytes say in Windows-1252 (the bytes "caf" E9
+// say "café"). An entry that is valid UTF-8 says itself.
+QString listEntryText(const QString& entry);
 
 }  // namespace engine

@@ -35,14 +35,32 @@ void check(com::HRESULT result) {
     throw TransformFailure({static_cast<int>(result), QStringLiteral("Automation error")});
 }
 
-// A tag text up to its first NUL: text frames often end in one, and a name on disk would be
-// cut there.
+// A tag text up to its first NUL or line break (firstLineOf): text frames often end in a NUL,
+// and the library joins repeated frames with CR LF.
+QString textOf(std::u16string_view text) {
+    return firstLineOf(QStringView(text.data(), static_cast<qsizetype>(text.size()))).toString();
+}
+
 QString textOf(const com::Bstr& value) {
-    std::u16string_view text = value.view();
-    if (const auto nul = text.find(u'\0'); nul != std::u16string_view::npos) {
-        text = text.substr(0, nul);
+    return textOf(value.view());
+}
+
+// An ID3v2 genre without the references to the ID3v1 genre list that lead it: "(17)Rock" is
+// "Rock", "(17)" and "(17)(18)" are nothing. Only a number in brackets is a reference; any
+// other text stays whole, brackets and all: "Rock (Live)", "Relaxation :)", "(RX)", "((text".
+QString withoutGenreReferences(const QString& genre) {
+    qsizetype start = 0;
+    while (start < genre.size() && genre[start] == u'(') {
+        qsizetype close = start + 1;
+        while (close < genre.size() && genre[close] >= u'0' && genre[close] <= u'9') {
+            ++close;
+        }
+        if (close == start + 1 || close == genre.size() || genre[close] != u')') {
+            break;
+        }
+        start = close + 1;
     }
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    return genre.sliced(start);
 }
 
 template <class Interface>
@@ -78,24 +96,6 @@ com::Bstr bstrOf(const QString& text) {
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
 }
 
-// ASCII letters only: a locale's own case rules must not turn other text into a token.
-bool startsWithToken(QStringView text, const char* token) {
-    qsizetype i = 0;
-    for (; token[i] != '\0'; ++i) {
-        if (i >= text.size()) {
-            return false;
-        }
-        char16_t c = text[i].unicode();
-        if (c >= u'a' && c <= u'z') {
-            c = static_cast<char16_t>(c - u'a' + u'A');
-        }
-        if (c != static_cast<char16_t>(token[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The ID3v2 frames of the five frame tokens: four-letter IDs for versions 3 and 4, and the
 // three-letter IDs of the same frames for version 2.
 struct FrameIds {
@@ -113,9 +113,19 @@ bool listsFrame(const QString& frameList, const QString& id) {
     return (QLatin1Char(';') + frameList).contains(QLatin1Char(';') + id + QLatin1Char(';'));
 }
 
+// The frame list whole, not cut as a value is: an ID read from a damaged frame may hold a
+// NUL or a line break, and the frames after it are listed all the same.
+template <class VersionTag>
+QString frameList(VersionTag* tag) {
+    com::Bstr list;
+    check(tag->get_FrameList(list.put()));
+    const std::u16string_view view = list.view();
+    return QString::fromUtf16(view.data(), static_cast<qsizetype>(view.size()));
+}
+
 template <class VersionTag>
 QString frameText(VersionTag* tag, const QString& id) {
-    if (!tag || !listsFrame(text(tag, &VersionTag::get_FrameList), id)) {
+    if (!tag || !listsFrame(frameList(tag), id)) {
         return {};
     }
     com::Bstr argument = bstrOf(id);
@@ -178,9 +188,7 @@ public:
             return {};
         }
         if (options_.useId3v2) {
-            // "(17)Rock" is "Rock"; "(17)" alone is nothing.
-            const QString genre = text(all, &_cID3Tags::get_Genre);
-            return genre.mid(genre.lastIndexOf(QLatin1Char(')')) + 1);
+            return withoutGenreReferences(text(all, &_cID3Tags::get_Genre));
         }
         _cID3V1Tag* tag = v1();
         if (!tag) {
@@ -191,11 +199,7 @@ public:
         check(tag->GenreString(&code, &name));
         QString genre;
         if (name.vt == com::VT_BSTR) {
-            std::u16string_view view = com::bstrView(name.bstrVal);
-            if (const auto nul = view.find(u'\0'); nul != std::u16string_view::npos) {
-                view = view.substr(0, nul);
-            }
-            genre = QString::fromUtf16(view.data(), static_cast<qsizetype>(view.size()));
+            genre = textOf(com::bstrView(name.bstrVal));
         }
         com::VariantClear(&name);
         return genre;
@@ -432,7 +436,7 @@ QString formatMp3Filename(_cMP3File* mp3, const QString& fileName, qint64 fileSi
         const QStringView rest = QStringView(pattern).mid(i);
         const Mp3Token* found = nullptr;
         for (const Mp3Token& token : kMp3Tokens) {
-            if (token.expand && startsWithToken(rest, token.token)) {
+            if (token.expand && tokenAt(rest, token.token)) {
                 found = &token;
                 break;
             }

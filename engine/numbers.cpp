@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <string>
 
 #include "engine/blanks.h"
 #include "engine/log.h"
@@ -213,10 +214,9 @@ platform::Result<QString> enumFilename(const QString& name, qint64 index,
         if (view.at(i) == u'<') {
             const QStringView rest = view.mid(i);
             for (const EnumToken& token : kEnumTokens) {
-                const QLatin1StringView text(token.token);
-                if (rest.startsWith(text, Qt::CaseInsensitive)) {
+                if (tokenAt(rest, token.token)) {
                     result.append(*token.expand(values));
-                    i += text.size();
+                    i += static_cast<qsizetype>(std::char_traits<char>::length(token.token));
                     expanded = true;
                     break;
                 }

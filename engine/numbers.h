@@ -21,9 +21,10 @@ QString numberNormalize(const QString& text, int width, bool* failed = nullptr);
 
 // The name that sequential renaming gives the item `name` (no folder) as the `index`-th
 // numbered item (1 for the first): the pattern options.format with "<NAME>" (the name before
-// its last "."), "<EXT>" (after it), "<FULLNAME>" and "<ENUM>" expanded, tokens matched without
-// regard to case; anything else, a "<" that starts no token included, is copied. A name whose
-// only dot is its first character has an empty base and the whole name as its extension.
+// its last "."), "<EXT>" (after it), "<FULLNAME>" and "<ENUM>" expanded, their ASCII letters
+// in either case (tokenAt, tokens.h); anything else, a "<" that starts no token included, is
+// copied. A name whose only dot is its first character has an empty base and the whole name
+// as its extension.
 //
 // The number is start + (index - 1) * step, padded by numberNormalize to the width of
 // options.zeros, or, with options.autoZeros, to the fewest digits d with

@@ -21,24 +21,6 @@ namespace engine {
 
 namespace {
 
-// Tokens are ASCII keywords in any letter case. The comparison is ASCII-only on purpose: the
-// locale's upper case would turn "<bitrate>" into "<BİTRATE>" in Turkish.
-bool matchesAt(const QString& pattern, qsizetype at, const char* token) {
-    for (qsizetype k = 0; token[k] != '\0'; ++k) {
-        if (at + k >= pattern.size()) {
-            return false;
-        }
-        char16_t ch = pattern.at(at + k).unicode();
-        if (ch >= u'a' && ch <= u'z') {
-            ch = static_cast<char16_t>(ch - u'a' + u'A');
-        }
-        if (ch != static_cast<char16_t>(token[k])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A failure that ends the expansion.
 struct ExpansionFailure {
     ErrorInfo error;
@@ -144,14 +126,15 @@ public:
         return getDirInfo(itemPath_, dirInfo_, context_.media.yield) ? &dirInfo_ : nullptr;
     }
 
-    // One media property; the item's headers are read on the first.
+    // One media property; the item's headers are read on the first. A codec's four bytes are
+    // the file's own and may hold a line break.
     QString mediaText(std::string media::MediaProperties::*field) {
         if (!mediaRead_) {
             mediaRead_ = true;
             (void)media::getMediaProperties(platform::nativePath(itemPath_), media_,
                                             context_.media);
         }
-        return QString::fromStdString(media_.*field);
+        return firstLineOf(QString::fromStdString(media_.*field)).toString();
     }
 
 private:
@@ -302,9 +285,12 @@ constexpr FormatToken kFormatTokens[] = {
      mediaValue<&MediaProperties::soundBitrate>, TokenRole::Value},
     {"<SNDFORMAT>", "Movie/Wave Audio Format", mediaValue<&MediaProperties::soundFormat>,
      TokenRole::Value},
+    // The title's lines are joined; a NUL, form feed or vertical tab in it still ends it.
     {"<HTMLTITLE>", "Html Title",
      [](FormatExpansion& item) {
-         return filled(getHtmlTitle(item.itemPath(), item.context().format.htmlTitleReadSize));
+         const QString title =
+             getHtmlTitle(item.itemPath(), item.context().format.htmlTitleReadSize);
+         return filled(firstLineOf(title).toString());
      }, TokenRole::Value},
     {"<%1>", "Part 1", part<1>, TokenRole::Part},
     {"<%2>", "Part 2", part<2>, TokenRole::Part},
@@ -344,7 +330,7 @@ QString formatFilename(const QString& itemName, const QString& folder,
             }
             const FormatToken* found = nullptr;
             for (const FormatToken& token : kFormatTokens) {
-                if (token.expand && matchesAt(pattern, i, token.token)) {
+                if (token.expand && tokenAt(QStringView(pattern).sliced(i), token.token)) {
                     found = &token;
                     break;
                 }

@@ -7,9 +7,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 #include <span>
+#include <string_view>
+
+#include "platform/asciicase.h"
 
 namespace engine {
 
@@ -24,9 +28,52 @@ enum class TokenRole {
     SubDir,  // "<\>": never expanded; the rename step makes a folder where it stands
 };
 
+// Whether the token (in capitals) begins `text`. Tokens are ASCII keywords, their letters
+// matched in either case and nothing else folded: not by Unicode, which would take "<ſIZE>"
+// (long s) for "<SIZE>", nor by the user's language, whose Turkish upper case makes
+// "<bitrate>" "<BİTRATE>". Each expansion and the check that enables "Rename!" match by this
+// rule alone, so a pattern passes the check only with a token its expansion expands.
+inline bool tokenAt(QStringView text, std::string_view token) {
+    return platform::startsWithIgnoringAsciiCase(
+        std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())), token);
+}
+
+// Whether `text` holds the token anywhere.
+inline bool holdsToken(QStringView text, std::string_view token) {
+    for (qsizetype at = 0; at + static_cast<qsizetype>(token.size()) <= text.size(); ++at) {
+        if (tokenAt(text.sliced(at), token)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A text read from a file (a tag, a header field, a page title) as far as a name takes it:
+// up to its first NUL or line break. A name on disk would end at the NUL, and a name holding a
+// line break shows as two lines in every listing and shell. The tag library joins repeated
+// frames with CR LF, so a tag's first frame stands, as tag readers show it.
+inline QStringView firstLineOf(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (text[i].unicode()) {
+            case u'\0':
+            case u'\n':
+            case u'\v':
+            case u'\f':
+            case u'\r':
+            case u'\u0085':  // next line
+            case u'\u2028':  // line separator
+            case u'\u2029':  // paragraph separator
+                return text.first(i);
+            default:
+                break;
+        }
+    }
+    return text;
+}
+
 template <class Source>
 struct PatternToken {
-    const char* token;    // in capitals; the patterns match it whatever the letter case
+    const char* token;    // in capitals; the patterns match it by tokenAt
     const char* caption;  // the picker shows the caption, one blank and the token
     // The token's text, or nothing when its value is missing; null for "<\>", which stays as
     // written.

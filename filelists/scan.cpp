@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "engine/log.h"
+#include "platform/errortext.h"
 #include "platform/filesystem.h"
 #include "platform/folderhandle.h"
 #include "platform/folderlist.h"
@@ -124,6 +125,7 @@ public:
             result.dirs = QStringList(dirs_.begin(), dirs_.end());
         } else {
             result.reason = reason_;
+            result.systemReason = systemReason_;
         }
         return result;
     }
@@ -478,8 +480,10 @@ private:
     }
 
     ScanOutcome failed(const QString& folder, const std::string& why) {
-        reason_ = QStringLiteral("cannot read the folder %1: %2")
-                      .arg(folder, QString::fromStdString(why));
+        // The file system's reason names the folder already, with its exact bytes.
+        reason_ = why.empty() ? QStringLiteral("cannot read the folder %1").arg(folder)
+                              : platform::fromNativePath(why);
+        systemReason_ = platform::fromNativePath(platform::systemTextOf(why));
         return ScanOutcome::Failed;
     }
 
@@ -508,6 +512,7 @@ private:
     std::set<QString, FolderOrder> dirs_;
     std::unordered_set<FolderId, FolderIdHash> entered_;
     QString reason_;
+    QString systemReason_;
 };
 
 }  // namespace

@@ -38,6 +38,9 @@ struct ScanResult {
     QStringList files;
     QStringList dirs;
     QString reason;  // why it failed, for a person; empty otherwise
+    // For a failed read: the system's own words alone ("Permission denied"), for a line that
+    // names the folder itself.
+    QString systemReason;
 };
 
 struct ScanHooks {

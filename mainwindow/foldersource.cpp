@@ -214,12 +214,14 @@ void FolderSource::readDirectoryStructure() {
     }
     showDirectoryRows();
     state_.lastReadPath.clear();
-    readFailure_.clear();
-    const filelists::ScanOutcome outcome = scan(folder);
+    const filelists::ScanResult result = scan(folder);
+    // A folder that was there when it was typed may be gone by the time it is read, and the
+    // other way round.
+    setPathRed(result.outcome == filelists::ScanOutcome::Failed);
     // "Rename!" stays disabled and "main" keeps its text until updateTreeview has shown the
     // result and validated.
-    if (outcome != filelists::ScanOutcome::Completed) {
-        showReadFailure(outcome);
+    if (result.outcome != filelists::ScanOutcome::Completed) {
+        showReadFailure(result, folder);
     }
 }
 
@@ -235,6 +237,7 @@ void FolderSource::startAfresh(const QString& folder) {
     status_.setText(QStringLiteral("preview"), QString());
     status_.setText(QStringLiteral("selected"), QString());
     readProblem_.clear();
+    source_.setDirectoryReadFailure(QString());
 }
 
 void FolderSource::showHiddenSystemFolder(const QString& folder) {
@@ -272,7 +275,7 @@ filelists::ScanOptions FolderSource::scanOptions(const QString& folder) const {
     return options;
 }
 
-filelists::ScanOutcome FolderSource::scan(const QString& folder) {
+filelists::ScanResult FolderSource::scan(const QString& folder) {
     auto& files = state_.files(Source::Directory);
     auto& dirs = state_.dirs(Source::Directory);
     const FocusKeeper focus(&window_);
@@ -303,16 +306,22 @@ filelists::ScanOutcome FolderSource::scan(const QString& folder) {
         addToPathHistory(folder);
         state_.previousPath = folder;
     }
-    return result.outcome;
+    return result;
 }
 
-void FolderSource::showReadFailure(filelists::ScanOutcome outcome) {
+void FolderSource::showReadFailure(const filelists::ScanResult& result, const QString& folder) {
     // The box comes after the window is usable again, without the hourglass over it.
-    if (outcome == filelists::ScanOutcome::TooMany) {
+    if (result.outcome == filelists::ScanOutcome::TooMany) {
         filelists::showTooManyFilesMessage();
     }
-    readFailure_ = filelists::scanFailureText(outcome);
-    status_.setText(QStringLiteral("selected"), readFailure_);
+    // Which folder and the system's reason, in few words: the panel is narrow. The text stays
+    // while the list is empty for it, also after the selection is counted again.
+    QString failure = filelists::scanFailureText(result.outcome);
+    if (result.outcome == filelists::ScanOutcome::Failed && !result.systemReason.isEmpty()) {
+        failure += QStringLiteral(" \"%1\": %2").arg(folder, result.systemReason);
+    }
+    source_.setDirectoryReadFailure(failure);
+    status_.setText(QStringLiteral("selected"), failure);
     state_.files(Source::Directory).clear();
     state_.dirs(Source::Directory).clear();
     ui_.TreeView->clear();
@@ -349,11 +358,6 @@ void FolderSource::updateTreeview() {
     job.hooks.updateSelectedCount = [this] { source_.updateSelectedCount(0); };
     const FocusKeeper focus(&window_);
     filelists::updateTreeview(job);
-    // The closing recount of an empty list clears the selection panel; a failed read keeps its
-    // reason there, so the user sees why the list is empty.
-    if (!readFailure_.isEmpty() && state_.lastReadPath.isEmpty()) {
-        status_.setText(QStringLiteral("selected"), readFailure_);
-    }
 }
 
 // ---- Path box and pattern box ----
@@ -440,11 +444,9 @@ void FolderSource::txtPathLostFocus() {
         folder += QLatin1Char('/');
         setPathText(folder);
     }
-    if (!platform::canListFolder(folder)) {
-        // Not read: the views keep the previous folder's rows.
-        setPathRed(true);
-        return;
-    }
+    // A folder that cannot be read is read all the same: the read fails, empties the views and
+    // says why. Rows of the folder before, kept under this path, would be rows that no run
+    // could act on.
     readDirectoryStructure();
     updateTreeview();
 }

@@ -51,7 +51,7 @@ public:
     void updateTreeview();
 
     // The path box commit (on leaving the box and on Enter): reads the folder in the box when
-    // it differs from previousPath and can be listed.
+    // it differs from previousPath. Typing only colours the box (txtPathChange).
     void txtPathLostFocus();
     void txtPathChange();
     // A folder picked from the history.
@@ -113,8 +113,9 @@ private:
     void showHiddenSystemFolder(const QString& folder);
     void showNoFolder();
     filelists::ScanOptions scanOptions(const QString& folder) const;
-    filelists::ScanOutcome scan(const QString& folder);
-    void showReadFailure(filelists::ScanOutcome outcome);
+    // The read's result; its lists are moved into the work lists when it completed.
+    filelists::ScanResult scan(const QString& folder);
+    void showReadFailure(const filelists::ScanResult& result, const QString& folder);
     filelists::ViewSwitches viewSwitches() const;
     // What the list builders and thumbnail runs take from the settings and the include boxes.
     filelists::IconOptions directoryIconOptions() const;
@@ -138,9 +139,6 @@ private:
         ReadGuard& operator=(const ReadGuard&) = delete;
         bool& flag_;
     };
-    // Why the last read failed as a whole ("Error reading directory structure!"); empty after
-    // a read that completed.
-    QString readFailure_;
     QString readProblem_;
 };
 

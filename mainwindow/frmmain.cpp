@@ -380,6 +380,9 @@ void FrmMain::applyColumns() {
         for (int column = 0; column < kBaseColumnCount; ++column) {
             list->setColumnWidth(column, twipsToPixels(widths[column]));
         }
+        // What a wider window gives the lists goes to the new names, which are what a person
+        // reads before renaming; the saved widths stay as they were set.
+        list->setFillColumn(QStringLiteral("preview"));
     }
     if (settings_.showAllColumns == 1) {
         showDetailColumns(true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 
 #include "engine/caseconvert.h"
 #include "engine/tokens.h"
@@ -14,25 +15,20 @@ namespace mainwindow {
 
 namespace {
 
-// Substring search without regard to letter case.
-bool containsText(const QString& text, const QString& part) {
-    return text.contains(part, Qt::CaseInsensitive);
-}
-
-// Whether the text holds a token that names a value (part markers and "<\>" do not).
+// Whether the text holds a token that names a value (part markers and "<\>" do not), matched
+// as the expansions match it: a pattern the check lets through is one whose tokens expand.
 template <class Source>
 bool containsValueToken(const QString& text, std::span<const engine::PatternToken<Source>> tokens) {
     for (const engine::PatternToken<Source>& token : tokens) {
-        if (token.role == engine::TokenRole::Value &&
-            containsText(text, QLatin1String(token.token))) {
+        if (token.role == engine::TokenRole::Value && engine::holdsToken(text, token.token)) {
             return true;
         }
     }
     return false;
 }
 
-QString partMarker(int number) {
-    return QStringLiteral("<%%1>").arg(number);
+std::string partMarker(int number) {
+    return "<%" + std::to_string(number) + ">";
 }
 
 // A format pattern is usable when it holds a named token or a part marker that the parts
@@ -41,21 +37,22 @@ bool formatPatternUsable(const QString& pattern, const QString& parts) {
     bool found = containsValueToken(pattern, engine::formatTokens());
     bool partsUsed = false;
     for (int number = 1; number <= 9 && !partsUsed; ++number) {
-        partsUsed =
-            containsText(pattern, partMarker(number)) && containsText(parts, partMarker(number));
+        partsUsed = engine::holdsToken(pattern, partMarker(number)) &&
+                    engine::holdsToken(parts, partMarker(number));
     }
     if (partsUsed) {
         found = true;
         for (int number = 1; number <= 9; ++number) {
-            const QString marker = partMarker(number);
-            const qsizetype first = parts.indexOf(marker, 0, Qt::CaseInsensitive);
-            if (first >= 0 &&
-                parts.indexOf(marker, first + marker.size(), Qt::CaseInsensitive) >= 0) {
+            // A marker holds no letter: an exact search matches it as the expansion does.
+            const std::string text = partMarker(number);
+            const QLatin1StringView marker(text);
+            const qsizetype first = parts.indexOf(marker);
+            if (first >= 0 && parts.indexOf(marker, first + marker.size()) >= 0) {
                 found = false;
             }
         }
     }
-    if (containsText(parts, partMarker(0))) {
+    if (engine::holdsToken(parts, partMarker(0))) {
         found = false;
     }
     return found;
@@ -114,7 +111,7 @@ bool enumUsesNameScope(const ModeInputs& in) {
 bool enumBlocks(const ModeInputs& in) {
     if (in.enumNumbering) {
         const QString& pattern = in.enumFormat;
-        if (pattern.isEmpty() || !containsText(pattern, QStringLiteral("<ENUM>")) ||
+        if (pattern.isEmpty() || !engine::holdsToken(pattern, "<ENUM>") ||
             in.enumStart.text.isEmpty() || in.enumStep.text.isEmpty() ||
             platform::vbVal(in.enumStep.text) < 1 || in.enumZeros.text.isEmpty()) {
             return true;

@@ -124,7 +124,8 @@ void SourceSwitch::updateSelectedCount(int force) {
         return;
     }
     if (state_.files(state_.fileMode).isEmpty() && state_.dirs(state_.fileMode).isEmpty()) {
-        status_.setText(QStringLiteral("selected"), QString());
+        status_.setText(QStringLiteral("selected"),
+                        state_.fileMode == Source::Directory ? directoryReadFailure_ : QString());
         return;
     }
     qsizetype count = 0;

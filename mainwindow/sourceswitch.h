@@ -43,6 +43,9 @@ public:
     void selectFileSourceTab(const QString& key);
     // Counts the selection of the active list; force -1 counts even while busy.
     void updateSelectedCount(int force);
+    // Why the Directory source's lists are empty after a read that did not complete; the
+    // selection panel shows it in place of a count while they stay empty. Empty: no reason.
+    void setDirectoryReadFailure(const QString& text) { directoryReadFailure_ = text; }
     // The file-source area grows with the window; the options column keeps its place.
     void layoutFileSource();
     void chkThumbnailsFreeSelectClick();
@@ -66,6 +69,7 @@ private:
     const settings::ProgramSettings& settings_;
     filelists::SourceImages& freeSelectImages_;
     filelists::StatusPanels status_;
+    QString directoryReadFailure_;
 };
 
 }  // namespace mainwindow

@@ -88,6 +88,41 @@ void removeSelected(QPainter& painter) {
     painter.drawRect(QRectF(7, 9.75, 8.5, 2.5));
 }
 
+// A blue arrow with a dark edge, as the parent folder's, pointing up or down the grid.
+void verticalArrow(QPainter& painter, bool up, qreal top, qreal bottom) {
+    const qreal tip = up ? top : bottom;
+    const qreal tail = up ? bottom : top;
+    const qreal neck = up ? top + 5 : bottom - 5;
+    QPainterPath arrow;
+    arrow.moveTo(8, tip);
+    arrow.lineTo(13, neck);
+    arrow.lineTo(9.75, neck);
+    arrow.lineTo(9.75, tail);
+    arrow.lineTo(6.25, tail);
+    arrow.lineTo(6.25, neck);
+    arrow.lineTo(3, neck);
+    arrow.closeSubpath();
+    painter.setPen(QPen(kOutline, 0.8));
+    painter.setBrush(kBlue);
+    painter.drawPath(arrow);
+}
+
+void moveUp(QPainter& painter) {
+    verticalArrow(painter, true, 1.5, 14.5);
+}
+
+void moveDown(QPainter& painter) {
+    verticalArrow(painter, false, 1.5, 14.5);
+}
+
+// An arrow going down into a list: the current settings become one of its items.
+void addToList(QPainter& painter) {
+    verticalArrow(painter, false, 0.5, 10);
+    painter.setPen(QPen(kOutline, 1.5, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(QPointF(2, 12.5), QPointF(14, 12.5));
+    painter.drawLine(QPointF(2, 15), QPointF(14, 15));
+}
+
 void removeAll(QPainter& painter) {
     painter.setPen(QPen(kRed, 2.5, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
@@ -101,9 +136,17 @@ QIcon drawnToolIcon(const QString& control) {
         const char* control;
         void (*draw)(QPainter&);
     } icons[] = {
-        {"cmdRefresh", refresh},         {"cmdParentDir", parentFolder},
-        {"cmdDragDropAdd", addFiles},    {"cmdDragDropDel", removeSelected},
+        {"cmdRefresh", refresh},
+        {"cmdParentDir", parentFolder},
+        {"cmdDragDropAdd", addFiles},
+        {"cmdDragDropDel", removeSelected},
         {"cmdDragDropClear", removeAll},
+        {"cmdReplaceAdd", addToList},
+        // Today's date and the time now: fetched afresh, as Refresh reads the folder afresh.
+        {"cmdGetCurrentDate", refresh},
+        {"cmdGetCurrentTime", refresh},
+        {"cmdBatchReplaceUp", moveUp},
+        {"cmdBatchReplaceDown", moveDown},
     };
     for (const auto& entry : icons) {
         if (control == QLatin1String(entry.control)) {

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStyleOptionGroupBox>
 
+#include "mainwindow/datebox.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/gaplabel.h"
 #include "mainwindow/modetable.h"
@@ -302,7 +303,7 @@ void FrmMain::buildControls() {
                 break;
             }
             case Kind::DatePicker: {
-                auto* picker = new QDateEdit(QDate::currentDate(), parent);
+                auto* picker = new DateBox(QDate::currentDate(), parent);
                 picker->setCalendarPopup(true);
                 picker->setDisplayFormat(pickerDateFormat());
                 widget = picker;

@@ -30,7 +30,7 @@ public:
     // `lists` are saved with the settings; `inputs` reads the window's inputs for saving;
     // `folders` reads the folder again on F12.
     WindowKeys(QWidget& window, Controls& ui, WindowState& state, const runs::RunState& runState,
-               settings::ProgramSettings& settings, const engine::TextLists& lists,
+               settings::ProgramSettings& settings, engine::TextLists& lists,
                const settings::ControlSource& inputs, FolderSource& folders)
         : window_(window),
           ui_(ui),
@@ -68,7 +68,7 @@ private:
     WindowState& state_;
     const runs::RunState& runState_;
     settings::ProgramSettings& settings_;
-    const engine::TextLists& lists_;
+    engine::TextLists& lists_;
     const settings::ControlSource& inputs_;
     FolderSource& folders_;
     bool geometryPending_ = false;

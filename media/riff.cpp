@@ -13,6 +13,7 @@
 
 #include "media/numbertext.h"
 #include "media/riff.h"
+#include "platform/asciicase.h"
 #include "platform/filesystem.h"
 #include "platform/win1252.h"
 
@@ -99,15 +100,6 @@ std::optional<std::int64_t> roundedEven(double value) {
     return static_cast<std::int64_t>(rounded);
 }
 
-std::string upperAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
 // The four bytes of a codec code as text, decoded with the ANSI code page like every text the
 // program takes from a media file. A NUL byte ends the code, as in the handlers that writers
 // leave empty.
@@ -135,9 +127,8 @@ std::string codecName(const std::string& code, const MediaContext& context) {
             return entry.name;
         }
     }
-    const std::string upper = upperAscii(code);
     for (const CodecName& entry : context.codecs) {
-        if (upperAscii(entry.fourcc) == upper) {
+        if (platform::equalIgnoringAsciiCase(entry.fourcc, code)) {
             return entry.name;
         }
     }

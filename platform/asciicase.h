@@ -1,6 +1,6 @@
 // Texts compared through a fold of their own, and letter case of ASCII only, byte by byte: for
 // names that are ASCII by their nature (registry keys and value names, the member names of the
-// component interfaces, markers in file headers). Free of Qt.
+// component interfaces, markers in file headers, the tokens of the naming patterns). Free of Qt.
 //
 // The program has three other rules on purpose: names and texts of the user are compared by
 // Unicode case folding, the same in every language (Qt::CaseInsensitive, toCaseFolded);
@@ -36,6 +36,24 @@ constexpr bool equalFolded(std::basic_string_view<Char> a, std::basic_string_vie
 
 constexpr bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return equalFolded(a, b, asciiLower<char>);
+}
+
+// Whether `text` begins with the ASCII keyword `keyword`, its letters in either case. Every
+// other character must be the keyword's own: Unicode case folding would also take the long s
+// (U+017F) for "s" and the Kelvin sign (U+212A) for "k".
+template <class Char>
+constexpr bool startsWithIgnoringAsciiCase(std::basic_string_view<Char> text,
+                                           std::string_view keyword) {
+    if (text.size() < keyword.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < keyword.size(); ++i) {
+        const auto expected = static_cast<Char>(static_cast<unsigned char>(keyword[i]));
+        if (asciiLower(text[i]) != asciiLower(expected)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace platform

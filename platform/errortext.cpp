@@ -34,4 +34,10 @@ Status systemFailure(const std::string& what, int error) {
     return Status::failure(what + ": " + systemErrorText(error));
 }
 
+std::string systemTextOf(const std::string& reason) {
+    // The system's texts hold no ": ", the names in `what` may.
+    const std::size_t cut = reason.rfind(": ");
+    return cut == std::string::npos ? reason : reason.substr(cut + 2);
+}
+
 }  // namespace platform

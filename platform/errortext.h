@@ -14,5 +14,8 @@ std::string systemErrorText(int error);
 std::string quoted(std::string_view text);
 // "<what>: <the system's text for error>".
 Status systemFailure(const std::string& what, int error);
+// The system's text at the end of a reason that systemFailure made ("No such file or
+// directory"), for a line that names what failed in its own way; the whole reason otherwise.
+std::string systemTextOf(const std::string& reason);
 
 }  // namespace platform

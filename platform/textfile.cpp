@@ -254,10 +254,11 @@ Status writeLines(const QString& path, const QStringList& lines, TextEncoding en
             return Status::failure("Cannot replace " + describe(path) + ": it is a symbolic link");
         }
         if (S_ISDIR(old.st_mode)) {
-            return Status::failure("Cannot replace " + describe(path) + " is a folder");
+            return Status::failure("Cannot replace " + describe(path) + ": it is a folder");
         }
         if (!S_ISREG(old.st_mode)) {
-            return Status::failure("Cannot replace " + describe(path) + " is not a regular file");
+            return Status::failure("Cannot replace " + describe(path) +
+                                   ": it is not a regular file");
         }
         existed = true;
     } else if (errno != ENOENT) {

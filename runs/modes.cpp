@@ -33,8 +33,7 @@ QString batchReplaceName(const NamingOptions& options, const QString& name) {
     QString part = scope.splitNamePart(name);
     for (const engine::BatchReplaceItem& item : options.batchReplaceList) {
         bool failed = false;
-        part = engine::findReplace(part, item.find, item.replace, item.caseSensitive, item.swapMode,
-                                   item.start, item.count, &failed);
+        part = engine::findReplace(part, item, &failed);
         if (failed) {
             return QString();
         }

@@ -257,6 +257,7 @@ private:
                 return;
             case AfterKey::ReadFirstLists:
                 lists.exceptionsList = readExceptions(folder, errors_, &lists.exceptionsUnread);
+                lists.exceptionsOnFile = lists.exceptionsList;
                 lists.fileSignatures = readFileSignatures(folder, errors_);
                 return;
             case AfterKey::ReadLaterLists:
@@ -264,6 +265,7 @@ private:
                 lists.waveFormatList = readWaveFormats(folder, errors_);
                 lists.batchReplaceList =
                     readBatchReplace(folder, errors_, &lists.batchReplaceUnread);
+                lists.batchReplaceOnFile = lists.batchReplaceList;
                 controls_.setCaption(
                     QStringLiteral("lblBatchReplace"),
                     batchReplaceCaption(static_cast<int>(lists.batchReplaceList.size())));

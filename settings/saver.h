@@ -23,8 +23,9 @@ struct SaveInput {
     QString startPath;
     // The path box's drop-down entries, newest first.
     QStringList historyEntries;
-    // The lists beside the program: exceptions.txt and replace.txt are rewritten.
-    const engine::TextLists& lists;
+    // The lists beside the program: exceptions.txt and replace.txt are rewritten when changed
+    // (settings::saveLists, which notes what it wrote).
+    engine::TextLists& lists;
     QString programFolder;  // ending with "/"
     // Brings the file-manager entries in line with shellShowQuenza (settings/shellentries.h
     // when empty).

@@ -355,15 +355,12 @@ bool batchItemStorable(const QString& find, const QString& replace) {
     return readsBack(find) && readsBack(replace) && !isCommentLine(find);
 }
 
-bool saveLists(const QString& folder, const engine::TextLists& lists) {
-    const auto target = [&](const QString& name) {
-        // An existing file whose name differs in case is the one the next start reads.
-        const QString found = findListFile(folder, name);
-        return found.isEmpty() ? platform::withTrailingSlash(folder) + name : found;
-    };
+namespace {
 
-    QStringList replaceLines;
-    for (const engine::BatchReplaceItem& item : lists.batchReplaceList) {
+// The lines of replace.txt: one per item with a find text that the file can hold.
+QStringList batchReplaceLines(const QList<engine::BatchReplaceItem>& items) {
+    QStringList lines;
+    for (const engine::BatchReplaceItem& item : items) {
         if (item.find.isEmpty()) {
             continue;
         }
@@ -376,29 +373,67 @@ bool saveLists(const QString& folder, const engine::TextLists& lists) {
                                  .arg(item.find, item.replace));
             continue;
         }
-        replaceLines.append(QStringList{item.find, item.replace,
-                                        QString::number(item.caseSensitive),
-                                        QString::number(item.swapMode), QString::number(item.start),
-                                        QString::number(item.count)}
-                                .join(u'/'));
+        lines.append(QStringList{item.find, item.replace, QString::number(item.caseSensitive),
+                                 QString::number(item.swapMode), QString::number(item.start),
+                                 QString::number(item.count)}
+                         .join(u'/'));
     }
+    return lines;
+}
 
-    // A list that could not be read at start stands empty for that reason alone; its file is
-    // the user's list and stays as it is.
-    const auto written = [&](const QString& name, bool unread, const QStringList& lines) {
-        if (unread) {
-            engine::logError(QStringLiteral("%1 could not be read at start and is left as it is "
-                                            "until its list is edited in the settings")
-                                 .arg(name));
-            return true;
-        }
-        return platform::writeLines(target(name), lines).ok();
+}  // namespace
+
+bool saveLists(const QString& folder, engine::TextLists& lists) {
+    lists.unsaved.clear();
+    const auto target = [&](const QString& name) {
+        // An existing file whose name differs in case is the one the next start reads.
+        const QString found = findListFile(folder, name);
+        return found.isEmpty() ? platform::withTrailingSlash(folder) + name : found;
     };
-    if (!written(kExceptionsFile, lists.exceptionsUnread, lists.exceptionsList) ||
-        !written(kReplaceFile, lists.batchReplaceUnread, replaceLines)) {
+    // A list that could not be read at start stands empty for that reason alone: its file is
+    // the user's list and stays as it is.
+    const auto leftAsItIs = [](const QString& name) {
+        engine::logError(QStringLiteral("%1 could not be read at start and is left as it is "
+                                        "until its list is edited in the settings")
+                             .arg(name));
+    };
+    const auto failed = [] {
         engine::logFailure(engine::kPathFileAccessError,
                            QStringLiteral("Error saving settings lists!"));
         return false;
+    };
+    // A list nobody changed since its file was read, or written here, is not written: the
+    // file keeps its own bytes, line ends and time.
+    const bool exceptionsChanged = lists.exceptionsOnFile != lists.exceptionsList;
+    const bool batchChanged = lists.batchReplaceOnFile != lists.batchReplaceList;
+
+    if (lists.exceptionsUnread) {
+        leftAsItIs(kExceptionsFile);
+    } else if (exceptionsChanged) {
+        const platform::Status status =
+            platform::writeLines(target(kExceptionsFile), lists.exceptionsList);
+        if (!status) {
+            lists.unsaved.append(QString::fromStdString(status.reason()));
+            // The lists are written in turn: the first failure stops the writing.
+            if (batchChanged && !lists.batchReplaceUnread) {
+                lists.unsaved.append(
+                    QStringLiteral("\"%1\" was not written either.").arg(target(kReplaceFile)));
+            }
+            return failed();
+        }
+        lists.exceptionsOnFile = lists.exceptionsList;
+    }
+
+    if (lists.batchReplaceUnread) {
+        leftAsItIs(kReplaceFile);
+    } else if (batchChanged) {
+        const platform::Status status =
+            platform::writeLines(target(kReplaceFile), batchReplaceLines(lists.batchReplaceList));
+        if (!status) {
+            lists.unsaved.append(QString::fromStdString(status.reason()));
+            return failed();
+        }
+        lists.batchReplaceOnFile = lists.batchReplaceList;
     }
     return true;
 }

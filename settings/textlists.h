@@ -34,10 +34,13 @@ QList<engine::BatchReplaceItem> readBatchReplace(const QString& folder, ErrorMem
 const QList<engine::FileSignature>& defaultFileSignatures();
 QByteArray defaultFileTypesContent();
 
-// Writes exceptions.txt, then replace.txt, from memory. The first failure stops the writing
-// and appends one "Error saving settings lists!" line to the error log; returns whether all
-// was written. A list marked unread is not written: one line in the error log says so.
-bool saveLists(const QString& folder, const engine::TextLists& lists);
+// Writes exceptions.txt, then replace.txt, from memory, each only when its list differs from
+// what its file held when it was read or last written here (and notes what it wrote). The
+// first failure stops the writing, appends one "Error saving settings lists!" line to the
+// error log and says in lists.unsaved which changed lists were not written and why; returns
+// whether all was written. A list marked unread is not written: one line in the error log
+// says so.
+bool saveLists(const QString& folder, engine::TextLists& lists);
 
 // Whether a batch item with these texts comes back from replace.txt as it went in: "/"
 // separates the fields of a line, a line break the items, and a line that starts like a

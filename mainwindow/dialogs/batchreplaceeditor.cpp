@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "engine/lists.h"
 #include "mainwindow/dialogs/batchreplaceitem.h"
 #include "platform/widgets/listview.h"
 
@@ -64,6 +65,9 @@ BatchReplaceEditor::BatchReplaceEditor(const Controls& controls, QWidget* owner)
     // Rows change through the item dialog only, which keeps their texts fit for the list
     // file; a label edited in place would not be checked.
     list->setLabelEdit(platform::ListView::LabelEdit::Manual);
+    // The cells hold the items' own texts, so that an item read in Windows-1252 bytes goes
+    // back with those bytes; they show what the texts say.
+    list->setShownText(engine::listEntryText);
 
     connect(controls_.add, &QPushButton::clicked, this,
             &BatchReplaceEditor::cmdBatchReplaceAddClick);
@@ -141,11 +145,14 @@ void BatchReplaceEditor::cmdBatchReplaceEditClick() {
     batchReplaceEditMode_ = -1;
     QStringList current;
     for (int column = 0; column < Cell::CellCount; ++column) {
-        current << list->text(row, column);
+        current << engine::listEntryText(list->text(row, column));
     }
     if (const auto cells = askItem(current)) {
         for (int column = 0; column < Cell::CellCount; ++column) {
-            list->setText(row, column, cells->at(column));
+            // A text left as it showed keeps the bytes it was read with.
+            if (cells->at(column) != current.at(column)) {
+                list->setText(row, column, cells->at(column));
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "engine/lists.h"
 #include "platform/messages.h"
 
 namespace mainwindow {
@@ -10,6 +11,8 @@ namespace mainwindow {
 namespace {
 
 const QString kTitle = QStringLiteral("Quenza Renamer");
+// The list entry a loaded item shows.
+constexpr int kEntryRole = Qt::UserRole;
 
 // Only blanks: a tab or another white space around the word stays.
 QString trimBlanks(const QString& text) {
@@ -47,7 +50,11 @@ ExceptionsEditor::ExceptionsEditor(QListWidget* list, QPushButton* add, QPushBut
 void ExceptionsEditor::load(const QStringList& exceptionsList) {
     for (const QString& word : exceptionsList) {
         if (!word.isEmpty()) {
-            list_->addItem(word);
+            // A word in Windows-1252 bytes shows as its text; the item keeps the entry, so
+            // that the word goes back to the file with its own bytes unless it is edited.
+            auto* item = new QListWidgetItem(engine::listEntryText(word));
+            item->setData(kEntryRole, word);
+            list_->addItem(item);
         }
     }
 }
@@ -55,7 +62,11 @@ void ExceptionsEditor::load(const QStringList& exceptionsList) {
 QStringList ExceptionsEditor::items() const {
     QStringList words;
     for (int i = 0; i < list_->count(); ++i) {
-        words << list_->item(i)->text();
+        const QListWidgetItem* item = list_->item(i);
+        const QVariant entry = item->data(kEntryRole);
+        const bool asLoaded =
+            entry.isValid() && engine::listEntryText(entry.toString()) == item->text();
+        words << (asLoaded ? entry.toString() : item->text());
     }
     return words;
 }

@@ -19,9 +19,11 @@ public:
     ExceptionsEditor(QListWidget* list, QPushButton* add, QPushButton* edit, QPushButton* remove,
                      QObject* parent = nullptr);
 
-    // Fills the list from `exceptionsList` in order, leaving out empty entries.
+    // Fills the list from `exceptionsList` in order, leaving out empty entries; each shows
+    // its text (engine::listEntryText).
     void load(const QStringList& exceptionsList);
-    // The items in display order, each as it stands (an empty item too).
+    // The items in display order, each as it stands (an empty item too); a loaded item that
+    // still shows its entry's text is that entry, with its own bytes.
     QStringList items() const;
 
     void cmdExceptionsAddClick();

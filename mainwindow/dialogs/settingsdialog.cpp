@@ -20,6 +20,7 @@
 #include "mainwindow/dialogs/exceptionseditor.h"
 #include "mainwindow/numberbox.h"
 #include "mainwindow/tabstrip.h"
+#include "mainwindow/toolicons.h"
 #include "mainwindow/widgetvalues.h"
 #include "platform/localetext.h"
 #include "platform/widgets/listview.h"
@@ -351,9 +352,7 @@ void FrmSettings::build() {
                 break;
             case Input::PictureButton: {
                 auto* button = new QPushButton(parent);
-                const bool up = QLatin1String(def.name).endsWith(QLatin1String("Up"));
-                button->setIcon(
-                    style()->standardIcon(up ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
+                button->setIcon(drawnToolIcon(QString::fromUtf8(def.name)));
                 button->setIconSize(QSize(16, 16));
                 button->setAccessibleName(QString::fromUtf8(def.tip));
                 widget = button;

@@ -434,16 +434,19 @@ ListView::ListView(QWidget* parent)
     connect(report_->header(), &QHeaderView::sectionClicked, this, &ListView::columnClicked);
     connect(report_->header(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) {
-                if (!headerPressed_ || column < 0 || column >= columnCount()) {
+                if (fitting_ || !headerPressed_ || column < 0 || column >= columnCount()) {
                     return;
                 }
-                // Sized by hand: that width is kept (and saved), and the columns stay as
-                // the user leaves them.
-                userSizedColumns_ = true;
-                // A section dragged to nothing keeps its last width rather than leave the
-                // report while it is being dragged.
+                // Sized by hand: that width is the column's own (and saved). The filling
+                // column gives or takes what another column's drag changes; its own drag is
+                // left as the user draws it until the list's size changes. A section dragged
+                // to nothing keeps its last width rather than leave the report while it is
+                // being dragged.
                 if (width > 0) {
                     model_->setColumnWidth(column, width);
+                }
+                if (column != fillColumn()) {
+                    fitColumns();
                 }
             });
     applyEditTriggers();
@@ -471,39 +474,50 @@ bool ListView::eventFilter(QObject* watched, QEvent* event) {
             headerPressed_ = false;
         }
     } else if (watched == report_->viewport() && event->type() == QEvent::Resize) {
-        fitLastColumn();
+        fitColumns();
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void ListView::fitLastColumn() {
-    if (userSizedColumns_) {
-        return;
-    }
+int ListView::fillColumn() const {
     int last = -1;
-    int others = 0;
     for (int column = 0; column < columnCount(); ++column) {
         if (isColumnHidden(column)) {
             continue;
         }
-        if (last >= 0) {
-            // A column that was last before keeps its own width again.
-            others += model_->columns.at(last).width;
-            if (report_->columnWidth(last) != model_->columns.at(last).width) {
-                report_->setColumnWidth(last, model_->columns.at(last).width);
-            }
+        if (!fillKey_.isEmpty() && model_->columns.at(column).key == fillKey_) {
+            return column;
         }
         last = column;
     }
-    if (last < 0) {
+    return last;
+}
+
+void ListView::showColumnWidth(int column, int width) {
+    if (report_->columnWidth(column) != width) {
+        const bool wasFitting = std::exchange(fitting_, true);
+        report_->setColumnWidth(column, width);
+        fitting_ = wasFitting;
+    }
+}
+
+void ListView::fitColumns() {
+    const int fill = fillColumn();
+    if (fill < 0) {
         return;
     }
-    // The last column takes the room the others leave, never less than its own width.
-    const int width =
-        std::max(model_->columns.at(last).width, report_->viewport()->width() - others);
-    if (report_->columnWidth(last) != width) {
-        report_->setColumnWidth(last, width);
+    int others = 0;
+    for (int column = 0; column < columnCount(); ++column) {
+        if (column == fill || isColumnHidden(column)) {
+            continue;
+        }
+        // A column that filled before keeps its own width again.
+        others += model_->columns.at(column).width;
+        showColumnWidth(column, model_->columns.at(column).width);
     }
+    // Never narrower than its own width: a list too narrow for its columns scrolls.
+    showColumnWidth(
+        fill, std::max(model_->columns.at(fill).width, report_->viewport()->width() - others));
 }
 
 int ListView::addColumn(const QString& text, const QString& key, int width) {
@@ -511,7 +525,7 @@ int ListView::addColumn(const QString& text, const QString& key, int width) {
     model_->appendColumn({text, key, std::max(width, 0)});
     const int column = columnCount() - 1;
     sizeReportColumns(column, before);
-    fitLastColumn();
+    fitColumns();
     return column;
 }
 
@@ -520,7 +534,7 @@ void ListView::sizeReportColumns(int changed, int firstNew) {
         const int own = model_->columns.at(column).width;
         report_->setColumnHidden(column, own == 0);
         if (own > 0 && (column == changed || column >= firstNew)) {
-            report_->setColumnWidth(column, own);
+            showColumnWidth(column, own);
         }
     }
 }
@@ -531,7 +545,7 @@ bool ListView::removeColumn(const QString& key) {
         return false;
     }
     model_->removeColumnAt(column);
-    fitLastColumn();
+    fitColumns();
     return true;
 }
 
@@ -568,7 +582,12 @@ void ListView::setColumnWidth(int column, int width) {
     const int before = model_->columnCount();
     model_->setColumnWidth(column, width);
     sizeReportColumns(column, before);
-    fitLastColumn();
+    fitColumns();
+}
+
+void ListView::setFillColumn(const QString& key) {
+    fillKey_ = key;
+    fitColumns();
 }
 
 bool ListView::isColumnHidden(int column) const {

@@ -109,6 +109,9 @@ public:
     void setListName(const QString& name);
 
     // Columns. Widths are pixels; a width of 0 hides the column (it still holds texts).
+    // One shown column is drawn wider than its own width to take the room the others leave
+    // (and gives it back as the list narrows); every column's own width is what columnWidth
+    // reports and what a drag on the header sets.
     int addColumn(const QString& text, const QString& key, int width);
     // Removes the column with `key` and its cells; false when no column has the key.
     bool removeColumn(const QString& key);
@@ -119,6 +122,8 @@ public:
     int columnWidth(int column) const;
     void setColumnWidth(int column, int width);
     bool isColumnHidden(int column) const;
+    // The column, by key, that takes the room left; none given, or hidden: the last shown one.
+    void setFillColumn(const QString& key);
 
     // Rows.
     int rowCount() const;
@@ -220,7 +225,9 @@ protected:
 
 private:
     void applyEditTriggers();
-    void fitLastColumn();
+    void fitColumns();
+    int fillColumn() const;
+    void showColumnWidth(int column, int width);
     // Hides the report's columns that have no width and gives the `changed` one and those
     // from `firstNew` on their own widths.
     void sizeReportColumns(int changed, int firstNew);
@@ -236,9 +243,11 @@ private:
     LabelEdit labelEdit_ = LabelEdit::Automatic;
     QSize largeIconSize_{32, 32};
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    QString fillKey_;
     // The header is under the user's mouse: a resize now is the user sizing a column.
     bool headerPressed_ = false;
-    bool userSizedColumns_ = false;
+    // The list itself is setting the widths it shows.
+    bool fitting_ = false;
 };
 
 }  // namespace platform

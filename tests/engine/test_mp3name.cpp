@@ -127,6 +127,8 @@ TEST_F(Mp3Name, TokensFromTagsHeaderAndFile) {
         {"<SIZEB>", "2005"},  // the ID3v2 tag, four frames of 417 bytes, the ID3v1 tag
         {"<ARTIST><\\><TITLE>", "The Band<\\>A Song"},
         {"a <b> <ARTIS <ARTIST", "a <b> <ARTIS <ARTIST"},
+        // Only ASCII letters fold: the Kelvin sign is no "k", the long s no "s".
+        {"<TRAC\xE2\x84\xAA> <\xC5\xBFIZEB>", "<TRAC\xE2\x84\xAA> <\xC5\xBFIZEB>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -178,6 +180,15 @@ TEST_F(Mp3Name, GenreAndTrackRules) {
         {"Jazz", "0/12", "Jazz||"},  // a track of 0 with a total is missing too
         {"(1)(2)Pop", "7", "Pop|7|07"},
         {"Unknown", "x", "||"},  // no leading number: no track
+        // Only leading numbers in brackets are references; other brackets belong to the text.
+        {"(17)(18)", "1", "|1|01"},
+        {"Rock (Live)", "1", "Rock (Live)|1|01"},
+        {"(17)Rock (Live)", "1", "Rock (Live)|1|01"},
+        {"Relaxation :)", "1", "Relaxation :)|1|01"},
+        {"(RX)", "1", "(RX)|1|01"},
+        {"((text", "1", "((text|1|01"},
+        {"(17", "1", "(17|1|01"},
+        {"()Pop", "1", "()Pop|1|01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.genre);
@@ -213,6 +224,40 @@ TEST_F(Mp3Name, TagTextsEndAtTheirFirstNul) {
         id3v2(3, {{"TPE1", std::string("Artist\0junk", 11)}, {"TIT2", std::string("Title\0", 6)}}) +
         mpegFrames();
     EXPECT_EQ(nameOf(file, "<ARTIST> - <TITLE>"), "Artist - Title");
+}
+
+// The library joins repeated text frames with CR LF; the first frame stands. A line break
+// written into one frame, or into an ID3v1 field, ends the text as well.
+TEST_F(Mp3Name, TagTextsEndAtTheirFirstLineBreak) {
+    const std::string v23 = id3v2(3, {{"TPE1", "piman"},
+                                      {"TPE1", "jzig"},
+                                      {"TIT2", "Title\nSubtitle"},
+                                      {"TCON", "(17)Rock"},
+                                      {"TCON", "(18)"},
+                                      {"TRCK", "05/12"},
+                                      {"TRCK", "06"},
+                                      {"TCOM", "First"},
+                                      {"TCOM", "Second"},
+                                      {"TBPM", "\r\n"}});
+    EXPECT_EQ(nameOf(v23 + mpegFrames(), "<ARTIST>|<TITLE>|<GENRE>|<TRACK>|<COMPOSER>|[<BPM>]"),
+              "piman|Title|Rock|05|First|[]");
+    const std::string v24 = id3v2(4, {{"TPE1", "piman"}, {"TPE1", "jzig"}});
+    EXPECT_EQ(nameOf(v24 + mpegFrames(), "<ARTIST>"), "piman");
+
+    engine::Mp3Options v1only;
+    v1only.useId3v2 = false;
+    const std::string v1 = mpegFrames() + id3v1("One\r\nTwo", "Line\x0BTab", 4, 17);
+    EXPECT_EQ(nameOf(v1, "<TITLE>|<ARTIST>", v1only), "One|Line");
+}
+
+// The frame list is read whole: a damaged frame whose ID holds a NUL or a line break hides no
+// frame after it from the frame tokens.
+TEST_F(Mp3Name, ADamagedFrameIdHidesNoLaterFrame) {
+    for (const std::string& id : {std::string("X\nYZ"), std::string("X\0YZ", 4)}) {
+        const std::string file =
+            id3v2(3, {{id, "junk"}, {"TCOM", "Composer"}, {"TIT2", "Title"}}) + mpegFrames();
+        EXPECT_EQ(nameOf(file, "<TITLE> <COMPOSER>"), "Title Composer");
+    }
 }
 
 TEST_F(Mp3Name, AnUnknownLengthOrBitRateIsMissing) {

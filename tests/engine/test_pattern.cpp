@@ -74,6 +74,8 @@ TEST_F(PatternTest, LiteralsTokensAndWhatIsNoToken) {
         {"<%0><FOO><", "<%0><FOO><"},
         {"<<NAME>>", "<song>"},
         {"<NAME", "<NAME"},
+        // Only ASCII letters fold: the long s is no "s".
+        {"<\xC5\xBFIZEB> <\xC5\xBFizeb>", "<\xC5\xBFIZEB> <\xC5\xBFizeb>"},
         {"x<PARENT>", nullptr},  // checked below: the folder's own name
     };
     for (const auto& c : cases) {
@@ -141,6 +143,22 @@ TEST_F(PatternTest, PictureTokensAndTheColourCount) {
     dir_.write("notes.txt", "hello");
     EXPECT_EQ(expand("[<WIDTH><FPS><CODEC>]", "notes.txt"), "[]");
     EXPECT_EQ(expand("[<WIDTH>]", "notes.txt", true), "notes.txt");
+}
+
+TEST_F(PatternTest, TextsFromAFilesContentsEndAtTheirFirstLineBreak) {
+    // An AVI (one block of the reader) whose codec code holds CR LF, and pages whose titles
+    // hold a form feed or a NUL.
+    std::string avi(8192, '\0');
+    avi.replace(0, 4, "RIFF").replace(8, 8, "AVI LIST").replace(24, 4, "avih");
+    avi.replace(100, 4, "vids").replace(104, 4, "X\r\nY");
+    dir_.write("clip.avi", avi);
+    dir_.write("feed.html", "<title>Head\x0Cline</title>");
+    dir_.write("nul.html", std::string("<title>Head\0line</title>", 24));
+    dir_.write("lines.html", "<title>Two\r\nlines</title>");
+    EXPECT_EQ(expand("[<CODEC>]", "clip.avi"), "[X]");
+    EXPECT_EQ(expand("[<HTMLTITLE>]", "feed.html"), "[Head]");
+    EXPECT_EQ(expand("[<HTMLTITLE>]", "nul.html"), "[Head]");
+    EXPECT_EQ(expand("[<HTMLTITLE>]", "lines.html"), "[Twolines]");  // a title's lines are joined
 }
 
 TEST_F(PatternTest, RandomCharactersAndFirstLetters) {

@@ -10,11 +10,16 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimeEdit>
+#include <QTreeView>
 
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "mainwindow/freeselect.h"
+#include "mainwindow/sourceswitch.h"
 #include "mainwindow/widgetvalues.h"
 #include "mainwindow/windowkeys.h"
 #include "platform/widgets/busy.h"
@@ -162,6 +167,68 @@ TEST_F(ClosingTest, TheGeometryFollowsResizesButNotMaximizing) {
     window->showMinimized();
     QApplication::processEvents();
     EXPECT_EQ(values.Main_Maximized, 2);
+}
+
+TEST_F(ClosingTest, WhatAWiderWindowGainsGoesToTheNewNamesAndTheSavedWidthsStayAsSet) {
+    const TempDir dir;
+    dir.write("a.txt");
+    sandbox.store({{"dirColWidth3", "1500"}, {"dragColWidth2", "2400"}});
+    const auto window = start({QStringLiteral("/p"), path(dir)});
+    ASSERT_TRUE(window->freeSelect().dragDropAdd(path(dir) + QStringLiteral("a.txt")));
+    const struct {
+        platform::ListView* list;
+        const char* source;
+        int preview;  // its own width, pixels
+        int path;
+    } lists[] = {{window->ui().lwDirectory, "listview", 201, 100},
+                 {window->ui().lwDragDrop, "dragdrop", 160, 202}};
+    // Each list shown, as its source tab shows it: its report lays out once visible.
+    const auto shown = [&](const auto& entry) {
+        window->sourceSwitch().selectFileSourceTab(QString::fromLatin1(entry.source));
+        QApplication::processEvents();
+        auto* report = entry.list->reportView();
+        return std::pair{report->columnWidth(1), report->columnWidth(2)};
+    };
+    window->resize(1000, 600);
+    QApplication::processEvents();
+    std::vector<int> narrow;
+    for (const auto& entry : lists) {
+        SCOPED_TRACE(entry.source);
+        const auto [preview, pathWidth] = shown(entry);
+        EXPECT_GT(preview, entry.preview);
+        EXPECT_EQ(pathWidth, entry.path);
+        narrow.push_back(preview);
+    }
+    window->resize(1400, 600);
+    QApplication::processEvents();
+    for (std::size_t i = 0; i < std::size(lists); ++i) {
+        SCOPED_TRACE(lists[i].source);
+        const auto [preview, pathWidth] = shown(lists[i]);
+        EXPECT_EQ(preview, narrow[i] + 400);
+        EXPECT_EQ(pathWidth, lists[i].path);
+    }
+    // Narrowed again, the new names give back what they gained, and no more.
+    window->resize(1000, 600);
+    QApplication::processEvents();
+    for (std::size_t i = 0; i < std::size(lists); ++i) {
+        SCOPED_TRACE(lists[i].source);
+        EXPECT_EQ(shown(lists[i]).first, narrow[i]);
+    }
+    window->resize(600, 600);
+    QApplication::processEvents();
+    for (const auto& entry : lists) {
+        SCOPED_TRACE(entry.source);
+        EXPECT_EQ(shown(entry), std::pair(entry.preview, entry.path));
+    }
+
+    // Saved as set (whole pixels: the default 3020 twips is 201 pixels), never as shown.
+    EXPECT_TRUE(window->close());
+    const settings::SettingsStore store;
+    EXPECT_EQ(store.read("dirColWidth2"), "3015");
+    EXPECT_EQ(store.read("dirColWidth3"), "1500");
+    EXPECT_EQ(store.read("dragColWidth2"), "2400");
+    EXPECT_EQ(store.read("dragColWidth3"), "3030");
+    EXPECT_EQ(store.read("dirColWidth1"), "3030");
 }
 
 TEST_F(ClosingTest, HugePositionsAreClampedNotOverflowed) {

@@ -31,6 +31,7 @@
 #include "mainwindow/tabstrip.h"
 #include "platform/com/com.h"
 #include "platform/widgets/listview.h"
+#include "tests/mainwindow/paletheme.h"
 #include "tests/mainwindow/windowsandbox.h"
 
 namespace {
@@ -474,6 +475,26 @@ TEST_F(ControlTableTest, HiddenAndNonVisualControls) {
               *com::parseGuid("{6E10C0BC-6B07-460F-97BF-006765E982C4}"));
     EXPECT_EQ(mainwindow::kMp3LibraryInterface,
               *com::parseGuid("{86B07158-B918-4CD2-904A-75B917DFF212}"));
+}
+
+// A picture button looks like its neighbours while it works, whatever the desktop's theme
+// draws (its legacy arrows and reload are pale grey), and paler only while disabled.
+TEST_F(ControlTableTest, PictureButtonsLookEnabledUnderAPaleThemeAndPaleOnlyWhenDisabled) {
+    const testsupport::PaleIconTheme theme;
+    const auto window = load();
+    int buttons = 0;
+    for (const mainwindow::PictureDef& picture : mainwindow::pictureTable()) {
+        auto* button = window->control<QAbstractButton>(QString::fromUtf8(picture.control));
+        if (!button) {
+            continue;  // a picture, not a button
+        }
+        SCOPED_TRACE(picture.control);
+        ++buttons;
+        const int enabled = testsupport::ink(button->icon(), QIcon::Normal);
+        EXPECT_GE(enabled, 160);
+        EXPECT_LT(testsupport::ink(button->icon(), QIcon::Disabled), enabled);
+    }
+    EXPECT_GE(buttons, 14);
 }
 
 class ControlSinkTest : public WindowTest {};

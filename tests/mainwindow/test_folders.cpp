@@ -4,6 +4,9 @@
 // or rebuild the views (include boxes, Thumbnails, View as Tree).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -11,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,6 +26,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "filelists/treebuilder.h"
@@ -30,6 +35,7 @@
 #include "platform/widgets/busy.h"
 #include "platform/widgets/listview.h"
 #include "tests/mainwindow/windowsandbox.h"
+#include "tests/support/deepfolder.h"
 
 namespace {
 
@@ -387,13 +393,94 @@ TEST_F(FolderTest, ThePathBoxCommitAddsTheSlashAndReadsOnlyAChange) {
     put(dir, "sub/new.txt");
     commit(*window, folder("sub"));
     EXPECT_EQ(rows(*window), QStringList{"in-sub.txt"});
+}
 
-    // A folder that does not exist turns the box red and keeps the rows.
+// What the list shows is what a run acts on: a confirmed folder that cannot be read leaves no
+// rows of the folder before under its path, the status bar says which folder and why, and
+// nothing offers a run until a folder is read again. Typing alone only colours the path.
+TEST_F(FolderTest, AFolderThatCannotBeReadShowsNoRowsAndSaysWhy) {
+    put(dir, "locked/x.txt");
+    QString unreadable = folder("locked");
+    QString unreadableReason = QStringLiteral("Permission denied");
+    // Root reads every folder whatever its mode, but not one that no path can reach.
+    std::unique_ptr<testsupport::DeepFolder> deep;
+    if (::geteuid() == 0) {
+        deep = std::make_unique<testsupport::DeepFolder>(dir.path(), "deep");
+        unreadable = QString::fromStdString(deep->bottom());
+        unreadableReason = QStringLiteral("File name too long");
+    } else {
+        ::chmod(dir.file("locked").c_str(), 0);
+    }
+    const struct {
+        const char* what;
+        QString path;
+        QString reason;
+    } cases[] = {
+        {"missing", folder("missing"), QStringLiteral("No such file or directory")},
+        {"missing, \": \" in its name", folder("a: b"),
+         QStringLiteral("No such file or directory")},
+        {"through a file", folder("b.txt/sub"), QStringLiteral("Not a directory")},
+        {"unreadable", unreadable, unreadableReason},
+    };
+    const auto window = open(folder());
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    auto* execute = window->control<QPushButton>(QStringLiteral("cmdExecute"));
+    ASSERT_TRUE(execute->isEnabled());
+    auto* sources = window->control<QTabBar>(QStringLiteral("TabStripFilemode"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Typed, not yet confirmed: only the colour says it cannot be read.
+        QComboBox* path = pathBox(*window);
+        path->lineEdit()->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        path->setEditText(c.path);
+        EXPECT_TRUE(pathIsRed(*window));
+        EXPECT_EQ(rows(*window), (QStringList{"a.txt", "b.txt"}));
+
+        // F5 leaves the box first, which confirms it; no run starts.
+        window->runController().formKeyF5();
+        EXPECT_EQ(window->runWindow(), nullptr);
+        EXPECT_TRUE(rows(*window).isEmpty());
+        EXPECT_TRUE(window->state().lstFiles[0].isEmpty());
+        EXPECT_TRUE(window->state().lstDirs[0].isEmpty());
+        EXPECT_FALSE(execute->isEnabled());
+        EXPECT_TRUE(pathIsRed(*window));
+        EXPECT_EQ(path->currentText(), c.path);
+        EXPECT_EQ(history(*window), QStringList{folder()});
+        EXPECT_EQ(panel(*window, "main"), QStringLiteral("0 Files, 0 Directories"));
+        const QString why = panel(*window, "selected");
+        EXPECT_EQ(why, QStringLiteral("Error reading directory structure! \"") + c.path +
+                           QStringLiteral("\": ") + c.reason);
+        // Still said after a visit to the other source.
+        sources->setCurrentIndex(1);
+        sources->setCurrentIndex(0);
+        EXPECT_EQ(panel(*window, "selected"), why);
+        EXPECT_FALSE(execute->isEnabled());
+
+        // A readable folder brings everything back.
+        commit(*window, folder());
+        EXPECT_EQ(rows(*window), (QStringList{"a.txt", "b.txt"}));
+        EXPECT_EQ(panel(*window, "main"), QStringLiteral("2 Files, 0 Directories"));
+        EXPECT_EQ(panel(*window, "selected"), QStringLiteral("0 items selected..."));
+        EXPECT_TRUE(execute->isEnabled());
+        EXPECT_FALSE(pathIsRed(*window));
+    }
+    EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("a.txt")));
+
+    // A command line's run over that list runs nothing and says why on standard error.
     commit(*window, folder("missing"));
-    EXPECT_TRUE(pathIsRed(*window));
-    EXPECT_EQ(rows(*window), QStringList{"in-sub.txt"});
-    pathBox(*window)->setEditText(folder());
-    EXPECT_FALSE(pathIsRed(*window));
+    window->state().cmdExecMode = QStringLiteral("modereplace");
+    window->state().cmdAutoExit = true;
+    testing::internal::CaptureStderr();
+    window->runController().runCommandLineMode();
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(window->runWindow(), nullptr);
+    EXPECT_EQ(window->state().exitStatus, mainwindow::kExitNoRun);
+    EXPECT_TRUE(said.contains(QStringLiteral("no run: cannot read the folder \"") +
+                              folder("missing") + QStringLiteral("\": No such file or directory")))
+        << said.toStdString();
 }
 
 TEST_F(FolderTest, EnterInThePathBoxCommitsAndTheFocusStaysThere) {
@@ -446,7 +533,7 @@ TEST_F(FolderTest, ParentDirectoryGoesUpOneFolder) {
 
     // A parent that is gone is logged; one that is a file changes nothing.
     put(dir, "plain");
-    commit(*window, folder("plain/x"));  // not listable: stays red, nothing read
+    commit(*window, folder("plain/x"));  // cannot be read
     window->folderSource().cmdParentDirClick();
     EXPECT_EQ(pathBox(*window)->currentText(), folder("plain/x"));
     commit(*window, folder("gone/x"));
@@ -513,11 +600,17 @@ TEST_F(FolderTest, AFailedReadKeepsItsReasonInTheStatusBar) {
     std::filesystem::remove_all(other.path());
     window->folderSource().cmdRefreshClick();
     EXPECT_TRUE(rows(*window).isEmpty());
-    EXPECT_EQ(panel(*window, "selected"), QStringLiteral("Error reading directory structure!"));
+    EXPECT_EQ(panel(*window, "selected"), QStringLiteral("Error reading directory structure! \"") +
+                                              path +
+                                              QStringLiteral("\": No such file or directory"));
+    EXPECT_TRUE(pathIsRed(*window));
     EXPECT_TRUE(window->isEnabled());
-    // The next read that completes clears it.
+    // The next read clears it, whether it completes or shows a placeholder.
+    commit(*window, QString());
+    EXPECT_EQ(panel(*window, "selected"), QString());
     commit(*window, folder());
     EXPECT_EQ(panel(*window, "selected"), QStringLiteral("0 items selected..."));
+    EXPECT_FALSE(pathIsRed(*window));
 }
 
 TEST_F(FolderTest, AChangedPatternReadsAgainAndAnEmptyOneMatchesAll) {

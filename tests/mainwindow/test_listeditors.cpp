@@ -22,6 +22,7 @@
 #include "mainwindow/dialogs/batchreplaceitem.h"
 #include "mainwindow/dialogs/exceptionseditor.h"
 #include "mainwindow/widgetvalues.h"
+#include "platform/programfolder.h"
 #include "platform/widgets/listview.h"
 #include "settings/errormemory.h"
 #include "settings/textlists.h"
@@ -228,6 +229,26 @@ TEST_F(ExceptionsEditorTest, DeleteAsksAndRemovesOnlyOnYes) {
     messages.answers.push_back(MessageResult::Yes);
     remove->click();
     EXPECT_EQ(words(), QStringList({"iPod"}));
+}
+
+// A word from a list written on Windows ("caf" and the Windows-1252 byte E9) shows what it
+// says; it stays the entry with its own bytes while it shows that, and becomes the new text
+// once it is edited into another.
+TEST_F(ExceptionsEditorTest, AWordInWindows1252ShowsItsTextAndKeepsItsBytesUntilEdited) {
+    const QString entry = platform::fromNativePath("caf\xe9");
+    const QString text = QString::fromUtf8("caf\xc3\xa9");
+    editor.load({entry, QStringLiteral("IBM")});
+    EXPECT_EQ(list->item(0)->text(), text);
+    EXPECT_EQ(words(), QStringList({entry, "IBM"}));
+
+    select(0);
+    messages.inputs.push_back(text);
+    edit->click();
+    EXPECT_EQ(messages.initials.last(), text);
+    EXPECT_EQ(words(), QStringList({entry, "IBM"}));
+    messages.inputs.push_back(QString::fromUtf8("Caf\xc3\xa9"));
+    edit->click();
+    EXPECT_EQ(words(), QStringList({QString::fromUtf8("Caf\xc3\xa9"), "IBM"}));
 }
 
 // ---- Batch replace list editor ----
@@ -489,6 +510,42 @@ TEST_F(BatchReplaceEditorTest, EditOpensOnTheSelectedRowAndWritesItBack) {
                             });
     EXPECT_TRUE(opened);
     EXPECT_EQ(cells(1), QStringList({"B", "bee", "X", "x", "4", "7"}));
+}
+
+// The same for a batch row: the cells show the texts, the items keep the bytes of every text
+// an edit leaves as it showed.
+TEST_F(BatchReplaceEditorTest, AnItemInWindows1252ShowsItsTextsAndKeepsItsBytesUntilEdited) {
+    BatchReplaceItem loaded;
+    loaded.find = platform::fromNativePath("caf\xe9");
+    loaded.replace = platform::fromNativePath("th\xe9");
+    editor.load({loaded});
+    const auto shown = [this](int column) {
+        return list->model()->data(list->model()->index(0, column), Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(shown(0), QString::fromUtf8("caf\xc3\xa9"));
+    EXPECT_EQ(shown(1), QString::fromUtf8("th\xc3\xa9"));
+    EXPECT_EQ(editor.items(), QList<BatchReplaceItem>{loaded});
+
+    selectOnly(0);
+    EXPECT_TRUE(
+        withItemDialog([&] { edit->click(); },
+                       [](BatchReplaceItemDialog& dialog) {
+                           EXPECT_EQ(dialog.txtFind()->text(), QString::fromUtf8("caf\xc3\xa9"));
+                           EXPECT_EQ(dialog.txtReplace()->text(), QString::fromUtf8("th\xc3\xa9"));
+                           dialog.txtReplaceCount()->setText(QStringLiteral("5"));
+                           dialog.cmdOK()->click();
+                       }));
+    BatchReplaceItem expected = loaded;
+    expected.count = 5;
+    EXPECT_EQ(editor.items(), QList<BatchReplaceItem>{expected});
+
+    EXPECT_TRUE(withItemDialog([&] { edit->click(); },
+                               [](BatchReplaceItemDialog& dialog) {
+                                   dialog.txtReplace()->setText(QStringLiteral("tea"));
+                                   dialog.cmdOK()->click();
+                               }));
+    expected.replace = QStringLiteral("tea");
+    EXPECT_EQ(editor.items(), QList<BatchReplaceItem>{expected});
 }
 
 TEST_F(BatchReplaceEditorTest, DoubleClickOnARowEditsIt) {

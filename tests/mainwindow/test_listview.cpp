@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/widgets/listview.h"
 
@@ -408,7 +409,20 @@ TEST(ListViewLabels, EveryOpenedEditorIsAnnouncedOnce) {
 
 namespace {
 
-TEST(ListViewColumns, TheLastColumnTakesTheRoomLeftUntilTheUserSizesOne) {
+// Sizes a column as the user does: with the mouse down on the header.
+void dragColumn(QTreeView* report, int column, int width) {
+    QWidget* header = report->header()->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), header->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(header, &press);
+    report->header()->resizeSection(column, width);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5),
+                        header->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(header, &release);
+}
+
+TEST(ListViewColumns, TheLastColumnTakesTheRoomLeft) {
     platform::ListView list;
     list.resize(800, 300);
     list.addColumn(QStringLiteral("Name"), QStringLiteral("name"), 150);
@@ -435,21 +449,68 @@ TEST(ListViewColumns, TheLastColumnTakesTheRoomLeftUntilTheUserSizesOne) {
     QApplication::processEvents();
     EXPECT_EQ(report->columnWidth(3), room - 300);
 
-    // The user sizes a column with the mouse on the header: widths stay as the user left them.
-    QWidget* header = report->header()->viewport();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), header->mapToGlobal(QPointF(5, 5)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(header, &press);
-    report->header()->resizeSection(0, 200);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5),
-                        header->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(header, &release);
+    // The user sizes a column with the mouse on the header: that width is kept (and saved),
+    // and the last column still takes what is left, then what a wider list gains.
+    dragColumn(report, 0, 200);
     EXPECT_EQ(list.columnWidth(0), 200);
-    const int lastBefore = report->columnWidth(3);
+    EXPECT_EQ(report->columnWidth(3), room - 350);
     list.resize(1000, 300);
     QApplication::processEvents();
-    EXPECT_EQ(report->columnWidth(3), lastBefore);
+    EXPECT_EQ(report->columnWidth(0), 200);
+    EXPECT_EQ(report->columnWidth(3), report->viewport()->width() - 350);
+    EXPECT_EQ(list.columnWidth(3), 80);
+}
+
+TEST(ListViewColumns, TheFillColumnTakesWhatTheListGainsAndGivesItBack) {
+    platform::ListView list;
+    list.resize(600, 300);
+    for (const char* key : {"name", "preview", "path"}) {
+        list.addColumn(QString::fromLatin1(key), QString::fromLatin1(key), 150);
+    }
+    list.setFillColumn(QStringLiteral("preview"));
+    list.show();
+    QApplication::processEvents();
+    auto* report = list.findChild<QTreeView*>();
+    ASSERT_NE(report, nullptr);
+    const auto room = [&] { return report->viewport()->width(); };
+    const auto shown = [&] {
+        return std::vector<int>{report->columnWidth(0), report->columnWidth(1),
+                                report->columnWidth(2)};
+    };
+    EXPECT_EQ(shown(), (std::vector<int>{150, room() - 300, 150}));
+
+    list.resize(1200, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), (std::vector<int>{150, room() - 300, 150}));
+    // Narrowed below the columns: the gain is given back, down to the column's own width.
+    list.resize(300, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), (std::vector<int>{150, 150, 150}));
+    list.resize(1200, 300);
+    QApplication::processEvents();
+
+    // Another column's drag takes from the fill column or gives to it.
+    dragColumn(report, 2, 250);
+    EXPECT_EQ(shown(), (std::vector<int>{150, room() - 400, 250}));
+    // A drag of the fill column itself is its new own width, drawn as the user leaves it.
+    dragColumn(report, 1, 300);
+    EXPECT_EQ(shown(), (std::vector<int>{150, 300, 250}));
+    list.resize(1000, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), (std::vector<int>{150, room() - 400, 250}));
+    list.resize(300, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), (std::vector<int>{150, 300, 250}));
+    // Own widths, what is saved, never take the drawn room.
+    EXPECT_EQ(list.columnWidth(0), 150);
+    EXPECT_EQ(list.columnWidth(1), 300);
+    EXPECT_EQ(list.columnWidth(2), 250);
+
+    // Hidden, it passes the room to the last shown column.
+    list.resize(1200, 300);
+    list.setColumnWidth(1, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(report->columnWidth(2), room() - 150);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/tokens.h"
 #include "mainwindow/modeinputs.h"
 #include "mainwindow/modetable.h"
 
@@ -388,6 +389,55 @@ TEST(ModeRulesTest, EachTabsRuleEnablesOrDisablesRename) {
     for (const auto& c : cases) {
         EXPECT_EQ(!blocks(c.tab, inputsOf(c.inputs)), c.enabled) << c.what;
     }
+}
+
+// The token in lower case, and each spelling with one "s" or "k" written as the long s (U+017F)
+// or the Kelvin sign (U+212A), which Unicode case folding takes for those letters but the
+// expansions copy as literal text.
+std::pair<QString, QStringList> spellings(const char* token) {
+    const QString lower = QString::fromLatin1(token).toLower();
+    QStringList lookalikes;
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        if (lower[i] == u's' || lower[i] == u'k') {
+            QString lookalike = lower;
+            lookalike[i] = lower[i] == u's' ? QChar(0x017F) : QChar(0x212A);
+            lookalikes << lookalike;
+        }
+    }
+    return {lower, lookalikes};
+}
+
+TEST(ModeRulesTest, TokensCountOnlyInTheSpellingsTheirExpansionExpands) {
+    ModeInputs format = inputsOf({{"chkFormatTab_Format", ""}, {"txtFormatParts", ""}});
+    ModeInputs mp3;
+    ModeInputs numbering = inputsOf({{"chkEnumTab_Enum", ""},
+                                     {"txtEnumStart", "1"},
+                                     {"txtEnumStep", "1"},
+                                     {"txtEnumZeros", "3"}});
+    int lookalikes = 0;
+    const auto check = [&](const char* tab, ModeInputs& in, QString ModeInputs::*pattern,
+                           const char* token) {
+        const auto [lower, others] = spellings(token);
+        in.*pattern = QStringLiteral("a ") + lower;
+        EXPECT_FALSE(blocks(tab, in)) << tab << " " << token;
+        for (const QString& other : others) {
+            in.*pattern = QStringLiteral("a ") + other;
+            EXPECT_TRUE(blocks(tab, in)) << tab << " " << other.toStdString();
+            ++lookalikes;
+        }
+    };
+    for (const auto& token : engine::formatTokens()) {
+        if (token.role == engine::TokenRole::Value) {
+            check("Format", format, &ModeInputs::format, token.token);
+        }
+    }
+    for (const auto& token : engine::mp3Tokens()) {
+        if (token.role == engine::TokenRole::Value) {
+            check("Mp3", mp3, &ModeInputs::mp3Format, token.token);
+        }
+    }
+    check("Enum", numbering, &ModeInputs::enumFormat, "<ENUM>");
+    EXPECT_GT(lookalikes, 20);
 }
 
 TEST(ModeRulesTest, TabAndOptionPickTheMode) {

@@ -10,10 +10,13 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
+
+#include <functional>
 
 #include "mainwindow/optionpanels.h"
 #include "mainwindow/widgetvalues.h"
@@ -422,6 +425,95 @@ TEST_F(OptionPanelTest, TypingAWholeDateOrTimeOverTheSelectionGivesIt) {
     }
     EXPECT_EQ(date->date(), wanted) << date->text().toStdString();
     EXPECT_EQ(time->time(), wantedTime) << time->text().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A date that does not exist is refused where it is typed: the box goes back to the date it
+// held, says why, and never clips the day to the month's last (nor lets a clipped day stand
+// for what is typed after it).
+TEST_F(OptionPanelTest, ADateThatDoesNotExistIsRefusedAndNeverBecomesAnother) {
+    showTab("Attrib");
+    QDateEdit* date = ui().dtDate;
+    ASSERT_TRUE(date->isEnabled());
+    // The box's format from the locale, and one that names the month.
+    const QString formats[] = {date->displayFormat(), QStringLiteral("d MMM yyyy")};
+    QString format;
+    // The text of a date in the box's format, also for days QDate cannot hold.
+    const auto text = [&](int year, int month, int day) {
+        const QString shown = day < 10 || !format.contains(QLatin1String("dd"))
+                                  ? QString::number(day)
+                                  : QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
+        // The 28th is in every month; then the day and the year as wanted.
+        return QLocale()
+            .toString(QDate(2024, month, 28), format)
+            .replace(QStringLiteral("2024"), QStringLiteral("Y"))
+            .replace(QStringLiteral("28"), shown)
+            .replace(QStringLiteral("Y"), QString::number(year));
+    };
+    QList<QDate> dates;
+    QObject::connect(date, &QDateEdit::dateChanged, [&](QDate changed) { dates.append(changed); });
+    const auto typeOver = [&](const QString& typed) {
+        focus(date);
+        date->selectAll();
+        type(QApplication::focusWidget(), typed);
+    };
+    const struct {
+        const char* what;
+        QDate start;
+        std::function<void()> keys;
+        QDate kept;
+        QDate clipped;        // what a box that clips the day would give
+        const char* refused;  // the month the tooltip names, if any
+    } cases[] = {
+        {"29 February in a year without it", QDate(2021, 1, 15),
+         [&] { typeOver(text(2021, 2, 29)); }, QDate(2021, 1, 15), QDate(2021, 2, 28),
+         "February 2021"},
+        {"the year typed after the day makes it real", QDate(2021, 2, 28),
+         [&] { typeOver(text(2020, 2, 29)); }, QDate(2020, 2, 29), QDate(2020, 2, 28), nullptr},
+        {"31 April", QDate(2020, 1, 31), [&] { typeOver(text(2020, 4, 31)); }, QDate(2020, 1, 31),
+         QDate(2020, 4, 30), "April 2020"},
+        {"a month typed after stepping through a shorter one", QDate(2020, 1, 31),
+         [&] {
+             focus(date);
+             date->setSelectedSection(QDateTimeEdit::MonthSection);
+             key(QApplication::focusWidget(), Qt::Key_Up);  // 29 February, by stepping
+             date->setSelectedSection(QDateTimeEdit::MonthSection);
+             type(QApplication::focusWidget(), format.contains(QLatin1String("MMM"))
+                                                   ? QLocale().monthName(4, QLocale::ShortFormat)
+                                                   : QStringLiteral("4"));
+         },
+         QDate(2020, 4, 29), QDate(2020, 4, 30), nullptr},
+    };
+    for (const QString& each : formats) {
+        format = each;
+        date->setDisplayFormat(format);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(format.toStdString());
+            date->setDate(c.start);
+            dates.clear();
+            c.keys();
+            focus(ui().cmdAbout);
+            const auto iso = [](QDate day) { return day.toString(Qt::ISODate).toStdString(); };
+            EXPECT_EQ(iso(date->date()), iso(c.kept));
+            EXPECT_EQ(date->text().toStdString(), QLocale().toString(c.kept, format).toStdString());
+            EXPECT_FALSE(dates.contains(c.clipped));
+            if (c.refused) {
+                EXPECT_TRUE(date->toolTip().startsWith(QString::fromUtf8(c.refused)))
+                    << date->toolTip().toStdString();
+                EXPECT_TRUE(date->toolTip().contains(QLocale().toString(c.kept, format)));
+            } else {
+                EXPECT_TRUE(date->toolTip().isEmpty()) << date->toolTip().toStdString();
+            }
+        }
+    }
+    date->setDisplayFormat(formats[0]);
+    // The next date that is set or typed takes the reason away.
+    date->setDate(QDate(2021, 3, 1));
+    EXPECT_TRUE(date->toolTip().isEmpty());
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "platform/widgets/listview.h"
 #include "settings/errormemory.h"
 #include "settings/textlists.h"
+#include "tests/mainwindow/paletheme.h"
 #include "tests/mainwindow/windowsandbox.h"
 
 namespace {
@@ -234,6 +235,21 @@ TEST_F(SettingsDialogTest, EachTabShowsItsOwnFrames) {
     });
 }
 
+TEST_F(SettingsDialogTest, MoveUpAndDownLookEnabledUnderAPaleTheme) {
+    const testsupport::PaleIconTheme theme;
+    const auto window = open();
+    withDialog(*window, [&](FrmSettings& dialog) {
+        for (const char* name : {"cmdBatchReplaceUp", "cmdBatchReplaceDown"}) {
+            SCOPED_TRACE(name);
+            const QIcon icon = dialog.control<QPushButton>(name)->icon();
+            EXPECT_GE(testsupport::ink(icon, QIcon::Normal), 160);
+            EXPECT_LT(testsupport::ink(icon, QIcon::Disabled),
+                      testsupport::ink(icon, QIcon::Normal));
+        }
+        dialog.reject();
+    });
+}
+
 TEST_F(SettingsDialogTest, EveryWayOfClosingRemembersTabAndPlace) {
     const auto window = open();
     using Closer = std::function<void(FrmSettings&)>;
@@ -395,10 +411,11 @@ TEST_F(SettingsDialogTest, OnlyListingInputsReadTheFolderAgain) {
         });
         EXPECT_EQ(rows(*window).contains(QString::fromStdString(name)), c.rereads) << c.input;
         if (c.input[0] == '\0') {
-            // Even without a change everything is saved again, lists included.
+            // Even without a change every setting is saved again; the lists, which nobody
+            // changed, are not written.
             EXPECT_EQ(stored("processHidden"), QStringLiteral("0"));
-            EXPECT_TRUE(QFile::exists(platform::programFolder() + "exceptions.txt"));
-            EXPECT_TRUE(QFile::exists(platform::programFolder() + "replace.txt"));
+            EXPECT_FALSE(QFile::exists(platform::programFolder() + "exceptions.txt"));
+            EXPECT_FALSE(QFile::exists(platform::programFolder() + "replace.txt"));
         }
     }
 }

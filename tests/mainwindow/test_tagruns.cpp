@@ -3,6 +3,7 @@
 // named from their tags, and a folder of mixed files gets the extensions their contents show.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QThread>
 
 #include <filesystem>
@@ -11,10 +12,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "mainwindow/modetable.h"
 #include "platform/filesystem.h"
+#include "platform/widgets/listview.h"
 #include "runs/preview.h"
+#include "runs/runwindow.h"
 #include "tests/mainwindow/regsvr.h"
 #include "tests/mainwindow/windowsandbox.h"
 
@@ -39,6 +44,31 @@ QString tableText(const std::string& cell) {
         text += next == 't' ? '\t' : next == 'r' ? '\r' : next == 'n' ? '\n' : next;
     }
     return QString::fromStdString(text);
+}
+
+// Four MPEG-1 Layer III frames.
+std::string mpegFrames() {
+    std::string frames;
+    for (int i = 0; i < 4; ++i) {
+        frames += std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\x11');
+    }
+    return frames;
+}
+
+// An ID3v2.3 tag of Latin-1 text frames, in the order given (an ID may come twice).
+std::string id3v23(const std::vector<std::pair<std::string, std::string>>& frames) {
+    const auto bigEndian = [](std::size_t value, int bytes, int bits) {
+        std::string out;
+        for (int i = bytes - 1; i >= 0; --i) {
+            out += static_cast<char>((value >> (i * bits)) & ((1u << bits) - 1));
+        }
+        return out;
+    };
+    std::string body;
+    for (const auto& [id, text] : frames) {
+        body += id + bigEndian(text.size() + 1, 4, 8) + std::string(3, '\0') + text;
+    }
+    return std::string("ID3\x03\x00\x00", 6) + bigEndian(body.size(), 4, 7) + body;
 }
 
 class TagRunTest : public WindowTest {
@@ -112,6 +142,42 @@ TEST_F(TagRunTest, RealFilesAreNamedFromTheirTags) {
     sandbox.store({{"txtPath", path()}});
     runAndClose("modemp3");
     EXPECT_EQ(names(), expected);
+    EXPECT_EQ(errorLog(), "");
+}
+
+// The tag library joins repeated frames with CR LF; the preview shows, and the run gives, the
+// name with the first frame's text, as it gives a text that holds a line break its first line.
+TEST_F(TagRunTest, TagTextsEndAtTheirFirstLineBreakInThePreviewAndTheRun) {
+    folder.write("two artists.mp3",
+                 id3v23({{"TPE1", "piman"}, {"TPE1", "jzig"}, {"TIT2", "Song"}}) + mpegFrames());
+    folder.write("two lines.mp3",
+                 id3v23({{"TPE1", "Band"}, {"TIT2", "One\r\nTwo"}}) + mpegFrames());
+    sandbox.store({{"txtPath", path()},
+                   {"txtMp3Format", "<ARTIST> - <TITLE>"},
+                   {"chkOnlyRenameSelected", "0"},
+                   {"chkSimulation", "0"}});
+    const auto window = start();
+    ASSERT_TRUE(window->hasMp3Library());
+    window->state().mp3LibraryMissing = false;
+    ASSERT_TRUE(window->selectModeTab(mainwindow::modeTabPosition(QStringLiteral("Mp3"))));
+    window->modePanels().optionsChanged();
+    window->modePanels().tmrPreviewTimer();
+
+    const platform::ListView* list = window->ui().lwDirectory;
+    std::map<QString, QString> previews;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        previews[list->text(row, 0)] = list->text(row, 1);
+    }
+    EXPECT_EQ(previews, (std::map<QString, QString>{{"two artists.mp3", "piman - Song.mp3"},
+                                                    {"two lines.mp3", "Band - One.mp3"}}));
+
+    ASSERT_TRUE(window->ui().cmdExecute->isEnabled());
+    window->ui().cmdExecute->click();
+    if (runs::RunWindow* runWindow = window->runWindow()) {
+        runWindow->close();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(names(), (std::set<std::string>{"piman - Song.mp3", "Band - One.mp3"}));
     EXPECT_EQ(errorLog(), "");
 }
 

@@ -2,6 +2,8 @@
 // character stays as it is.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "platform/asciicase.h"
 
 namespace {
@@ -32,6 +34,29 @@ TEST(AsciiCase, EqualIgnoringCaseNeedsTheSameLength) {
     for (const auto& c : cases) {
         EXPECT_EQ(platform::equalIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " " << c.b;
     }
+}
+
+TEST(AsciiCase, StartsWithAKeywordInEitherCaseAndNothingElseFolded) {
+    const struct {
+        std::u16string_view text;
+        const char* keyword;
+        bool starts;
+    } cases[] = {
+        {u"<size>.txt", "<SIZE>", true},
+        {u"<SiZe>", "<SIZE>", true},
+        {u"<SIZE", "<SIZE>", false},  // cut short by the end of the text
+        {u"<SIZES>", "<SIZE>", false},
+        {u"<\u017FIZE>", "<SIZE>", false},    // long s
+        {u"<TRAC\u212A>", "<TRACK>", false},  // Kelvin sign
+        {u"<%1>", "<%1>", true},
+        {u"anything", "", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::startsWithIgnoringAsciiCase(c.text, c.keyword), c.starts) << c.keyword;
+    }
+    // Narrow texts too: the keyword's letters fold, the text's other bytes do not.
+    EXPECT_TRUE(platform::startsWithIgnoringAsciiCase(std::string_view("ID3v2"), "id3"));
+    EXPECT_FALSE(platform::startsWithIgnoringAsciiCase(std::string_view("\xC5\xBFize"), "SIZE"));
 }
 
 }  // namespace

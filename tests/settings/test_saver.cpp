@@ -116,8 +116,7 @@ protected:
     }
 
     void save(const FakeWindow& window, const ProgramSettings& values, const QString& startPath,
-              const QStringList& history, const engine::TextLists& lists,
-              bool* shown = nullptr) const {
+              const QStringList& history, engine::TextLists lists, bool* shown = nullptr) const {
         settings::SettingsStore store(iniPath());
         settings::SaveInput input{
             values, startPath, history, lists, programFolder(), [shown](bool show) {

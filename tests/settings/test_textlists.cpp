@@ -617,7 +617,7 @@ TEST(SaveLists, BytesOutsideUtf8SurviveALoadAndASaveAndMatchTheirNames) {
 TEST(SaveLists, EmptyListsWriteOneEmptyLineAndAnEmptyFileThatLoadBackEmpty) {
     TempDir dir;
     dir.write("replace.txt", "old/line/0/0/0/0\r\n");
-    const engine::TextLists lists;  // the empty forms
+    engine::TextLists lists;  // the empty forms
     EXPECT_TRUE(settings::saveLists(folderOf(dir), lists));
     EXPECT_EQ(testsupport::readAll(dir.file("exceptions.txt")), "\r\n");
     EXPECT_EQ(testsupport::readAll(dir.file("replace.txt")), "");
