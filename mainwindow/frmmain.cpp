@@ -1,6 +1,7 @@
 #include "mainwindow/frmmain.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,7 +29,9 @@
 #include "orvane/com/interfaces.h"
 #include "platform/com/activation.h"
 #include "platform/programfolder.h"
+#include "platform/widgets/accessibletree.h"
 #include "platform/widgets/busy.h"
+#include "platform/widgets/optiongroups.h"
 #include "platform/widgets/outerminimum.h"
 #include "settings/conversions.h"
 #include "settings/loader.h"
@@ -121,6 +124,7 @@ FrmMain::FrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(pa
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(state_.appName);
     describeCheckBoxesByTheirState();
+    platform::describeWidgetsAsShown();
     QFont windowFont = font();
     // The layout is measured for a font with the widths of the classic sans-serif faces;
     // where none of them is installed the desktop's own font stands in.
@@ -132,6 +136,9 @@ FrmMain::FrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(pa
 
     buildControls();
     buildMenus();
+    for (QButtonGroup* group : findChildren<QButtonGroup*>()) {
+        platform::stopTabAtChosenOption(group);
+    }
     const QStringList missing = ui_.fill(controls_);
     Q_ASSERT_X(missing.isEmpty(), "FrmMain", qPrintable(missing.join(QLatin1Char(' '))));
     // Each part gets what it works on; the parts that others call come first.

@@ -1,7 +1,7 @@
 // A label whose caption leaves a run of blanks for a control that sits on it ("Zero Padding:
 // [box] Digits"). Fonts differ in the width of a blank, so the text after the blanks is drawn
-// no further left than the end of the gap the window gives it; the caption itself, as the
-// settings and the accessibility tree read it, stays as stored.
+// no further left than the end of the gap the window gives it; the caption itself stays as
+// stored, and screen readers are given it as the eye reads it, without the blanks.
 #pragma once
 
 #include <QLabel>

@@ -13,6 +13,7 @@
 #include "mainwindow/gaplabel.h"
 #include "mainwindow/modetable.h"
 #include "mainwindow/toolicons.h"
+#include "platform/widgets/accessibletree.h"
 
 namespace mainwindow {
 
@@ -40,6 +41,49 @@ QString unlabelledInputName(const char* input) {
         return QStringLiteral("Pattern Mask");
     }
     return {};
+}
+
+// What a screen reader calls the parts of the window that have no caption of their own: the
+// group, lists and tab strips after what they hold, the lists after the tab they stand on. The
+// two visual assist buttons of Single Replace say which boxes they serve, as the eye sees
+// from where they sit.
+struct PartName {
+    const char* control;
+    const char* name;
+};
+constexpr PartName kPartNames[] = {
+    {"Frame8", "Include and Process"},
+    {"TabStrip", "Modes"},
+    {"modeFrames", "Mode options"},
+    {"cmdReplaceGetString", "Open visual assist window for Look for..."},
+    {"cmdReplaceGetPosition", "Open visual assist window for Start and Count..."},
+    {"TabStripFilemode", "File source"},
+    {"lwDirectory", "Directory"},
+    {"TreeView", "Directory"},
+    {"lwDragDrop", "Free Select"},
+    {"StatusBar", "Status"},
+};
+
+void nameWindowParts(FrmMain& window) {
+    for (const PartName& part : kPartNames) {
+        const QString name = QString::fromUtf8(part.name);
+        if (auto* list = window.control<platform::ListView>(QString::fromUtf8(part.control))) {
+            list->setListName(name);
+        } else if (auto* widget = window.control<QWidget>(QString::fromUtf8(part.control))) {
+            widget->setAccessibleName(name);
+        }
+    }
+    // Pictures only decorate: the logo and the pictures beside the tips.
+    for (const ControlDef& def : controlTable()) {
+        if (def.kind == Kind::Picture) {
+            platform::hideFromAssistiveTechnology(
+                window.control<QWidget>(QString::fromUtf8(def.name)));
+        }
+    }
+    // A caption with a gap for a box reads as the eye reads it, without the blanks.
+    for (GapLabel* label : window.findChildren<GapLabel*>()) {
+        label->setAccessibleName(label->text().simplified());
+    }
 }
 
 // The time picker shows the locale's long time without its time-zone field.
@@ -79,11 +123,14 @@ void FrmMain::registerControl(QObject* object) {
 // Screen readers announce an input by its accessible name, which Qt otherwise takes from the
 // frame around it: the Start, Find and Replace boxes would all be "Single Replace". Each input
 // is named after the label beside it (left of it on its line, else just above it) and becomes
-// that label's buddy; an icon-only button is named after its tooltip.
+// that label's buddy; an icon-only button is named after its tooltip. A token picker reads as
+// the label of the box it fills, its entry being its value. The parts without a caption are
+// named after what they hold.
 void FrmMain::nameInputsForAssistiveTechnology() {
     const std::span<const ControlDef> defs = controlTable();
     for (const ControlDef& input : defs) {
         const bool namedByLabel = input.kind == Kind::TextBox || input.kind == Kind::PathBox ||
+                                  input.kind == Kind::DropDownList ||
                                   input.kind == Kind::DatePicker || input.kind == Kind::TimePicker;
         QWidget* widget = control<QWidget>(QString::fromUtf8(input.name));
         if (!widget) {
@@ -167,6 +214,7 @@ void FrmMain::nameInputsForAssistiveTechnology() {
             }
         }
     }
+    nameWindowParts(*this);
 }
 
 void FrmMain::buildControls() {

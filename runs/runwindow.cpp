@@ -17,6 +17,7 @@
 #include "platform/folderlist.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
+#include "platform/widgets/accessibletree.h"
 #include "platform/widgets/outerminimum.h"
 #include "settings/conversions.h"
 #include "settings/programsettings.h"
@@ -75,6 +76,8 @@ RunWindow::RunWindow(RunState& state, settings::ProgramSettings& settings, QWidg
     setObjectName(QStringLiteral("frmExecute"));
     setWindowTitle(QStringLiteral("Log"));
     platform::keepOuterMinimumSize(this, QSize(kMinimumWidth, kMinimumHeight));
+    // A screen reader meets a window, not an area, and only the buttons of the phase.
+    platform::describeWidgetsAsShown();
 
     log_ = new QListWidget(this);
     log_->setObjectName(QStringLiteral("lstLog"));
@@ -84,12 +87,15 @@ RunWindow::RunWindow(RunState& state, settings::ProgramSettings& settings, QWidg
     // Lines as wide as the first one show whole; a longer line (a warning and its reason)
     // reads whole in its tooltip.
     log_->viewport()->installEventFilter(this);
+    // Neither has a caption; they are named after what they show.
+    log_->setAccessibleName(QStringLiteral("Log"));
 
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("Progress"));
     progress_->setRange(0, 100);
     progress_->setValue(0);
     progress_->setTextVisible(false);
+    progress_->setAccessibleName(QStringLiteral("Progress"));
 
     auto label = [this](const char* name, const char* text) {
         auto* created = new QLabel(QString::fromUtf8(text), this);

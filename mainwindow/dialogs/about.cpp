@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "mainwindow/controltable.h"
+#include "platform/widgets/accessibletree.h"
 #include "platform/widgets/documents.h"
 
 namespace mainwindow {
@@ -70,6 +71,7 @@ AboutBox::AboutBox(const QString& appName, const QString& appVersion, qint64 fil
         link->setFont(underlined);
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
+        platform::describeAsLink(link);
     }
     // Enter and Escape press a close button that is out of sight.
     auto* exit = new QPushButton(QStringLiteral("Close"), this);

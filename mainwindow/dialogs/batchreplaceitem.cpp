@@ -52,6 +52,10 @@ QString batchItemNotStorableText() {
         "a line break, and its find text may not start with \"#\".");
 }
 
+QString batchItemNeedsFindText() {
+    return QStringLiteral("Type the text to look for in \"Look for...\" first.");
+}
+
 qint16 batchItemNumber(const QString& text) {
     return static_cast<qint16>(
         platform::boxNumber(repairedText(text, kNumberRule), 0, kLargestNumber));
@@ -176,8 +180,12 @@ void BatchReplaceItemDialog::txtFindChange() {
     const QString find = txtFind_->text();
     const bool storable = settings::batchItemStorable(find, txtReplace_->text());
     cmdOK_->setEnabled(!find.isEmpty() && storable);
-    // A disabled "OK" says why, when the reason is not plain to see.
-    cmdOK_->setToolTip(storable ? QString() : batchItemNotStorableText());
+    // A disabled "OK" says why: what is missing, or why the list cannot keep the item.
+    if (find.isEmpty()) {
+        cmdOK_->setToolTip(batchItemNeedsFindText());
+    } else {
+        cmdOK_->setToolTip(storable ? QString() : batchItemNotStorableText());
+    }
 }
 
 void BatchReplaceItemDialog::cmdOKClick() {

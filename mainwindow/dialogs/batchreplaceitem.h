@@ -15,6 +15,8 @@ namespace mainwindow {
 // Why an item was refused: replace.txt cannot hold it (settings::batchItemStorable), and the
 // saver would leave it out, so it is refused where it would be made.
 QString batchItemNotStorableText();
+// Why "OK" is not offered while "Look for..." is empty.
+QString batchItemNeedsFindText();
 // A Start or Count text as the item's number: the number its repair leaves (empty or not a
 // number counts 0), kept to 0..999, the range the list file holds.
 qint16 batchItemNumber(const QString& text);

@@ -87,6 +87,7 @@ FilesBrowser::FilesBrowser(QWidget* owner, const QString& title, const QString& 
     types_->addItem(QStringLiteral("All Files"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, this);
+    buttons->setAccessibleName(QStringLiteral("Dialog buttons"));
     open_ = buttons->button(QDialogButtonBox::Open);
     open_->setText(QStringLiteral("Open"));
     cancel_ = buttons->button(QDialogButtonBox::Cancel);

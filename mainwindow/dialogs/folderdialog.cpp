@@ -45,6 +45,9 @@ FolderBrowser::FolderBrowser(QWidget* owner, const QString& title, const QString
     tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree_->setUniformRowHeights(true);
     tree_->setAnimated(false);
+    // The title above the tree says what to choose in it.
+    tree_->setAccessibleName(title.trimmed());
+    title_->setBuddy(tree_);
     connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { showStatus(); });
 
@@ -57,6 +60,7 @@ FolderBrowser::FolderBrowser(QWidget* owner, const QString& title, const QString
     status_->setMinimumHeight(status_->sizeHint().height());
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setAccessibleName(QStringLiteral("Dialog buttons"));
     ok_ = buttons->button(QDialogButtonBox::Ok);
     ok_->setText(QStringLiteral("OK"));
     cancel_ = buttons->button(QDialogButtonBox::Cancel);

@@ -96,6 +96,13 @@ void takeFocusFromBox(const Controls& ui, PositionButton button) {
     QCoreApplication::processEvents();
 }
 
+// The line above the box says what to do in it: the box and its text field are named after it.
+void showInfo(QLabel* info, QComboBox* box, const QString& text) {
+    info->setText(text);
+    box->setAccessibleName(text);
+    box->lineEdit()->setAccessibleName(text);
+}
+
 }  // namespace
 
 GetPositionDialog::GetPositionDialog(PickMode mode, const QStringList& samples, int currentSample,
@@ -109,10 +116,12 @@ GetPositionDialog::GetPositionDialog(PickMode mode, const QStringList& samples, 
     setWindowTitle(QStringLiteral("Visual Assist"));
     setFixedSize(twipsToPixels(4335), twipsToPixels(1350));
 
-    info_ = new QLabel(QStringLiteral("Place cursor on desired position:"), this);
+    info_ = new QLabel(this);
     info_->setGeometry(twipsRect(120, 120, 3375, 255));
     files_ = new QComboBox(this);
     files_->setEditable(true);
+    info_->setBuddy(files_);
+    showInfo(info_, files_, QStringLiteral("Place cursor on desired position:"));
     // The box is a scratch pad for measuring: what the user types is no new sample.
     files_->setInsertPolicy(QComboBox::NoInsert);
     files_->setGeometry(twipsRect(120, 360, 4095, 315));
@@ -136,9 +145,9 @@ GetPositionDialog::GetPositionDialog(PickMode mode, const QStringList& samples, 
     }
 
     if (takesLength(mode_)) {
-        info_->setText(QStringLiteral("Select text to set position and length:"));
+        showInfo(info_, files_, QStringLiteral("Select text to set position and length:"));
     } else if (mode_ != PickMode::Text) {
-        info_->setText(QStringLiteral("Place cursor on desired position:"));
+        showInfo(info_, files_, QStringLiteral("Place cursor on desired position:"));
     }
 
     files_->installEventFilter(this);
@@ -220,7 +229,7 @@ void GetPositionDialog::firstActivation() {
             break;
     }
     if (mode_ == PickMode::Text) {
-        info_->setText(QStringLiteral("Select Text:"));
+        showInfo(info_, files_, QStringLiteral("Select Text:"));
     }
     firstActivation_ = false;
 }

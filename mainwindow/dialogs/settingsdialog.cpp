@@ -260,6 +260,16 @@ void fitToContent(QWidget* widget) {
     widget->setGeometry(place);
 }
 
+// What a screen reader calls the parts without a caption of their own: the tab strip after
+// what it holds, the two lists after the tab and the frame they stand in.
+void nameForAssistiveTechnology(const FrmSettings& dialog) {
+    dialog.tabStrip()->setAccessibleName(QStringLiteral("Settings pages"));
+    dialog.control<QListWidget>(QStringLiteral("lstExceptions"))
+        ->setAccessibleName(QStringLiteral("Exceptions"));
+    dialog.control<platform::ListView>(QStringLiteral("lwBatchReplace"))
+        ->setListName(QStringLiteral("Batch Replace List"));
+}
+
 }  // namespace
 
 QString repairedThumbSize(const QString& text) {
@@ -282,6 +292,7 @@ FrmSettings::FrmSettings(SettingsDialogParts parts)
     setFont(parts_.owner.font());
     setFixedSize(twipsToPixels(kSettingsWidth), twipsToPixels(kSettingsHeight));
     build();
+    nameForAssistiveTechnology(*this);
     load();
 }
 

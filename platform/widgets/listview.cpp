@@ -114,7 +114,17 @@ int ListViewModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ListViewModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(columns.size());
+    return parent.isValid() ? 0 : shownColumnCount();
+}
+
+int ListViewModel::shownColumnCount(qsizetype among) const {
+    const qsizetype count = among < 0 ? columns.size() : std::min(among, columns.size());
+    for (qsizetype column = count; column > 0; --column) {
+        if (columns.at(column - 1).width > 0) {
+            return static_cast<int>(column);
+        }
+    }
+    return 0;
 }
 
 QVariant ListViewModel::data(const QModelIndex& index, int role) const {
@@ -178,8 +188,13 @@ bool ListViewModel::setData(const QModelIndex& index, const QVariant& value, int
 }
 
 void ListViewModel::appendColumn(const ListColumn& column) {
-    const int position = static_cast<int>(columns.size());
-    beginInsertColumns(QModelIndex(), position, position);
+    const int shown = shownColumnCount();
+    if (column.width <= 0) {
+        columns.append(column);
+        return;
+    }
+    // Hidden columns between the last shown one and this one come into the views with it.
+    beginInsertColumns(QModelIndex(), shown, static_cast<int>(columns.size()));
     columns.append(column);
     endInsertColumns();
 }
@@ -188,14 +203,47 @@ void ListViewModel::removeColumnAt(int column) {
     if (column < 0 || column >= columns.size()) {
         return;
     }
-    beginRemoveColumns(QModelIndex(), column, column);
-    columns.removeAt(column);
-    for (ListRow& row : rows) {
-        if (column < row.texts.size()) {
-            row.texts.removeAt(column);
+    const auto dropTexts = [this, column] {
+        columns.removeAt(column);
+        for (ListRow& row : rows) {
+            if (column < row.texts.size()) {
+                row.texts.removeAt(column);
+            }
         }
+    };
+    const int shown = shownColumnCount();
+    if (column >= shown) {
+        dropTexts();
+        return;
     }
+    // Without the last shown column, the hidden ones before it leave the views too.
+    const int first = column == shown - 1 ? shownColumnCount(column) : column;
+    beginRemoveColumns(QModelIndex(), first, column);
+    dropTexts();
     endRemoveColumns();
+}
+
+void ListViewModel::setColumnWidth(int column, int width) {
+    if (column < 0 || column >= columns.size()) {
+        return;
+    }
+    const int before = shownColumnCount();
+    const int old = columns.at(column).width;
+    columns[column].width = width;
+    const int after = shownColumnCount();
+    if (after == before) {
+        return;
+    }
+    columns[column].width = old;
+    if (after > before) {
+        beginInsertColumns(QModelIndex(), before, after - 1);
+        columns[column].width = width;
+        endInsertColumns();
+    } else {
+        beginRemoveColumns(QModelIndex(), after, before - 1);
+        columns[column].width = width;
+        endRemoveColumns();
+    }
 }
 
 void ListViewModel::appendRows(const QList<ListRow>& newRows) {
@@ -252,12 +300,14 @@ void ListViewModel::setText(int row, int column, const QString& text) {
         texts.append(QString());
     }
     texts[column] = text;
-    const QModelIndex changed = index(row, column);
-    emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
+    if (column < columnCount()) {
+        const QModelIndex changed = index(row, column);
+        emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
+    }
 }
 
 void ListViewModel::refreshAll() {
-    if (!rows.isEmpty() && !columns.isEmpty()) {
+    if (!rows.isEmpty() && columnCount() > 0) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     }
 }
@@ -389,8 +439,12 @@ ListView::ListView(QWidget* parent)
                 }
                 // Sized by hand: that width is the column's own (and saved). The filling
                 // column gives or takes what another column's drag changes; its own drag is
-                // left as the user draws it until the list's size changes.
-                model_->columns[column].width = width;
+                // left as the user draws it until the list's size changes. A section dragged
+                // to nothing keeps its last width rather than leave the report while it is
+                // being dragged.
+                if (width > 0) {
+                    model_->setColumnWidth(column, width);
+                }
                 if (column != fillColumn()) {
                     fitColumns();
                 }
@@ -402,6 +456,13 @@ ListView::~ListView() {
     // An editor still open commits its text as its view goes; the list is no longer there to
     // take it.
     disconnect(model_, nullptr, this, nullptr);
+}
+
+void ListView::setListName(const QString& name) {
+    for (QWidget* named : {static_cast<QWidget*>(this), static_cast<QWidget*>(report_),
+                           static_cast<QWidget*>(icons_)}) {
+        named->setAccessibleName(name);
+    }
 }
 
 bool ListView::eventFilter(QObject* watched, QEvent* event) {
@@ -421,7 +482,7 @@ bool ListView::eventFilter(QObject* watched, QEvent* event) {
 int ListView::fillColumn() const {
     int last = -1;
     for (int column = 0; column < columnCount(); ++column) {
-        if (report_->isColumnHidden(column)) {
+        if (isColumnHidden(column)) {
             continue;
         }
         if (!fillKey_.isEmpty() && model_->columns.at(column).key == fillKey_) {
@@ -447,7 +508,7 @@ void ListView::fitColumns() {
     }
     int others = 0;
     for (int column = 0; column < columnCount(); ++column) {
-        if (column == fill || report_->isColumnHidden(column)) {
+        if (column == fill || isColumnHidden(column)) {
             continue;
         }
         // A column that filled before keeps its own width again.
@@ -460,10 +521,22 @@ void ListView::fitColumns() {
 }
 
 int ListView::addColumn(const QString& text, const QString& key, int width) {
+    const int before = model_->columnCount();
     model_->appendColumn({text, key, std::max(width, 0)});
     const int column = columnCount() - 1;
-    setColumnWidth(column, width);
+    sizeReportColumns(column, before);
+    fitColumns();
     return column;
+}
+
+void ListView::sizeReportColumns(int changed, int firstNew) {
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        const int own = model_->columns.at(column).width;
+        report_->setColumnHidden(column, own == 0);
+        if (own > 0 && (column == changed || column >= firstNew)) {
+            showColumnWidth(column, own);
+        }
+    }
 }
 
 bool ListView::removeColumn(const QString& key) {
@@ -506,11 +579,9 @@ void ListView::setColumnWidth(int column, int width) {
         return;
     }
     width = std::max(width, 0);
-    model_->columns[column].width = width;
-    report_->setColumnHidden(column, width == 0);
-    if (width > 0) {
-        showColumnWidth(column, width);
-    }
+    const int before = model_->columnCount();
+    model_->setColumnWidth(column, width);
+    sizeReportColumns(column, before);
     fitColumns();
 }
 
@@ -520,7 +591,7 @@ void ListView::setFillColumn(const QString& key) {
 }
 
 bool ListView::isColumnHidden(int column) const {
-    return report_->isColumnHidden(column);
+    return column >= 0 && column < columnCount() && model_->columns.at(column).width == 0;
 }
 
 int ListView::rowCount() const {

@@ -49,6 +49,9 @@ public:
     explicit ListViewModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // The views see the columns up to the last one with a width: hidden columns after it only
+    // hold texts (a sort key), and a column a view holds, hidden or not, is a column of its
+    // table to a screen reader.
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -67,6 +70,10 @@ public:
 
     void appendColumn(const ListColumn& column);
     void removeColumnAt(int column);
+    // Changes a column's width; the columns the views see follow.
+    void setColumnWidth(int column, int width);
+    // How many of the first `among` columns (all: -1) the views see.
+    int shownColumnCount(qsizetype among = -1) const;
     void appendRows(const QList<ListRow>& newRows);
     void appendRows(QList<ListRow>&& newRows);
     void removeRowAt(int row);
@@ -96,6 +103,10 @@ public:
 
     explicit ListView(QWidget* parent = nullptr);
     ~ListView() override;
+
+    // The name a screen reader gives the list: the view that is shown carries it, as it is
+    // what takes the focus.
+    void setListName(const QString& name);
 
     // Columns. Widths are pixels; a width of 0 hides the column (it still holds texts).
     // One shown column is drawn wider than its own width to take the room the others leave
@@ -217,6 +228,9 @@ private:
     void fitColumns();
     int fillColumn() const;
     void showColumnWidth(int column, int width);
+    // Hides the report's columns that have no width and gives the `changed` one and those
+    // from `firstNew` on their own widths.
+    void sizeReportColumns(int changed, int firstNew);
 
     ListViewModel* model_;
     QItemSelectionModel* selection_;

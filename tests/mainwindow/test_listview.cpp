@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +48,69 @@ TEST(ListViewColumns, KeysWidthsAndHiddenColumns) {
     list.setColumnWidth(1, 0);
     EXPECT_TRUE(list.isColumnHidden(1));
     EXPECT_EQ(list.columnWidth(1), 0);
+}
+
+// Hidden columns after the last shown one only hold texts (a sort key): the views do not hold
+// them, so a screen reader meets no column that nobody sees. A column between shown ones
+// stays in the views, hidden.
+TEST(ListViewColumns, HiddenColumnsAtTheEndAreNoColumnsOfTheViews) {
+    ListView list;
+    withColumns(list);
+    list.addColumn(QStringLiteral("Size in Bytes"), QStringLiteral("sizeb"), 0);
+    list.addColumn(QStringLiteral("Key"), QStringLiteral("key"), 0);
+    list.addRow({QStringLiteral("a.txt")});
+    list.setText(0, 4, QStringLiteral("0042"));
+    const auto headers = [&list] {
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list.reportView());
+        QStringList names;
+        for (int i = 0; i < table->childCount(); ++i) {
+            if (table->child(i)->role() == QAccessible::ColumnHeader) {
+                names.append(table->child(i)->text(QAccessible::Name));
+            }
+        }
+        return names.join(u'|');
+    };
+    const auto hidden = [&list] {
+        QString flags;
+        for (int column = 0; column < list.model()->columnCount(); ++column) {
+            flags += list.reportView()->isColumnHidden(column) ? u'h' : u's';
+        }
+        return flags;
+    };
+    EXPECT_EQ(headers(), QStringLiteral("Name|Preview|Path"));
+    EXPECT_EQ(list.columnCount(), 5);
+    EXPECT_EQ(list.text(0, 4), QStringLiteral("0042"));
+
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        const char* headers;
+        const char* report;
+    } steps[] = {
+        {"the last key shown", [&] { list.setColumnWidth(4, 30); },
+         "Name|Preview|Path|Size in Bytes|Key", "ssshs"},
+        {"hidden again", [&] { list.setColumnWidth(4, 0); }, "Name|Preview|Path", "sss"},
+        {"the last shown one hidden", [&] { list.setColumnWidth(2, 0); }, "Name|Preview", "ss"},
+        {"a shown column after the hidden ones",
+         [&] { list.addColumn(QStringLiteral("Type"), QStringLiteral("type"), 50); },
+         "Name|Preview|Path|Size in Bytes|Key|Type", "sshhhs"},
+        {"the last shown one removed", [&] { list.removeColumn(QStringLiteral("type")); },
+         "Name|Preview", "ss"},
+        {"a middle one removed", [&] { list.removeColumn(QStringLiteral("filename")); }, "Preview",
+         "s"},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(headers().toStdString(), step.headers) << step.step;
+        EXPECT_EQ(hidden().toStdString(), step.report) << step.step;
+    }
+    // The texts of the columns out of the views stay, and their widths come back.
+    EXPECT_EQ(list.columnKey(3), QStringLiteral("key"));
+    EXPECT_EQ(list.text(0, 3), QStringLiteral("0042"));
+    list.setColumnWidth(1, 70);
+    EXPECT_EQ(list.reportView()->columnWidth(1), 70);
+    EXPECT_TRUE(list.isColumnHidden(2));
+    EXPECT_FALSE(list.isColumnHidden(1));
 }
 
 TEST(ListViewRows, TextsTagsAndRemoval) {

@@ -1,0 +1,297 @@
+#include "platform/widgets/accessibletree.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSizeGrip>
+#include <QStatusBar>
+
+namespace platform {
+
+namespace {
+
+constexpr char kDecoration[] = "quenzaDecoration";
+constexpr char kLink[] = "quenzaLink";
+
+// A caption as it is drawn: "&&" shows one "&", a single "&" only marks the mnemonic.
+QString withoutMnemonic(const QString& caption) {
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == u'&' && i + 1 < caption.size()) {
+            ++i;
+        }
+        shown.append(caption.at(i));
+    }
+    return shown;
+}
+
+// A container that lists only the children a person sees in it.
+class ShownChildrenAccessible : public QAccessibleWidget {
+public:
+    ShownChildrenAccessible(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role) {}
+
+    int childCount() const override { return static_cast<int>(shownChildren().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QWidgetList children = shownChildren();
+        return index >= 0 && index < children.size()
+                   ? QAccessible::queryAccessibleInterface(children.at(index))
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child) {
+            return -1;
+        }
+        return static_cast<int>(shownChildren().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+    QString text(QAccessible::Text kind) const override {
+        if (kind != QAccessible::Name) {
+            return QAccessibleWidget::text(kind);
+        }
+        if (widget()->accessibleName().isEmpty()) {
+            // Qt would name a frame after the frame around it, and a status bar after its
+            // passing message.
+            if (const auto* frame = qobject_cast<const QGroupBox*>(widget())) {
+                return withoutMnemonic(frame->title()).trimmed();
+            }
+            if (const auto* bar = qobject_cast<const QStatusBar*>(widget())) {
+                return bar->currentMessage().trimmed();
+            }
+        }
+        // A window's title or a frame's caption may begin with blanks that make room for
+        // something drawn there; the name is the text as the eye reads it.
+        return QAccessibleWidget::text(kind).trimmed();
+    }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override {
+        auto related = QAccessibleWidget::relations(match);
+        // A captioned frame labels what it holds, as Qt's own frame description says.
+        if (role() == QAccessible::Grouping && (match & QAccessible::Labelled) &&
+            !text(QAccessible::Name).isEmpty()) {
+            for (QWidget* child : shownChildren()) {
+                related.append(
+                    {QAccessible::queryAccessibleInterface(child), QAccessible::Labelled});
+            }
+        }
+        return related;
+    }
+
+private:
+    QWidgetList shownChildren() const {
+        QWidgetList shown;
+        for (QObject* object : widget()->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (child && shownToAssistiveTechnology(child)) {
+                shown.append(child);
+            }
+        }
+        return shown;
+    }
+};
+
+// A drop-down list: named after its label, its text is its value, and its list of choices is
+// part of it only while it is open (closed, the list and its entries are nowhere to be seen).
+class DropDownAccessible : public QAccessibleWidget {
+public:
+    explicit DropDownAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    int childCount() const override { return static_cast<int>(parts().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QWidgetList shown = parts();
+        return index >= 0 && index < shown.size()
+                   ? QAccessible::queryAccessibleInterface(shown.at(index))
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child) {
+            return -1;
+        }
+        return static_cast<int>(parts().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i) {
+            QAccessibleInterface* part = child(i);
+            if (part && part->rect().contains(x, y)) {
+                return part;
+            }
+        }
+        return nullptr;
+    }
+    // The box keeps the keyboard focus for its text field, which is what the caret is in.
+    QAccessibleInterface* focusChild() const override {
+        return box()->isEditable() ? QAccessible::queryAccessibleInterface(box()->lineEdit())
+                                   : nullptr;
+    }
+    QString text(QAccessible::Text kind) const override {
+        switch (kind) {
+            case QAccessible::Name:
+                return QAccessibleWidget::text(kind).trimmed();
+            case QAccessible::Value:
+                return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
+            default:
+                return QAccessibleWidget::text(kind);
+        }
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = open();
+        state.collapsed = !open();
+        state.editable = box()->isEditable();
+        return state;
+    }
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action != showMenuAction() && action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+        } else if (open()) {
+            box()->hidePopup();
+        } else {
+            box()->showPopup();
+        }
+    }
+
+private:
+    QComboBox* box() const { return static_cast<QComboBox*>(object()); }
+    bool open() const { return box()->view() && box()->view()->isVisible(); }
+    // The text field first, so that it keeps its place whether the list is open or not.
+    QWidgetList parts() const {
+        QWidgetList shown;
+        if (box()->isEditable() && box()->lineEdit()) {
+            shown.append(box()->lineEdit());
+        }
+        if (open()) {
+            shown.append(box()->view());
+        }
+        return shown;
+    }
+};
+
+// A label that opens an address when clicked.
+class LinkAccessible : public QAccessibleWidget {
+public:
+    explicit LinkAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return label()->text().trimmed();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.linked = true;
+        return state;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (!label()->isEnabled()) {
+            return;
+        }
+        const QPointF middle = QRectF(label()->rect()).center();
+        const QPointF global = label()->mapToGlobal(middle);
+        QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(label(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label(), &release);
+    }
+
+private:
+    QLabel* label() const { return static_cast<QLabel*>(object()); }
+};
+
+// Asked for each class of an object from the most derived one up, before Qt's own
+// descriptions; a class left to Qt answers null.
+QAccessibleInterface* shownTreeFactory(const QString& className, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget) {
+        return nullptr;
+    }
+    if (className == QLatin1String("QWidget")) {
+        // A plain widget: a window when it stands alone, else an area that holds controls.
+        return new ShownChildrenAccessible(
+            widget, widget->isWindow() ? QAccessible::Window : QAccessible::Client);
+    }
+    if (className == QLatin1String("QDialog")) {
+        return new ShownChildrenAccessible(widget, QAccessible::Dialog);
+    }
+    if (className == QLatin1String("QStackedWidget")) {
+        return new ShownChildrenAccessible(widget, QAccessible::LayeredPane);
+    }
+    if (className == QLatin1String("QStatusBar")) {
+        return new ShownChildrenAccessible(widget, QAccessible::StatusBar);
+    }
+    if (className == QLatin1String("QGroupBox")) {
+        // A frame with a check box of its own keeps Qt's description, which offers the box.
+        return static_cast<QGroupBox*>(widget)->isCheckable()
+                   ? nullptr
+                   : new ShownChildrenAccessible(widget, QAccessible::Grouping);
+    }
+    if (className == QLatin1String("QComboBox")) {
+        return new DropDownAccessible(static_cast<QComboBox*>(widget));
+    }
+    if (className == QLatin1String("QLabel") && widget->property(kLink).toBool()) {
+        return new LinkAccessible(static_cast<QLabel*>(widget));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void describeWidgetsAsShown() {
+    static const bool installed = [] {
+        QAccessible::installFactory(shownTreeFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+void hideFromAssistiveTechnology(QWidget* widget) {
+    widget->setProperty(kDecoration, true);
+}
+
+bool shownToAssistiveTechnology(const QWidget* child) {
+    // Windows of their own, menus and the focus frame are no children of a container, as in
+    // Qt's own descriptions; a size grip only decorates a corner.
+    if (child->isWindow() || child->isHidden() || child->property(kDecoration).toBool() ||
+        qobject_cast<const QMenu*>(child) || qobject_cast<const QFocusFrame*>(child) ||
+        qobject_cast<const QSizeGrip*>(child) ||
+        child->objectName() == QLatin1String("qt_rubberband")) {
+        return false;
+    }
+    const QRect place = child->geometry();
+    const QWidget* container = child->parentWidget();
+    return !place.isEmpty() && (!container || place.intersects(container->rect()));
+}
+
+void describeAsLink(QLabel* label) {
+    describeWidgetsAsShown();
+    label->setProperty(kLink, true);
+    // With assistive technology listening, setting the label's text already described it as
+    // a text; that description gives way.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label);
+        made && made->role() != QAccessible::Link) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+}
+
+}  // namespace platform
