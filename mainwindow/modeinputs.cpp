@@ -5,7 +5,6 @@
 #include <QRadioButton>
 
 #include <algorithm>
-#include <limits>
 
 #include "mainwindow/controls.h"
 #include "mainwindow/numberbox.h"
@@ -15,13 +14,6 @@
 namespace mainwindow {
 
 namespace {
-
-// The number of a text box as the transforms take it: within the 16-bit range the boxes were
-// designed for.
-int boxNumber(const QString& text) {
-    return static_cast<int>(platform::boxNumber(text, std::numeric_limits<qint16>::min(),
-                                                std::numeric_limits<qint16>::max()));
-}
 
 // The index of the chosen button of an option group; -1 when none is chosen.
 template <size_t N>
@@ -109,8 +101,9 @@ engine::Options modeOptions(const ModeInputs& in, runs::NamingMode mode) {
     options.replace.replace = in.replace;
     options.replace.caseSensitive = in.caseSensitive;
     options.replace.swapMode = in.swapMode;
-    options.replace.start = boxNumber(in.replaceStart.repaired);
-    options.replace.count = boxNumber(in.replaceCount.repaired);
+    // Within the 16-bit range the boxes were designed for.
+    options.replace.start = platform::boxNumberAs<qint16>(in.replaceStart.repaired);
+    options.replace.count = platform::boxNumberAs<qint16>(in.replaceCount.repaired);
     // No chosen button counts as the first, "No Change".
     options.caseOptions.case1 = std::max(in.case1, 0);
     options.caseOptions.case2 = std::max(in.case2, 0);
