@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <span>
+
 #include "platform/localetext.h"
 #include "settings/conversions.h"
 
@@ -170,6 +172,70 @@ QList<KeyDef> buildTable() {
 const QList<KeyDef>& settingsKeys() {
     static const QList<KeyDef> table = buildTable();
     return table;
+}
+
+namespace {
+
+// The keys in the order a save writes them, by stretch.
+// clang-format off
+const char* const kFirstKeys[] = {
+    "Main_Top", "Main_Left", "Main_Height", "Main_Width", "Main_Maximized",
+    "txtPath", "txtPattern",
+    "usePatternForFiles", "usePatternForDirs", "Execute_Top", "Execute_Left", "Execute_Width",
+    "Execute_Height", "frmexecute_maximized", "frmSettings_Top", "frmSettings_Left",
+    "chkShowTreeview", "chkOnlyRenameSelected", "enableRenameAllIfNoneSelected",
+    "chkRealtimePreview", "txtMp3Format",
+    "chkMp3AddExtension", "chkMp3OnlyFilledTags", "chkMp3OnlyMp3Files", "chkMp3UseID3v2",
+    "chkFiles", "chkDirs", "chkSimulation", "chkSub",
+    "tabStrip", "chkProcessFilename", "chkProcessFileExt", "showAllColumns",
+    "txtFind", "txtReplace", "chkCaseSensitive", "txtReplaceCount", "txtReplaceStart",
+    "optReplace", "Case1", "Case2",
+    "chkR", "chkH", "chkS", "chkA", "chkDateCreated", "chkDateAccessed", "chkDateModified",
+    "dtDateChk", "dtTimeChk", "dtDate", "dtTime", "chkDateDate", "chkDateTime",
+    "optAttrib", "optAddCrop", "optAddBegEnd", "optCropBegEnd",
+    "txtAdd", "txtCropNumber", "txtAddPos", "txtCropPos",
+    "totNumberOfFilesRenamedNew", "totNumberOfDirsRenamedNew",
+    "processHidden", "processSystem", "processWriteProtected", "showFullPath", "alwaysShowDirs",
+    "shellShowQuenza", "shellShowAuto", "startupInLastDir", "uncheckSubsdirsAtStartup",
+    "hideSystemFolders", "useSysIcons", "enableTreeview",
+};
+const char* const kSecondKeys[] = {
+    "lwShowGuidelines", "lwFullRowSelect", "cacheIcons", "alwaysKeepOrder", "thumbsBorder",
+    "thumbsAspect", "thumbsWidth", "thumbsHeight",
+    "chkFormatTab", "txtFormat", "txtFormatParts", "chkFormatAllMustBeAvailable",
+    "chkFileDetect_TryMp3", "chkFileDetect_TryText", "chkFileDetect_KeepExt",
+    "chkEnumTab", "txtNormalize", "txtEnumFormat", "txtEnumZeros", "txtEnumStart", "txtEnumStep",
+    "chkEnumAutoZeros", "chkEnumResetBetweenDirs", "chkSpaceBeginning", "chkSpaceEnd",
+    "chkSpaceShrink", "getHtmlTitle_ReadSize",
+    "dirColWidth1", "dirColWidth2", "dirColWidth3", "dirColWidth4", "dirColWidth5",
+    "dirColWidth6", "dirColWidth7", "dirColWidth8",
+    "dragColWidth1", "dragColWidth2", "dragColWidth3", "dragColWidth4", "dragColWidth5",
+    "dragColWidth6", "dragColWidth7", "dragColWidth8",
+    "mpegBytesToRead", "mpegFakeBitrate", "dragDropAddPath", "tabStripFilemode",
+};
+// clang-format on
+
+const char* const kLastKeys[] = {"pathHistorySize", "pathHistory", "exceptionsEnabled"};
+
+}  // namespace
+
+QList<const KeyDef*> keysSavedIn(SaveStretch stretch) {
+    const auto keys = [](std::span<const char* const> names) {
+        QList<const KeyDef*> found;
+        for (const char* name : names) {
+            found.append(findKey(QString::fromLatin1(name)));
+        }
+        return found;
+    };
+    switch (stretch) {
+        case SaveStretch::First:
+            return keys(kFirstKeys);
+        case SaveStretch::Second:
+            return keys(kSecondKeys);
+        case SaveStretch::Last:
+            return keys(kLastKeys);
+    }
+    return {};
 }
 
 const KeyDef* findKey(const QString& name) {

@@ -106,6 +106,13 @@ struct KeyDef {
 
 // All keys, in loading order; the path history series is one row (key name "pathHistory").
 const QList<KeyDef>& settingsKeys();
+
+// The stretches of a save, in order. The saver writes the first, brings the file-manager
+// entries in line with shellShowQuenza, writes the second and reports a failure of either
+// two; the last (the history's size, its entries and "Use Exceptions") follows that report.
+enum class SaveStretch { First, Second, Last };
+// The keys a save writes in `stretch`, in the order it writes them.
+QList<const KeyDef*> keysSavedIn(SaveStretch stretch);
 // The row of a key, or nullptr.
 const KeyDef* findKey(const QString& name);
 
