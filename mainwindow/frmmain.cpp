@@ -149,7 +149,7 @@ FrmMain::FrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(pa
     inputValues_ = std::make_unique<InputValues>(ui_, controls_);
     windowKeys_ = std::make_unique<WindowKeys>(*this, ui_, state_, runState_, settings_, lists_,
                                                *inputValues_, *folderSource_);
-    optionPanels_ = std::make_unique<OptionPanels>(ui_, controls_, state_, lists_);
+    optionPanels_ = std::make_unique<OptionPanels>(ui_, state_, lists_);
     listCommands_ = std::make_unique<ListCommands>(*this, ui_, state_, *modePanels_, *sourceSwitch_,
                                                    *folderSource_, *freeSelect_);
     contextMenus_ =
