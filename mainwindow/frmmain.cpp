@@ -203,7 +203,7 @@ void FrmMain::connectHandlers() {
     connect(optionPanels_.get(), &OptionPanels::optionsChanged, this, validate);
     connect(sourceSwitch_.get(), &SourceSwitch::sourceChanged, this, validate);
     connect(sourceSwitch_.get(), &SourceSwitch::selectionCounted, this, validate);
-    connect(folderSource_.get(), &FolderSource::folderRead, this, validate);
+    connect(folderSource_.get(), &FolderSource::validationDue, this, validate);
     connect(runController_.get(), &RunController::runFinished, this, validate);
     connect(folderSource_.get(), &FolderSource::treeMenuRequested, this,
             [this](QPoint at) { contextMenus_->popupTreeview(at); });
