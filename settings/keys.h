@@ -97,8 +97,8 @@ enum class AfterKey {
 };
 
 // The stretches of a save, in order. The saver writes the first, brings the file-manager
-// entries in line with shellShowQuenza, writes the second and reports a failure of either
-// two; the last (the history's size, its entries and "Use Exceptions") follows that report.
+// entries in line with shellShowQuenza, writes the second and reports a failure in either;
+// the last (the history's size, its entries and "Use Exceptions") follows that report.
 enum class SaveStretch { First, Second, Last };
 
 // Where a save writes a key: within its stretch, the keys go by position.
