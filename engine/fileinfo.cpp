@@ -131,10 +131,7 @@ bool getFileInfo(const QString& itemName, const QString& folder, FileInfo& recor
         part.clear();
     }
 
-    QString base = folder;
-    while (base.size() > 1 && base.endsWith(u'/')) {
-        base.chop(1);
-    }
+    const QString base = platform::withoutTrailingSlashes(folder);
     const QString itemPath = (base == QStringLiteral("/") ? base : base + u'/') + itemName;
     // The entry itself: a link is an item of its own, its size and date are the link's.
     struct stat st {};

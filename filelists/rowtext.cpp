@@ -97,7 +97,7 @@ QList<qsizetype> nameOrder(qsizetype total,
         }
     };
     constexpr qsizetype kNamesPerThread = 4096;
-    // Asking for the cores reads a file under /sys: not for a list too short to share out.
+    // A list too short to share out is keyed on this thread.
     const qsizetype parts =
         total / kNamesPerThread <= 1
             ? 1

@@ -1,5 +1,7 @@
 #include "mainwindow/controls.h"
 
+#include <type_traits>
+
 namespace mainwindow {
 
 namespace {
@@ -12,6 +14,17 @@ void take(T*& member, const char* name, const QHash<QString, QObject*>& byName,
         missing << QString::fromUtf8(name);
     }
 }
+
+template <auto member>
+constexpr bool isControl = std::is_member_object_pointer_v<decltype(member)>;
+
+// Every input the settings keep is a control of the window: a name in settings/keys.def that
+// is none fails to compile here.
+#define QUENZA_INPUT(key, ...) static_assert(isControl<&Controls::key>);
+#define QUENZA_INPUT_AS(key, kind, fallback, stretch, position, control, ...) \
+    static_assert(isControl<&Controls::control>);
+#define QUENZA_OPTION(key, ...) static_assert(isControl<&Controls::key>);
+#include "settings/keys.def"
 
 }  // namespace
 

@@ -69,13 +69,13 @@ struct Controls {
 #undef QUENZA_MENU
     QTimer* tmrPreview = nullptr;
 
-    // The option groups whose index the options take (Case tab, in index order).
-    std::array<QRadioButton*, 7> case1() const {
-        return {Case1_0, Case1_1, Case1_2, Case1_3, Case1_4, Case1_5, Case1_6};
+    // The option groups the settings keep, by the name of their key (Case1(): the buttons
+    // Case1_0 .. Case1_6), the buttons in index order.
+#define QUENZA_GROUP(key, kind, fallback, stretch, position, ...) \
+    auto key() const {                                            \
+        return std::array{__VA_ARGS__};                           \
     }
-    std::array<QRadioButton*, 6> case2() const {
-        return {Case2_0, Case2_1, Case2_2, Case2_3, Case2_4, Case2_5};
-    }
+#include "settings/keys.def"
 
     // Takes every member from the window's controls by name. Returns the names of members that
     // found no control of their type (empty when the tables agree).

@@ -176,10 +176,9 @@ QStringList enumEntries() {
 }
 
 constexpr TokenPickerDef kPickers[] = {
-    {"cmbAddMp3Tag", "txtMp3Format", mp3Entries},
-    {"cmbFormat", "txtFormat", formatEntries},
-    {"cmbFormatParts", "txtFormatParts", partEntries},
-    {"cmbEnumFormat", "txtEnumFormat", enumEntries},
+#define QUENZA_TOKEN_PICKER(picker, box, entries) {#picker, #box, entries},
+    QUENZA_TOKEN_PICKERS(QUENZA_TOKEN_PICKER)
+#undef QUENZA_TOKEN_PICKER
 };
 // clang-format on
 

@@ -108,8 +108,17 @@ struct PictureDef {
     QStyle::StandardPixmap pixmap;
 };
 
-// A token picker and the box its tokens go into; the entries come from the token tables of
-// engine/tokens.h.
+// The token pickers, each with the box its tokens go into and the function that gives its
+// entries (from the token tables of engine/tokens.h), in the order they are filled at start-up:
+// X(picker, box, entries). Read by the picker table here and, as typed controls, by the option
+// panels.
+#define QUENZA_TOKEN_PICKERS(X)                    \
+    X(cmbAddMp3Tag, txtMp3Format, mp3Entries)      \
+    X(cmbFormat, txtFormat, formatEntries)         \
+    X(cmbFormatParts, txtFormatParts, partEntries) \
+    X(cmbEnumFormat, txtEnumFormat, enumEntries)
+
+// A token picker of QUENZA_TOKEN_PICKERS by name.
 struct TokenPickerDef {
     const char* picker;
     const char* box;

@@ -247,10 +247,10 @@ void FolderSource::showHiddenSystemFolder(const QString& folder) {
         QStringLiteral("%1 is a system folder, which the settings keep out of view").arg(folder);
     state_.files(Source::Directory).clear();
     state_.dirs(Source::Directory).clear();
-    emit folderRead();
+    emit validationDue();
     showPlaceholder(ui_.lwDirectory, kHiddenFolderPlaceholder);
     ui_.TreeView->clear();
-    emit folderRead();
+    emit validationDue();
 }
 
 void FolderSource::showNoFolder() {
@@ -259,7 +259,7 @@ void FolderSource::showNoFolder() {
     state_.dirs(Source::Directory).clear();
     showPlaceholder(ui_.lwDirectory, kDirectoryPlaceholder);
     ui_.TreeView->clear();
-    emit folderRead();
+    emit validationDue();
 }
 
 filelists::ScanOptions FolderSource::scanOptions(const QString& folder) const {
@@ -326,7 +326,7 @@ void FolderSource::showReadFailure(const filelists::ScanResult& result, const QS
     state_.dirs(Source::Directory).clear();
     ui_.TreeView->clear();
     if (!runState_.operationRunning) {
-        emit folderRead();
+        emit validationDue();
     }
 }
 
@@ -354,7 +354,7 @@ void FolderSource::updateTreeview() {
         state_.dirs(Source::Directory).clear();
     };
     job.hooks.listBuilt = [this] { state_.listOrderChanged = false; };
-    job.hooks.optionsChanged = [this] { emit folderRead(); };
+    job.hooks.optionsChanged = [this] { emit validationDue(); };
     job.hooks.updateSelectedCount = [this] { source_.updateSelectedCount(0); };
     const FocusKeeper focus(&window_);
     filelists::updateTreeview(job);

@@ -91,9 +91,10 @@ public:
     const QString& readProblem() const { return readProblem_; }
 
 signals:
-    // A read of the folder ended (completed, failed, cancelled, or a placeholder row shown
-    // instead): the work lists hold what it left, and the validation follows them.
-    void folderRead();
+    // The work lists changed without a change of options: a read of the folder ended
+    // (completed, failed, cancelled, or a placeholder row shown instead), and the validation is
+    // due to follow what the lists hold now.
+    void validationDue();
     // The right button came up over the tree, which has nodes: its menu opens there.
     void treeMenuRequested(QPoint globalPosition);
 

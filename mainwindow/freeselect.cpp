@@ -71,14 +71,6 @@ QString percentText(double part) {
         .arg(static_cast<int>(platform::roundHalfEven(part * 100.0)));
 }
 
-// A dropped folder may come with a final "/"; the entry is the folder itself.
-QString withoutFinalSlash(QString path) {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
-        path.chop(1);
-    }
-    return path;
-}
-
 // What the disk says of one candidate: looked up ahead of the add loop, a stretch of
 // candidates at a time by a few threads, since two or three system calls per entry are nearly
 // all the work of a large drop.
@@ -439,7 +431,8 @@ bool FreeSelect::dropMimeData(const QMimeData* data) {
     QStringList refused;
     for (const QByteArray& url : platform::uriListEntries(data->data(uriList))) {
         if (const std::optional<QString> path = platform::localPathFromUrl(url)) {
-            paths.append(withoutFinalSlash(*path));
+            // A dropped folder may come with a final "/"; the entry is the folder itself.
+            paths.append(platform::withoutTrailingSlashes(*path));
         } else {
             refused.append(QString::fromUtf8(url));
         }
@@ -597,7 +590,7 @@ void FreeSelect::cmdDragDropAddClick() {
         } else {
             // The folder as a dialog hands it back for several files: without its final "/",
             // except for the root.
-            settings_.dragDropAddPath = withoutFinalSlash(first.folder);
+            settings_.dragDropAddPath = platform::withoutTrailingSlashes(first.folder);
             // The progress counts characters of the names, as the dialog's answer is read.
             qsizetype total = 0;
             QList<qsizetype> lengths;

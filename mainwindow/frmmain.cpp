@@ -158,7 +158,7 @@ FrmMain::FrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(pa
     inputValues_ = std::make_unique<InputValues>(ui_, controls_);
     windowKeys_ = std::make_unique<WindowKeys>(*this, ui_, state_, runState_, settings_, lists_,
                                                *inputValues_, *folderSource_);
-    optionPanels_ = std::make_unique<OptionPanels>(ui_, controls_, state_, lists_);
+    optionPanels_ = std::make_unique<OptionPanels>(ui_, state_, lists_);
     listCommands_ = std::make_unique<ListCommands>(*this, ui_, state_, *modePanels_, *sourceSwitch_,
                                                    *folderSource_, *freeSelect_);
     contextMenus_ =
@@ -212,7 +212,7 @@ void FrmMain::connectHandlers() {
     connect(optionPanels_.get(), &OptionPanels::optionsChanged, this, validate);
     connect(sourceSwitch_.get(), &SourceSwitch::sourceChanged, this, validate);
     connect(sourceSwitch_.get(), &SourceSwitch::selectionCounted, this, validate);
-    connect(folderSource_.get(), &FolderSource::folderRead, this, validate);
+    connect(folderSource_.get(), &FolderSource::validationDue, this, validate);
     connect(runController_.get(), &RunController::runFinished, this, validate);
     connect(folderSource_.get(), &FolderSource::treeMenuRequested, this,
             [this](QPoint at) { contextMenus_->popupTreeview(at); });

@@ -10,7 +10,7 @@
 //                  (sourceChanged, selectionCounted: the validation follows)
 //   FolderSource   the Directory source: folder reading, path and pattern boxes, history,
 //                  folder button, Parent Directory, Refresh, tree view, include boxes
-//                  (folderRead: the validation follows; treeMenuRequested)
+//                  (validationDue: the validation follows; treeMenuRequested)
 //   ModePanels     the mode tabs, the validation that enables "Rename!", the options
 //                  snapshot, the preview timer and the preview pass
 //   OptionPanels   the mode panels' couplings, the text boxes' rules and the token pickers

@@ -5,7 +5,6 @@
 #include <QRadioButton>
 
 #include <algorithm>
-#include <limits>
 
 #include "mainwindow/controls.h"
 #include "mainwindow/numberbox.h"
@@ -16,11 +15,24 @@ namespace mainwindow {
 
 namespace {
 
-// The number of a text box as the transforms take it: within the 16-bit range the boxes were
-// designed for.
-int boxNumber(const QString& text) {
-    return static_cast<int>(platform::boxNumber(text, std::numeric_limits<qint16>::min(),
-                                                std::numeric_limits<qint16>::max()));
+// How a mode option's box gives its snapshot value: the rule column of settings/keys.def.
+enum class OptionRule {
+    Ticked,    // true when the box holds 1 (a grayed box is not ticked)
+    NotClear,  // true for any value but 0
+};
+
+template <OptionRule rule>
+bool optionValue(const QCheckBox* box) {
+    return rule == OptionRule::Ticked ? vbValue(box) == 1 : vbValue(box) != 0;
+}
+
+// The mode options that no rule reads, straight from their controls.
+engine::Options directOptions(const Controls& ui) {
+    engine::Options options;
+#define QUENZA_OPTION(key, kind, fallback, stretch, position, rule, field) \
+    options.field = optionValue<OptionRule::rule>(ui.key);
+#include "settings/keys.def"
+    return options;
 }
 
 // The index of the chosen button of an option group; -1 when none is chosen.
@@ -53,8 +65,8 @@ ModeInputs readModeInputs(const Controls& ui) {
     in.replaceStart = number(ui.txtReplaceStart);
     in.replaceCount = number(ui.txtReplaceCount);
 
-    in.case1 = chosenIndex(ui.case1());
-    in.case2 = chosenIndex(ui.case2());
+    in.case1 = chosenIndex(ui.Case1());
+    in.case2 = chosenIndex(ui.Case2());
     in.exceptionsEnabled = vbValue(ui.chkExceptionsEnabled);
 
     in.attribAttributes = ui.optAttrib_Attributes->isChecked();
@@ -84,33 +96,30 @@ ModeInputs readModeInputs(const Controls& ui) {
     in.enumStep = number(ui.txtEnumStep);
     in.enumZeros = number(ui.txtEnumZeros);
     in.enumAutoZeros = vbValue(ui.chkEnumAutoZeros);
-    in.enumResetBetweenDirs = vbValue(ui.chkEnumResetBetweenDirs);
     in.normalizeWidth = number(ui.txtNormalize);
 
     in.formatFormat = ui.chkFormatTab_Format->isChecked();
     in.formatDetect = ui.chkFormatTab_Detect->isChecked();
     in.format = ui.txtFormat->text();
     in.formatParts = ui.txtFormatParts->text();
-    in.formatAllMustBeAvailable = vbValue(ui.chkFormatAllMustBeAvailable);
 
     in.mp3Format = ui.txtMp3Format->text();
-    in.mp3UseId3v2 = vbValue(ui.chkMp3UseID3v2);
-    in.mp3OnlyFilledTags = vbValue(ui.chkMp3OnlyFilledTags);
-    in.mp3AddExtension = vbValue(ui.chkMp3AddExtension);
-    in.mp3OnlyMp3Files = vbValue(ui.chkMp3OnlyMp3Files);
+
+    in.direct = directOptions(ui);
     return in;
 }
 
 engine::Options modeOptions(const ModeInputs& in, runs::NamingMode mode) {
-    engine::Options options;
+    engine::Options options = in.direct;
     options.scope.processFilename = in.processFilename == 1;
     options.scope.processFileExt = in.processFileExt == 1;
     options.replace.find = in.find;
     options.replace.replace = in.replace;
     options.replace.caseSensitive = in.caseSensitive;
     options.replace.swapMode = in.swapMode;
-    options.replace.start = boxNumber(in.replaceStart.repaired);
-    options.replace.count = boxNumber(in.replaceCount.repaired);
+    // Within the 16-bit range the boxes were designed for.
+    options.replace.start = platform::boxNumberAs<qint16>(in.replaceStart.repaired);
+    options.replace.count = platform::boxNumberAs<qint16>(in.replaceCount.repaired);
     // No chosen button counts as the first, "No Change".
     options.caseOptions.case1 = std::max(in.case1, 0);
     options.caseOptions.case2 = std::max(in.case2, 0);
@@ -131,17 +140,11 @@ engine::Options modeOptions(const ModeInputs& in, runs::NamingMode mode) {
     options.enumeration.step = in.enumStep.repaired;
     options.enumeration.autoZeros = in.enumAutoZeros == 1;
     options.enumeration.zeros = in.enumZeros.repaired;
-    options.enumeration.resetBetweenDirs = in.enumResetBetweenDirs == 1;
     options.enumeration.normalizeWidth = in.normalizeWidth.repaired;
     options.format.pattern = in.format;
     options.format.partsPattern = in.formatParts;
-    options.format.allMustBeAvailable = in.formatAllMustBeAvailable == 1;
     options.format.formatFilenameSelected = mode == runs::NamingMode::Format && in.formatFormat;
     options.mp3.pattern = in.mp3Format;
-    options.mp3.useId3v2 = in.mp3UseId3v2 != 0;
-    options.mp3.onlyFilledTags = in.mp3OnlyFilledTags == 1;
-    options.mp3.addExtension = in.mp3AddExtension == 1;
-    options.mp3.onlyMp3Files = in.mp3OnlyMp3Files == 1;
     return options;
 }
 

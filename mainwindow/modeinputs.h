@@ -1,7 +1,8 @@
 // The mode tabs' inputs as plain values: what the rules that enable "Rename!", the choice of
 // the naming mode and the options snapshot read. Filled from the controls in one place
 // (readModeInputs), so the rules and the snapshot are functions of values that tests give as
-// tables, without a window.
+// tables, without a window. A mode option that no rule reads needs no value of its own here:
+// its row in settings/keys.def (QUENZA_OPTION) takes it straight into `direct`.
 #pragma once
 
 #include <QString>
@@ -73,7 +74,6 @@ struct ModeInputs {
     NumberInput enumStep;
     NumberInput enumZeros;
     int enumAutoZeros = 0;
-    int enumResetBetweenDirs = 0;
     NumberInput normalizeWidth;
 
     // Format
@@ -81,22 +81,22 @@ struct ModeInputs {
     bool formatDetect = false;
     QString format;
     QString formatParts;
-    int formatAllMustBeAvailable = 0;
 
     // Mp3
     QString mp3Format;
-    int mp3UseId3v2 = 0;
-    int mp3OnlyFilledTags = 0;
-    int mp3AddExtension = 0;
-    int mp3OnlyMp3Files = 0;
+
+    // The mode options of the QUENZA_OPTION rows, as the snapshot takes them; the rest of
+    // these options is left to modeOptions.
+    engine::Options direct;
 };
 
 // The inputs as the controls hold them now; the number boxes also as their repair on leaving
 // makes them.
 ModeInputs readModeInputs(const Controls& ui);
 
-// The options snapshot's share of the mode tabs' inputs; the window adds the list counts, the
-// settings and the tab caption. `mode` is the naming mode the inputs pick.
+// The options snapshot's share of the mode tabs' inputs: `direct` completed from the other
+// values; the window adds the list counts, the settings and the tab caption. `mode` is the
+// naming mode the inputs pick.
 engine::Options modeOptions(const ModeInputs& inputs, runs::NamingMode mode);
 
 }  // namespace mainwindow

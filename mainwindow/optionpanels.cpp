@@ -12,6 +12,8 @@
 #include <QTimeEdit>
 #include <QValidator>
 
+#include <algorithm>
+
 #include "mainwindow/controls.h"
 #include "mainwindow/dialogs/batchreplaceitem.h"
 #include "mainwindow/modetable.h"
@@ -48,17 +50,29 @@ constexpr FocusRule kFocusRules[] = {
     {&Controls::txtNormalize, &Controls::chkEnumTab_Normalize, true},
 };
 
+template <std::size_t N>
+bool isOneOf(const std::array<QRadioButton*, N>& group, const QObject* object) {
+    return std::find(group.begin(), group.end(), object) != group.end();
+}
+
 }  // namespace
 
-OptionPanels::OptionPanels(Controls& ui, const QHash<QString, QObject*>& controls,
-                           WindowState& state, engine::TextLists& lists)
-    : ui_(ui), controls_(controls), state_(state), lists_(lists) {}
+OptionPanels::OptionPanels(Controls& ui, WindowState& state, engine::TextLists& lists)
+    : ui_(ui), state_(state), lists_(lists) {}
 
 void OptionPanels::choose(QRadioButton* option) {
     option->setChecked(true);
 }
 
 void OptionPanels::connectHandlers() {
+    connectAttributeAndDateBoxes();
+    connectChoosingInputs();
+    connectCouplings();
+    connectTextRules();
+    connectTokenPickers();
+}
+
+void OptionPanels::connectAttributeAndDateBoxes() {
     // Attribute boxes: unticked, ticked, grayed, unticked.
     QCheckBox* const attributes[] = {ui_.chkR, ui_.chkH, ui_.chkS, ui_.chkA};
     for (int i = 0; i < 4; ++i) {
@@ -70,7 +84,10 @@ void OptionPanels::connectHandlers() {
             [this] { dateBoxClick(ui_.chkDateDate, ui_.chkDateTime, ui_.dtDate); });
     connect(ui_.chkDateTime, &QCheckBox::stateChanged, this,
             [this] { dateBoxClick(ui_.chkDateTime, ui_.chkDateDate, ui_.dtTime); });
-    // Inputs that choose their frame's option when used.
+}
+
+// Inputs that choose their frame's option when used.
+void OptionPanels::connectChoosingInputs() {
     const auto choosesOn = [this](QCheckBox* box, QRadioButton* option) {
         connect(box, &QCheckBox::stateChanged, this, [this, option] { choose(option); });
     };
@@ -98,38 +115,26 @@ void OptionPanels::connectHandlers() {
             ui_.dtTime->setFocus(Qt::OtherFocusReason);
         }
     });
+}
 
-    // Options that decide which items and which part of a name take part.
-    connect(ui_.optAttrib_Attributes, &QRadioButton::toggled, this, [this](bool chosen) {
-        if (chosen) {
-            attribOptionChosen(false);
-        }
-    });
-    connect(ui_.optAttrib_Date, &QRadioButton::toggled, this, [this](bool chosen) {
-        if (chosen) {
-            attribOptionChosen(true);
-        }
-    });
-    connect(ui_.chkFormatTab_Format, &QRadioButton::toggled, this, [this](bool chosen) {
-        if (chosen) {
-            formatOptionChosen(false);
-        }
-    });
-    connect(ui_.chkFormatTab_Detect, &QRadioButton::toggled, this, [this](bool chosen) {
-        if (chosen) {
-            formatOptionChosen(true);
-        }
-    });
-    connect(ui_.chkEnumTab_Enum, &QRadioButton::toggled, this, [this](bool chosen) {
-        if (chosen) {
-            enumOptionChosen(true);
-        }
-    });
-    connect(ui_.chkEnumTab_Normalize, &QRadioButton::toggled, this, [this](bool chosen) {
-        if (chosen) {
-            enumOptionChosen(false);
-        }
-    });
+// Options that decide which items and which part of a name take part, and the boxes that
+// force or disable each other.
+void OptionPanels::connectCouplings() {
+    // Each option button of a pair runs its handler when it becomes the chosen one.
+    const auto onChosen = [this](QRadioButton* option, void (OptionPanels::*handler)(bool),
+                                 bool value) {
+        connect(option, &QRadioButton::toggled, this, [this, handler, value](bool chosen) {
+            if (chosen) {
+                (this->*handler)(value);
+            }
+        });
+    };
+    onChosen(ui_.optAttrib_Attributes, &OptionPanels::attribOptionChosen, false);
+    onChosen(ui_.optAttrib_Date, &OptionPanels::attribOptionChosen, true);
+    onChosen(ui_.chkFormatTab_Format, &OptionPanels::formatOptionChosen, false);
+    onChosen(ui_.chkFormatTab_Detect, &OptionPanels::formatOptionChosen, true);
+    onChosen(ui_.chkEnumTab_Enum, &OptionPanels::enumOptionChosen, true);
+    onChosen(ui_.chkEnumTab_Normalize, &OptionPanels::enumOptionChosen, false);
     connect(ui_.chkProcessFilename, &QCheckBox::stateChanged, this,
             [this] { processBoxClick(ui_.chkProcessFilename, ui_.chkProcessFileExt); });
     connect(ui_.chkProcessFileExt, &QCheckBox::stateChanged, this,
@@ -137,8 +142,11 @@ void OptionPanels::connectHandlers() {
     connect(ui_.chkEnumAutoZeros, &QCheckBox::stateChanged, this, [this] { autoZerosClick(); });
     connect(ui_.chkEnumResetBetweenDirs, &QCheckBox::stateChanged, this,
             [this] { resetBetweenDirsClick(); });
+}
 
-    // Text boxes: the pattern boxes choose their option on every change, also the loader's.
+// The text boxes' rules and the inputs that watch their focus and keys.
+void OptionPanels::connectTextRules() {
+    // The pattern boxes choose their option on every change, also the loader's.
     connect(ui_.txtEnumFormat, &QLineEdit::textChanged, this,
             [this] { choose(ui_.chkEnumTab_Enum); });
     for (QLineEdit* box : {ui_.txtFormat, ui_.txtFormatParts}) {
@@ -151,13 +159,15 @@ void OptionPanels::connectHandlers() {
         (ui_.*rule.box)->installEventFilter(this);
     }
     for (QWidget* input : std::initializer_list<QWidget*>{
-             ui_.chkEnumAutoZeros, ui_.optAddBeginning,  ui_.optAddEnding,   ui_.optCropBeginning,
-             ui_.optCropEnding,    ui_.chkCaseSensitive, ui_.chkReplaceMode, ui_.txtMp3Format,
-             ui_.Case1_0,          ui_.Case1_1,          ui_.Case1_2,        ui_.Case1_3,
-             ui_.Case1_4,          ui_.Case1_5,          ui_.Case1_6,        ui_.Case2_0,
-             ui_.Case2_1,          ui_.Case2_2,          ui_.Case2_3,        ui_.Case2_4,
-             ui_.Case2_5}) {
+             ui_.chkEnumAutoZeros, ui_.optAddBeginning, ui_.optAddEnding, ui_.optCropBeginning,
+             ui_.optCropEnding, ui_.chkCaseSensitive, ui_.chkReplaceMode, ui_.txtMp3Format}) {
         input->installEventFilter(this);
+    }
+    for (QRadioButton* option : ui_.Case1()) {
+        option->installEventFilter(this);
+    }
+    for (QRadioButton* option : ui_.Case2()) {
+        option->installEventFilter(this);
     }
 
     for (QDateTimeEdit* picker : std::initializer_list<QDateTimeEdit*>{ui_.dtDate, ui_.dtTime}) {
@@ -166,16 +176,19 @@ void OptionPanels::connectHandlers() {
             text->installEventFilter(this);
         }
     }
+}
 
+// "Add current replace settings to batch replace list" and the token pickers, whose chosen
+// entry's token goes into the box at its caret.
+void OptionPanels::connectTokenPickers() {
     connect(ui_.cmdReplaceAdd, &QAbstractButton::clicked, this, [this] { cmdReplaceAddClick(); });
-
-    // Token pickers: the chosen entry's token goes into the box at its caret.
-    for (const TokenPickerDef& pair : tokenPickers()) {
-        auto* picker = qobject_cast<QComboBox*>(controls_.value(QString::fromUtf8(pair.picker)));
-        auto* box = qobject_cast<QLineEdit*>(controls_.value(QString::fromUtf8(pair.box)));
+    const auto connectPicker = [this](QComboBox* picker, QLineEdit* box) {
         connect(picker, &QComboBox::activated, this,
                 [this, picker, box] { pickToken(picker, box); });
-    }
+    };
+#define QUENZA_TOKEN_PICKER(picker, box, entries) connectPicker(ui_.picker, ui_.box);
+    QUENZA_TOKEN_PICKERS(QUENZA_TOKEN_PICKER)
+#undef QUENZA_TOKEN_PICKER
 }
 
 void OptionPanels::cmdReplaceAddClick() {
@@ -357,8 +370,7 @@ void OptionPanels::focusGained(QObject* watched) {
         choose(ui_.optCrop);
     } else if (watched == ui_.chkCaseSensitive || watched == ui_.chkReplaceMode) {
         choose(ui_.optReplaceSingle);
-    } else if (qobject_cast<QRadioButton*>(watched) &&
-               watched->objectName().startsWith(QLatin1String("Case"))) {
+    } else if (isOneOf(ui_.Case1(), watched) || isOneOf(ui_.Case2(), watched)) {
         focusAwayFromHiddenPanel(&Controls::frmConvertCase);
     }
 }

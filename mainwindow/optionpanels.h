@@ -4,7 +4,6 @@
 // entering) and the token pickers that insert a token at the caret.
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -27,10 +26,8 @@ struct WindowState;
 class OptionPanels : public QObject {
     Q_OBJECT
 public:
-    // `controls` finds the token pickers and their boxes by name; `lists` takes the Replace
-    // tab's additions to the batch list.
-    OptionPanels(Controls& ui, const QHash<QString, QObject*>& controls, WindowState& state,
-                 engine::TextLists& lists);
+    // `lists` takes the Replace tab's additions to the batch list.
+    OptionPanels(Controls& ui, WindowState& state, engine::TextLists& lists);
 
     // Wires every panel input; called before the settings are loaded, so the loader's writes
     // run the couplings as a user's changes would.
@@ -48,6 +45,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The parts of connectHandlers, in the order they connect.
+    void connectAttributeAndDateBoxes();
+    void connectChoosingInputs();
+    void connectCouplings();
+    void connectTextRules();
+    void connectTokenPickers();
+
     void choose(QRadioButton* option);
     // Appends the single replacement of the Replace tab to the batch replace list.
     void cmdReplaceAddClick();
@@ -72,7 +76,6 @@ private:
     void focusAwayFromHiddenPanel(QWidget* Controls::*frame);
 
     Controls& ui_;
-    const QHash<QString, QObject*>& controls_;
     WindowState& state_;
     engine::TextLists& lists_;
     std::array<int, 4> storedAttributes_{};

@@ -307,7 +307,7 @@ public:
             waiting_.push_back(&block);
         }
         ready_.notify_one();
-        // Only once a folder proves large are the cores asked for.
+        // One more helper per full block, as long as the cores (at most kMostThreads) allow.
         if (helpers_.size() + 1 < std::min(coreCount(), kMostThreads)) {
             try {
                 helpers_.emplace_back([this] {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/basename.h"
 #include "platform/errortext.h"
 #include "platform/filesystem.h"
 #include "platform/fsdetail.h"
@@ -247,16 +248,9 @@ namespace {
 // folder, so only the last few are ever asked for again).
 constexpr std::size_t kFoldersKept = 64;
 
-std::string withoutTrailingSlash(std::string path) {
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    return path;
-}
-
 }  // namespace
 
-FolderWalk::FolderWalk(std::string root) : root_(withoutTrailingSlash(std::move(root))) {}
+FolderWalk::FolderWalk(std::string root) : root_(withoutTrailingSlashes(root)) {}
 
 Result<const FolderHandle*> FolderWalk::keep(std::string key, FolderHandle handle) {
     if (held_.size() >= kFoldersKept) {
@@ -266,7 +260,7 @@ Result<const FolderHandle*> FolderWalk::keep(std::string key, FolderHandle handl
 }
 
 Result<const FolderHandle*> FolderWalk::open(const std::string& folder) {
-    std::string key = withoutTrailingSlash(folder);
+    std::string key(withoutTrailingSlashes(folder));
     if (const auto known = held_.find(key); known != held_.end()) {
         return &known->second;
     }
@@ -320,7 +314,7 @@ Result<const FolderHandle*> FolderWalk::open(const std::string& folder) {
 }
 
 void FolderWalk::forget(const std::string& folder) {
-    const std::string key = withoutTrailingSlash(folder);
+    const std::string key(withoutTrailingSlashes(folder));
     const std::string below = key == "/" ? key : key + "/";
     std::erase_if(held_, [&](const auto& entry) {
         return entry.first == key || entry.first.compare(0, below.size(), below) == 0;

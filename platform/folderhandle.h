@@ -89,12 +89,19 @@ Status removeFolder(const FolderHandle& parent, const std::string& name, FolderI
 // refused; a folder outside the root is refused too. With no root (items the user picked one
 // by one, from anywhere) each folder is opened as given. Handles stay open until the walk ends
 // with the run; forget() drops those of a folder the run renamed.
+//
+// The walk owns every handle it gives out; a caller borrows one (and its fd()) only until it
+// asks the walk for another folder or calls forget(): a walk that keeps many folders starts
+// afresh and closes them all. Asking for the same folder again closes nothing. So whoever keeps
+// a borrowed fd beyond one item, as the block walks of the attribute and date runs do in their
+// slots, must be done with it before the walk opens another folder: a block holds the items of
+// one folder, and is acted on before the next block is prepared.
 class FolderWalk {
 public:
     explicit FolderWalk(std::string root = {});
 
     // The handle of `folder` (a native path; a trailing "/" does not matter), or why there is
-    // none. The pointer is valid until the next call.
+    // none. Borrowed: valid until open() of another folder or forget().
     Result<const FolderHandle*> open(const std::string& folder);
     // Drops the handles of `folder` and of every folder below it.
     void forget(const std::string& folder);

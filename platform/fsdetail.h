@@ -47,10 +47,7 @@ inline Kind kindFromMode(mode_t mode) {
 
 // The name that decides "hidden by name": the last component, ignoring trailing slashes.
 inline std::string_view lastName(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') {
-        path.remove_suffix(1);
-    }
-    return baseName(path);
+    return baseName(withoutTrailingSlashes(path));
 }
 
 inline bool isDotName(std::string_view name) {

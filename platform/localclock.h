@@ -3,6 +3,11 @@
 // library to look at the zone file again on every call). The results are those of QDateTime
 // with Qt::LocalTime, to the second; where the C library and Qt could differ (before 1970,
 // after 2037, a day with a change of offset) the clock asks QDateTime itself.
+//
+// One clock belongs to one thread: its const methods fill caches without a lock, so two threads
+// must never use one clock at once, nor copy one that another thread is using. A thread of its
+// own takes a copy, made while no thread uses the original; the copy keeps what the original
+// had worked out.
 #pragma once
 
 #include <QDate>
@@ -47,7 +52,8 @@ private:
 
     QLocale locale_;
     QString timeFormat_;
-    // The last instant converted: the files of a folder often share their times.
+    // Caches that the const methods fill, hence one thread per clock. The last instant
+    // converted comes first: the files of a folder often share their times.
     mutable time_t lastSeconds_ = 0;
     mutable Local last_;
     mutable std::unordered_map<qint64, Day> days_;

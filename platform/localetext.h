@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <limits>
+
 namespace platform {
 
 // The general date-time text: short date, one blank, long time without any time-zone part;
@@ -33,6 +35,12 @@ double vbVal(const QString& text);
 // (vbVal; 0 when it has none), rounded with halves to even, held within [low, high]. Each
 // caller names its own bounds, the range the value is taken into.
 qint64 boxNumber(const QString& text, qint64 low, qint64 high);
+// The same within the whole range of the type the value is taken into.
+template <class Number>
+Number boxNumberAs(const QString& text) {
+    return static_cast<Number>(
+        boxNumber(text, std::numeric_limits<Number>::min(), std::numeric_limits<Number>::max()));
+}
 
 // A number as text: whole values as plain digits with a leading "-" when negative, others with
 // up to 15 significant digits, no grouping, no exponent for ordinary magnitudes, trailing zeros

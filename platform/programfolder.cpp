@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/basename.h"
 #include "platform/pathcodec.h"
 
 namespace platform {
@@ -101,6 +102,11 @@ QString withTrailingSlash(QString folder) {
         folder += u'/';
     }
     return folder;
+}
+
+QString withoutTrailingSlashes(QString path) {
+    path.truncate(static_cast<qsizetype>(fs::lengthWithoutTrailingSlashes(path)));
+    return path;
 }
 
 }  // namespace platform

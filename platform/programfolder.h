@@ -40,5 +40,8 @@ QString fromNativePath(const std::string& path);
 // The folder with one "/" at its end, as every folder the program joins a name to is kept
 // ("" becomes "/"; a caller with a folder that may be empty decides that case itself).
 QString withTrailingSlash(QString folder);
+// The path without the "/"s at its end, by the rule of platform/basename.h: "/" alone, and any
+// path of slashes alone, stays "/".
+QString withoutTrailingSlashes(QString path);
 
 }  // namespace platform

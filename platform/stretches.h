@@ -11,8 +11,8 @@
 
 namespace platform {
 
-// The cores the machine has, at least 1. Asked once: the answer comes from a file under /sys,
-// so callers ask only once work proves long enough to share out.
+// The cores the machine has, at least 1. The system is asked once per process (the answer
+// comes from a file under /sys) and every later call takes the remembered count.
 inline unsigned coreCount() {
     static const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
     return cores;
@@ -23,8 +23,7 @@ inline unsigned coreCount() {
 // threads (the cores the machine has at the most).
 inline void forEachStretch(std::size_t total, std::size_t perThread, unsigned mostThreads,
                            const std::function<void(std::size_t, std::size_t)>& stretch) {
-    // Short ranges first: asking for the cores reads a file under /sys, which would cost a
-    // folder of one entry more than listing it.
+    // A short range stays on this thread: starting threads would cost it more than they save.
     if (perThread == 0 || total / perThread <= 1) {
         stretch(0, total);
         return;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "engine/addcrop.h"
 #include "engine/caseconvert.h"
@@ -47,19 +46,13 @@ QString addCropName(const NamingOptions& options, const QString& name) {
     return scope.joinNamePart(engine::applyAddCrop(part, options.options.addCrop));
 }
 
-// The number of an option box as the executors take it: values beyond int are clamped; the
-// transform that takes the number reports what it cannot use.
-int boxNumber(const QString& text) {
-    return static_cast<int>(platform::boxNumber(text, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
-}
-
 QString normalizeName(const NamingOptions& options, const QString& name) {
     engine::NameScope scope(options.options.scope);
     const QString part = scope.splitNamePart(name);
     bool failed = false;
+    // Values beyond int are clamped; the transform reports a width it cannot use.
     const QString normalized = engine::numberNormalize(
-        part, boxNumber(options.options.enumeration.normalizeWidth), &failed);
+        part, platform::boxNumberAs<int>(options.options.enumeration.normalizeWidth), &failed);
     return failed ? QString() : scope.joinNamePart(normalized);
 }
 

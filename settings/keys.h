@@ -1,6 +1,7 @@
 // Every settings key in one table: its name, the kind of text it holds, the default that
-// stands in for a missing key, and where its value goes. The rows are in loading order; the
-// loader walks them, and the saver writes the same keys from the same targets.
+// stands in for a missing key, where its value goes and its place in a save. The rows
+// (settings/keys.def) are in loading order; the loader walks them, and the saver writes the
+// same keys from the same targets in the order of their places.
 #pragma once
 
 #include <QDate>
@@ -95,17 +96,32 @@ enum class AfterKey {
     ReadLaterLists,    // codecs.txt, waveformats.txt, replace.txt and the batch list caption
 };
 
+// The stretches of a save, in order. The saver writes the first, brings the file-manager
+// entries in line with shellShowQuenza, writes the second and reports a failure in either;
+// the last (the history's size, its entries and "Use Exceptions") follows that report.
+enum class SaveStretch { First, Second, Last };
+
+// Where a save writes a key: within its stretch, the keys go by position.
+struct SavePlace {
+    SaveStretch stretch;
+    int position;
+};
+
 struct KeyDef {
     QString name;
     KeyKind kind;
     KeyDefault fallback;
     KeyTarget target;
+    SavePlace saved;
     LoadRule load = LoadRule::Plain;
     AfterKey then = AfterKey::Nothing;
 };
 
 // All keys, in loading order; the path history series is one row (key name "pathHistory").
 const QList<KeyDef>& settingsKeys();
+
+// The keys a save writes in `stretch`, by position.
+QList<const KeyDef*> keysSavedIn(SaveStretch stretch);
 // The row of a key, or nullptr.
 const KeyDef* findKey(const QString& name);
 

@@ -13,46 +13,6 @@ namespace settings {
 
 namespace {
 
-// The keys in the order they are written: the first stretch, then the file-manager entries,
-// then the second stretch. The column widths 4 to 8 are written only with all columns shown.
-// clang-format off
-const char* const kFirstKeys[] = {
-    "Main_Top", "Main_Left", "Main_Height", "Main_Width", "Main_Maximized",
-    "txtPath", "txtPattern",
-    "usePatternForFiles", "usePatternForDirs", "Execute_Top", "Execute_Left", "Execute_Width",
-    "Execute_Height", "frmexecute_maximized", "frmSettings_Top", "frmSettings_Left",
-    "chkShowTreeview", "chkOnlyRenameSelected", "enableRenameAllIfNoneSelected",
-    "chkRealtimePreview", "txtMp3Format",
-    "chkMp3AddExtension", "chkMp3OnlyFilledTags", "chkMp3OnlyMp3Files", "chkMp3UseID3v2",
-    "chkFiles", "chkDirs", "chkSimulation", "chkSub",
-    "tabStrip", "chkProcessFilename", "chkProcessFileExt", "showAllColumns",
-    "txtFind", "txtReplace", "chkCaseSensitive", "txtReplaceCount", "txtReplaceStart",
-    "optReplace", "Case1", "Case2",
-    "chkR", "chkH", "chkS", "chkA", "chkDateCreated", "chkDateAccessed", "chkDateModified",
-    "dtDateChk", "dtTimeChk", "dtDate", "dtTime", "chkDateDate", "chkDateTime",
-    "optAttrib", "optAddCrop", "optAddBegEnd", "optCropBegEnd",
-    "txtAdd", "txtCropNumber", "txtAddPos", "txtCropPos",
-    "totNumberOfFilesRenamedNew", "totNumberOfDirsRenamedNew",
-    "processHidden", "processSystem", "processWriteProtected", "showFullPath", "alwaysShowDirs",
-    "shellShowQuenza", "shellShowAuto", "startupInLastDir", "uncheckSubsdirsAtStartup",
-    "hideSystemFolders", "useSysIcons", "enableTreeview",
-};
-const char* const kSecondKeys[] = {
-    "lwShowGuidelines", "lwFullRowSelect", "cacheIcons", "alwaysKeepOrder", "thumbsBorder",
-    "thumbsAspect", "thumbsWidth", "thumbsHeight",
-    "chkFormatTab", "txtFormat", "txtFormatParts", "chkFormatAllMustBeAvailable",
-    "chkFileDetect_TryMp3", "chkFileDetect_TryText", "chkFileDetect_KeepExt",
-    "chkEnumTab", "txtNormalize", "txtEnumFormat", "txtEnumZeros", "txtEnumStart", "txtEnumStep",
-    "chkEnumAutoZeros", "chkEnumResetBetweenDirs", "chkSpaceBeginning", "chkSpaceEnd",
-    "chkSpaceShrink", "getHtmlTitle_ReadSize",
-    "dirColWidth1", "dirColWidth2", "dirColWidth3", "dirColWidth4", "dirColWidth5",
-    "dirColWidth6", "dirColWidth7", "dirColWidth8",
-    "dragColWidth1", "dragColWidth2", "dragColWidth3", "dragColWidth4", "dragColWidth5",
-    "dragColWidth6", "dragColWidth7", "dragColWidth8",
-    "mpegBytesToRead", "mpegFakeBitrate", "dragDropAddPath", "tabStripFilemode",
-};
-// clang-format on
-
 class Saver {
 public:
     Saver(SettingsStore& store, const ControlSource& controls, const SaveInput& input)
@@ -61,9 +21,7 @@ public:
     // The settings file's write.
     platform::Status run() {
         errors_.arm();
-        for (const char* name : kFirstKeys) {
-            save(QString::fromLatin1(name));
-        }
+        saveStretch(SaveStretch::First);
         const bool show = input_.settings.shellShowQuenza == 1;
         if (input_.shellEntries) {
             input_.shellEntries(show);
@@ -72,23 +30,12 @@ public:
         } else {
             deleteShellKeys();
         }
-        for (const char* name : kSecondKeys) {
-            save(QString::fromLatin1(name));
-        }
+        saveStretch(SaveStretch::Second);
         const std::optional<engine::ErrorInfo> keyFailure = errors_.last();
 
         // The history's size and entries and the exceptions box: failures of their own are
         // not reported.
-        save(QStringLiteral("pathHistorySize"));
-        // As many entries as the history had room for at start-up (the last of its texts is
-        // the spare empty one); entries beyond the box's list are written empty.
-        const qsizetype count = input_.settings.pathHistory.size() - 1;
-        for (qsizetype i = 0; i < count; ++i) {
-            store_.write(pathHistoryKey(static_cast<int>(i)), i < input_.historyEntries.size()
-                                                                  ? input_.historyEntries.at(i)
-                                                                  : QString());
-        }
-        save(QStringLiteral("exceptionsEnabled"));
+        saveStretch(SaveStretch::Last);
 
         // The keys reach the disk in one write; a store that cannot be written is a failure
         // of the keys like any other.
@@ -108,20 +55,36 @@ public:
     }
 
 private:
-    void save(const QString& name) {
-        const KeyDef* key = findKey(name);
-        if (!key) {
-            errors_.remember(engine::kInvalidArgument);
-            return;
+    void saveStretch(SaveStretch stretch) {
+        for (const KeyDef* key : keysSavedIn(stretch)) {
+            if (std::holds_alternative<PathHistory>(key->target)) {
+                saveHistory();
+            } else {
+                save(*key);
+            }
         }
-        if (const auto* column = std::get_if<ColumnWidth>(&key->target);
+    }
+
+    void save(const KeyDef& key) {
+        if (const auto* column = std::get_if<ColumnWidth>(&key.target);
             column && column->index >= 3 && input_.settings.showAllColumns != 1) {
             return;  // the extra columns are not there to measure
         }
-        if (const std::optional<QString> text = textOf(*key)) {
-            store_.write(name, *text);
+        if (const std::optional<QString> text = textOf(key)) {
+            store_.write(key.name, *text);
         } else {
             errors_.remember(engine::kInvalidPropertyValue);
+        }
+    }
+
+    // As many entries as the history had room for at start-up (the last of its texts is the
+    // spare empty one); entries beyond the box's list are written empty.
+    void saveHistory() {
+        const qsizetype count = input_.settings.pathHistory.size() - 1;
+        for (qsizetype i = 0; i < count; ++i) {
+            store_.write(pathHistoryKey(static_cast<int>(i)), i < input_.historyEntries.size()
+                                                                  ? input_.historyEntries.at(i)
+                                                                  : QString());
         }
     }
 

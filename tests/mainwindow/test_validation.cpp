@@ -9,6 +9,8 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -162,6 +164,35 @@ TEST_F(ValidationRulesTest, TheModeInputsComeFromTheControls) {
     EXPECT_EQ(in.formatParts, QStringLiteral("<%1>"));
     EXPECT_EQ(in.mp3Format, QStringLiteral("<TITLE>"));
     EXPECT_EQ(window->modePanels().namingMode(), runs::NamingMode::BatchReplace);
+}
+
+// The options that go from their box straight into the snapshot, each by its own rule: most
+// count only a ticked box, "Use ID3v2 If Available" any value but 0 (a stored 2 greys a box).
+TEST_F(ValidationRulesTest, TheDirectOptionsReachTheSnapshotByTheirRule) {
+    const struct {
+        const char* box;
+        std::function<bool(const engine::Options&)> field;
+        bool grayedCounts;
+    } cases[] = {
+        {"chkMp3AddExtension", [](const engine::Options& o) { return o.mp3.addExtension; }, false},
+        {"chkMp3OnlyFilledTags", [](const engine::Options& o) { return o.mp3.onlyFilledTags; },
+         false},
+        {"chkMp3OnlyMp3Files", [](const engine::Options& o) { return o.mp3.onlyMp3Files; }, false},
+        {"chkMp3UseID3v2", [](const engine::Options& o) { return o.mp3.useId3v2; }, true},
+        {"chkFormatAllMustBeAvailable",
+         [](const engine::Options& o) { return o.format.allMustBeAvailable; }, false},
+        {"chkEnumResetBetweenDirs",
+         [](const engine::Options& o) { return o.enumeration.resetBetweenDirs; }, false},
+    };
+    for (const auto& c : cases) {
+        for (const int value : {0, 1, 2, 0}) {
+            const std::string text = std::to_string(value);
+            apply(*window, {{c.box, text.c_str()}});
+            const bool expected = value == 1 || (value == 2 && c.grayedCounts);
+            EXPECT_EQ(c.field(window->modePanels().optionsSnapshot()), expected)
+                << c.box << " = " << value;
+        }
+    }
 }
 
 TEST_F(ValidationRulesTest, TheRuleFollowsEveryInputChange) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/basename.h"
 #include "platform/programfolder.h"
 
 namespace {
@@ -107,6 +108,34 @@ TEST(WithTrailingSlash, EndsAFolderWithExactlyOneAddedSlash) {
         EXPECT_EQ(platform::withTrailingSlash(QString::fromUtf8(c.folder)),
                   QString::fromUtf8(c.expected))
             << c.folder;
+    }
+}
+
+// The byte paths of the runs and the texts of the window drop a path's final slashes alike:
+// the root survives any number of them, and a name's own bytes are never touched.
+TEST(WithoutTrailingSlashes, KeepTheRootAndTheBytesBeforeTheSlashes) {
+    const struct {
+        std::string path;
+        std::string expected;
+    } cases[] = {
+        {"", ""},
+        {"/", "/"},
+        {"//", "/"},
+        {"///", "/"},
+        {"a", "a"},
+        {"a/", "a"},
+        {"a///", "a"},
+        {"/home/a/b//", "/home/a/b"},
+        {"/home//a", "/home//a"},
+        {"/x\\/", "/x\\"},
+        {"/caf\xe9 \xff/", "/caf\xe9 \xff"},  // not UTF-8: its bytes kept
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::fs::withoutTrailingSlashes(c.path), c.expected) << c.path;
+        EXPECT_EQ(platform::nativePath(
+                      platform::withoutTrailingSlashes(platform::fromNativePath(c.path))),
+                  c.expected)
+            << c.path;
     }
 }
 

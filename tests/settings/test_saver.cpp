@@ -265,6 +265,62 @@ TEST_F(SaverTest, ExtraColumnsAreWrittenOnlyWhenShown) {
     EXPECT_EQ(store.read("dragColWidth4"), std::nullopt);
 }
 
+// The order of a save is fixed: the file-manager entries come between the first two stretches,
+// a failure of the last stretch is never reported, and every key is written exactly once.
+TEST(SaveOrderTest, EveryKeyIsWrittenOnceInItsFixedPlace) {
+    const auto names = [](settings::SaveStretch stretch) {
+        QStringList found;
+        for (const settings::KeyDef* key : settings::keysSavedIn(stretch)) {
+            found << (key ? key->name : QStringLiteral("(none)"));
+        }
+        return found;
+    };
+    // clang-format off
+    const QStringList first = {
+        "Main_Top", "Main_Left", "Main_Height", "Main_Width", "Main_Maximized", "txtPath",
+        "txtPattern", "usePatternForFiles", "usePatternForDirs", "Execute_Top", "Execute_Left",
+        "Execute_Width", "Execute_Height", "frmexecute_maximized", "frmSettings_Top",
+        "frmSettings_Left", "chkShowTreeview", "chkOnlyRenameSelected",
+        "enableRenameAllIfNoneSelected", "chkRealtimePreview", "txtMp3Format",
+        "chkMp3AddExtension", "chkMp3OnlyFilledTags", "chkMp3OnlyMp3Files", "chkMp3UseID3v2",
+        "chkFiles", "chkDirs", "chkSimulation", "chkSub", "tabStrip", "chkProcessFilename",
+        "chkProcessFileExt", "showAllColumns", "txtFind", "txtReplace", "chkCaseSensitive",
+        "txtReplaceCount", "txtReplaceStart", "optReplace", "Case1", "Case2", "chkR", "chkH",
+        "chkS", "chkA", "chkDateCreated", "chkDateAccessed", "chkDateModified", "dtDateChk",
+        "dtTimeChk", "dtDate", "dtTime", "chkDateDate", "chkDateTime", "optAttrib", "optAddCrop",
+        "optAddBegEnd", "optCropBegEnd", "txtAdd", "txtCropNumber", "txtAddPos", "txtCropPos",
+        "totNumberOfFilesRenamedNew", "totNumberOfDirsRenamedNew", "processHidden",
+        "processSystem", "processWriteProtected", "showFullPath", "alwaysShowDirs",
+        "shellShowQuenza", "shellShowAuto", "startupInLastDir", "uncheckSubsdirsAtStartup",
+        "hideSystemFolders", "useSysIcons", "enableTreeview"};
+    const QStringList second = {
+        "lwShowGuidelines", "lwFullRowSelect", "cacheIcons", "alwaysKeepOrder", "thumbsBorder",
+        "thumbsAspect", "thumbsWidth", "thumbsHeight", "chkFormatTab", "txtFormat",
+        "txtFormatParts", "chkFormatAllMustBeAvailable", "chkFileDetect_TryMp3",
+        "chkFileDetect_TryText", "chkFileDetect_KeepExt", "chkEnumTab", "txtNormalize",
+        "txtEnumFormat", "txtEnumZeros", "txtEnumStart", "txtEnumStep", "chkEnumAutoZeros",
+        "chkEnumResetBetweenDirs", "chkSpaceBeginning", "chkSpaceEnd", "chkSpaceShrink",
+        "getHtmlTitle_ReadSize", "dirColWidth1", "dirColWidth2", "dirColWidth3", "dirColWidth4",
+        "dirColWidth5", "dirColWidth6", "dirColWidth7", "dirColWidth8", "dragColWidth1",
+        "dragColWidth2", "dragColWidth3", "dragColWidth4", "dragColWidth5", "dragColWidth6",
+        "dragColWidth7", "dragColWidth8", "mpegBytesToRead", "mpegFakeBitrate",
+        "dragDropAddPath", "tabStripFilemode"};
+    // clang-format on
+    const QStringList last = {"pathHistorySize", "pathHistory", "exceptionsEnabled"};
+    EXPECT_EQ(names(settings::SaveStretch::First), first);
+    EXPECT_EQ(names(settings::SaveStretch::Second), second);
+    EXPECT_EQ(names(settings::SaveStretch::Last), last);
+
+    QStringList table;
+    for (const settings::KeyDef& key : settings::settingsKeys()) {
+        table << key.name;
+    }
+    QStringList saved = first + second + last;
+    table.sort();
+    saved.sort();
+    EXPECT_EQ(saved, table);
+}
+
 TEST_F(SaverTest, TheHistoryFillsItsRoomAndNoMore) {
     FakeWindow window;
     ProgramSettings values = load(window).settings;
