@@ -324,7 +324,11 @@ QString RunController::noRunReason() const {
     const QString folder = folders_.pathText();
     if (folder.isEmpty()) {
         if (!state_.givenFolder.isEmpty()) {
-            return QStringLiteral("cannot read the folder %1").arg(state_.givenFolder);
+            const QString why = platform::folderListingProblem(state_.givenFolder);
+            return why.isEmpty()
+                       ? QStringLiteral("cannot read the folder \"%1\"").arg(state_.givenFolder)
+                       : QStringLiteral("cannot read the folder \"%1\": %2")
+                             .arg(state_.givenFolder, why);
         }
         return QStringLiteral("no folder to work in (give one with /p)");
     }

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 
+#include <cerrno>
+
 #include <QByteArray>
 #include <QChar>
 #include <QFile>
@@ -107,12 +109,16 @@ Result<QList<FolderEntry>> listFolderAt(int folderFd, const std::string& folder,
 }
 
 bool canListFolder(const QString& folder) {
+    return folderListingProblem(folder).isEmpty();
+}
+
+QString folderListingProblem(const QString& folder) {
     DIR* handle = ::opendir(nativePath(folder).c_str());
     if (!handle) {
-        return false;
+        return QString::fromStdString(systemErrorText(errno));
     }
     ::closedir(handle);
-    return true;
+    return QString();
 }
 
 Result<QString> pathFromQtFileName(const QString& path) {

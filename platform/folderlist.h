@@ -27,6 +27,8 @@ struct FolderEntry {
 // The folder exists and its entries can be read. An empty folder counts: on Windows listing
 // "*.*" always finds "." and "..", here those never appear, so emptiness proves nothing.
 bool canListFolder(const QString& folder);
+// Why canListFolder says no, in the system's words ("Permission denied"); empty when it says yes.
+QString folderListingProblem(const QString& folder);
 
 // Whether an entry with these attributes carries none of the Hidden, System and Directory bits
 // outside `attributeMask`: the attribute rule of listFolder.

@@ -341,7 +341,8 @@ TEST(ProgramTest, AStartThatEndsByItselfTellsHowItWent) {
                                 QStringLiteral("modereplace"), QStringLiteral("/x")};
          },
          2,
-         {"no run: cannot read the folder "},
+         // The folder, then the system's reason.
+         {"no run: cannot read the folder \"", "\": "},
          {"file1.txt"},
          {"item1.txt"}},
     };
