@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "engine/namescope.h"
@@ -96,28 +94,18 @@ QList<qsizetype> nameOrder(qsizetype total,
             out.push_back(collator.sortKey(nameAt(i).toCaseFolded()));
         }
     };
-    constexpr qsizetype kNamesPerThread = 4096;
+    constexpr std::size_t kNamesPerThread = 4096;
+    constexpr unsigned kMostThreads = 8;
     // A list too short to share out is keyed on this thread.
-    const qsizetype parts =
-        total / kNamesPerThread <= 1
-            ? 1
-            : std::clamp<qsizetype>(
-                  std::min<qsizetype>(total / kNamesPerThread, platform::coreCount()), 1, 8);
-    std::vector<std::vector<QCollatorSortKey>> pieces(static_cast<std::size_t>(parts));
-    std::vector<std::thread> helpers;
-    for (qsizetype part = 1; part < parts; ++part) {
-        try {
-            helpers.emplace_back(makeKeys, total * part / parts, total * (part + 1) / parts,
-                                 std::ref(pieces[static_cast<std::size_t>(part)]));
-        } catch (const std::system_error&) {
-            makeKeys(total * part / parts, total * (part + 1) / parts,
-                     pieces[static_cast<std::size_t>(part)]);
-        }
-    }
-    makeKeys(0, total / parts, pieces[0]);
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    const std::size_t parts =
+        platform::stretchCount(static_cast<std::size_t>(total), kNamesPerThread, kMostThreads);
+    std::vector<std::vector<QCollatorSortKey>> pieces(parts);
+    platform::forEachPart(parts, [&](std::size_t part) {
+        const auto bound = [&](std::size_t p) {
+            return static_cast<qsizetype>(static_cast<std::size_t>(total) * p / parts);
+        };
+        makeKeys(bound(part), bound(part + 1), pieces[part]);
+    });
     // The keys stay where their threads made them; the sort looks at them by position.
     std::vector<const QCollatorSortKey*> keys;
     keys.reserve(static_cast<std::size_t>(total));

@@ -72,7 +72,8 @@ QStringView folderPart(const QString& fullPath);
 // and of a sorted tree level.
 QList<qsizetype> nameOrder(const QStringList& names);
 // The same for `count` names handed out by position, without a list of their own. `nameAt` is
-// called from several threads at once.
+// called from several threads at once; an exception it throws reaches the caller once every
+// thread has ended.
 QList<qsizetype> nameOrder(qsizetype count, const std::function<const QString&(qsizetype)>& nameAt);
 
 // What the detail columns show of one entry, read from disk.

@@ -31,6 +31,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QStringList>
+#include <QStyle>
 
 #include <memory>
 #include <optional>
@@ -179,6 +180,17 @@ protected:
 private:
     // Building the window from the tables (windowbuild.cpp).
     void buildControls();
+    // Every control of the table, each in its container, in the order of the table.
+    void createTableControls();
+    // The widget of one row of the table, of its kind, in `parent`.
+    QWidget* createControl(const ControlDef& def, QWidget* parent);
+    QStatusBar* createStatusBar();
+    // A row's name, place, tooltip, picture (null: none) and initial state.
+    void setUpControl(QWidget* widget, const ControlDef& def,
+                      const QStyle::StandardPixmap* picture);
+    void makeRoomAfterGaps();
+    void groupOptions();
+    void startPreviewTimer();
     void buildMenus();
     void registerControl(QObject* object);
     void placeOnCaptionLine(QWidget* option, const QGroupBox* frame);

@@ -92,6 +92,47 @@ QString pickerTimeFormat() {
     return QLocale().timeFormat(QLocale::LongFormat).remove(zone).trimmed();
 }
 
+// A label of the table; one with a gap for a box draws its text around the gap.
+QLabel* newLabel(const ControlDef& def, const QString& caption, QWidget* parent) {
+    const QString shown = labelCaption(caption);
+    QLabel* label =
+        GapLabel::hasGap(shown) ? new GapLabel(shown, parent) : new QLabel(shown, parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(def.height > 300);
+    // A click on a label is the label's own, not the surrounding frame's.
+    label->setAttribute(Qt::WA_NoMousePropagation);
+    return label;
+}
+
+// A tab strip with its tabs: the mode tabs for the strip of modes, the others from the tab
+// table.
+TabStrip* newTabStrip(const QString& name, QWidget* parent) {
+    auto* strip = new TabStrip(parent);
+    if (name == QLatin1String("TabStrip")) {
+        for (const ModeTab& tab : modeTabs()) {
+            strip->addKeyedTab(QString::fromUtf8(tab.caption), QString::fromUtf8(tab.key));
+        }
+    }
+    for (const TabDef& tab : tabTable()) {
+        if (name == QLatin1String(tab.strip)) {
+            strip->addKeyedTab(QString::fromUtf8(tab.caption), QString::fromUtf8(tab.key));
+        }
+    }
+    return strip;
+}
+
+// A list of files with the base columns.
+platform::ListView* newFileList(QWidget* parent) {
+    auto* list = new platform::ListView(parent);
+    // Renaming by editing a row's label is the manual rename command's alone.
+    list->setLabelEdit(platform::ListView::LabelEdit::Manual);
+    for (int column = 0; column < kBaseColumnCount; ++column) {
+        const ColumnDef& columnDef = listColumns()[column];
+        list->addColumn(QString::fromUtf8(columnDef.text), QString::fromUtf8(columnDef.key), 100);
+    }
+    return list;
+}
+
 // A picture for the logo above the options: the product name, drawn.
 QPixmap logoPixmap(const QSize& size, const QString& name, const QPalette& palette) {
     QPixmap pixmap(size);
@@ -217,204 +258,182 @@ void FrmMain::nameInputsForAssistiveTechnology() {
     nameWindowParts(*this);
 }
 
+// The window is built in the order its parts depend on: the controls in the order of their
+// table (which is also the order Tab walks and assistive technology lists them), the room
+// after the labels' gaps once the controls on them stand, then the names, the logo, the
+// option groups and the preview timer.
 void FrmMain::buildControls() {
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("frmMainClient"));
     setCentralWidget(client_);
     client_->installEventFilter(this);
 
+    createTableControls();
+    makeRoomAfterGaps();
+    nameInputsForAssistiveTechnology();
+    if (auto* logo = control<QLabel>(QStringLiteral("imgLogo"))) {
+        logo->setPixmap(logoPixmap(logo->size(), state_.appName, palette()));
+    }
+    groupOptions();
+    startPreviewTimer();
+}
+
+void FrmMain::createTableControls() {
     QHash<QString, QWidget*> containers;
     containers.insert(QString(), client_);
     QHash<QString, QStyle::StandardPixmap> pictures;
     for (const PictureDef& picture : pictureTable()) {
         pictures.insert(QString::fromUtf8(picture.control), picture.pixmap);
     }
-
     for (const ControlDef& def : controlTable()) {
-        const QString name = QString::fromUtf8(def.name);
-        const QString caption = QString::fromUtf8(def.caption);
         QWidget* parent = containers.value(QString::fromUtf8(def.container));
-        Q_ASSERT_X(parent, "FrmMain::buildControls", def.name);
-        QWidget* widget = nullptr;
-        switch (def.kind) {
-            case Kind::Frame:
-                widget = new QGroupBox(caption, parent);
-                break;
-            case Kind::Panel: {
-                widget = new QWidget;
-                qobject_cast<QStackedWidget*>(parent)->addWidget(widget);
-                break;
-            }
-            case Kind::ModeStack:
-                widget = new QStackedWidget(parent);
-                break;
-            case Kind::Label: {
-                const QString shown = labelCaption(caption);
-                QLabel* label = GapLabel::hasGap(shown) ? new GapLabel(shown, parent)
-                                                        : new QLabel(shown, parent);
-                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-                label->setWordWrap(def.height > 300);
-                // A click on a label is the label's own, not the surrounding frame's.
-                label->setAttribute(Qt::WA_NoMousePropagation);
-                widget = label;
-                break;
-            }
-            case Kind::Picture: {
-                auto* picture = new QLabel(parent);
-                picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-                widget = picture;
-                break;
-            }
-            case Kind::CheckBox: {
-                // The grayed boxes are the attribute boxes, whose clicks never gray them.
-                auto* box = (def.state & Grayed) ? new AttributeBox(caption, parent)
-                                                 : new QCheckBox(caption, parent);
-                setVbValue(box, (def.state & Grayed) ? 2 : (def.state & Ticked) ? 1 : 0);
-                widget = box;
-                break;
-            }
-            case Kind::Option: {
-                auto* option = new QRadioButton(caption, parent);
-                option->setChecked((def.state & Selected) != 0);
-                widget = option;
-                break;
-            }
-            case Kind::TextBox: {
-                auto* box = new QLineEdit(parent);
-                if (def.maxLength > 0) {
-                    box->setMaxLength(def.maxLength);
-                }
-                box->setText(caption);
-                widget = box;
-                break;
-            }
-            case Kind::PathBox: {
-                auto* box = new QComboBox(parent);
-                box->setEditable(true);
-                box->setInsertPolicy(QComboBox::NoInsert);
-                box->setEditText(caption);
-                widget = box;
-                break;
-            }
-            case Kind::DropDownList: {
-                auto* list = new QComboBox(parent);
-                list->setFocusPolicy(Qt::TabFocus);
-                widget = list;
-                break;
-            }
-            case Kind::DatePicker: {
-                auto* picker = new DateBox(QDate::currentDate(), parent);
-                picker->setCalendarPopup(true);
-                picker->setDisplayFormat(pickerDateFormat());
-                widget = picker;
-                break;
-            }
-            case Kind::TimePicker: {
-                auto* picker = new QTimeEdit(QTime::currentTime(), parent);
-                picker->setDisplayFormat(pickerTimeFormat());
-                widget = picker;
-                break;
-            }
-            case Kind::PictureButton: {
-                auto* button = new QToolButton(parent);
-                button->setIconSize(QSize(16, 16));
-                widget = button;
-                break;
-            }
-            case Kind::Button:
-                widget = new QPushButton(caption, parent);
-                break;
-            case Kind::TabStrip: {
-                auto* strip = new TabStrip(parent);
-                if (name == QLatin1String("TabStrip")) {
-                    for (const ModeTab& tab : modeTabs()) {
-                        strip->addKeyedTab(QString::fromUtf8(tab.caption),
-                                           QString::fromUtf8(tab.key));
-                    }
-                }
-                for (const TabDef& tab : tabTable()) {
-                    if (name == QLatin1String(tab.strip)) {
-                        strip->addKeyedTab(QString::fromUtf8(tab.caption),
-                                           QString::fromUtf8(tab.key));
-                    }
-                }
-                widget = strip;
-                break;
-            }
-            case Kind::ListView: {
-                auto* list = new platform::ListView(parent);
-                // Renaming by editing a row's label is the manual rename command's alone.
-                list->setLabelEdit(platform::ListView::LabelEdit::Manual);
-                for (int column = 0; column < kBaseColumnCount; ++column) {
-                    const ColumnDef& columnDef = listColumns()[column];
-                    list->addColumn(QString::fromUtf8(columnDef.text),
-                                    QString::fromUtf8(columnDef.key), 100);
-                }
-                widget = list;
-                break;
-            }
-            case Kind::TreeView: {
-                auto* tree = new QTreeWidget(parent);
-                tree->setHeaderHidden(true);
-                // A double click opens the node's folder; it does not also fold the node.
-                tree->setExpandsOnDoubleClick(false);
-                widget = tree;
-                break;
-            }
-            case Kind::StatusBar: {
-                auto* bar = new QStatusBar(this);
-                bar->setSizeGripEnabled(true);
-                setStatusBar(bar);
-                for (const PanelDef& panel : statusPanels()) {
-                    auto* label = new QLabel(bar);
-                    label->setObjectName(QStringLiteral("StatusBar.") +
-                                         QString::fromUtf8(panel.key));
-                    label->setFrameShape(QFrame::Panel);
-                    label->setFrameShadow(QFrame::Sunken);
-                    bar->addWidget(label, panel.stretch);
-                    panels_.insert(QString::fromUtf8(panel.key), label);
-                }
-                widget = bar;
-                break;
-            }
-        }
-
-        widget->setObjectName(name);
-        if (def.kind != Kind::Panel && def.kind != Kind::StatusBar) {
-            QRect place = twipsRect(def.left, def.top, def.width, def.height);
-            // A one-line label as high as its font needs, so descenders are not cut; it keeps
-            // its place and grows downwards.
-            if (def.kind == Kind::Label && def.height <= 300) {
-                place.setHeight(std::max(place.height(), widget->sizeHint().height()));
-            }
-            widget->setGeometry(place);
-        }
-        if (def.tip[0] != '\0') {
-            widget->setToolTip(QString::fromUtf8(def.tip));
-        }
-        if (pictures.contains(name)) {
-            QIcon icon = drawnToolIcon(name);
-            if (icon.isNull()) {
-                icon = style()->standardIcon(pictures.value(name));
-            }
-            if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-                button->setIcon(icon);
-            } else if (auto* picture = qobject_cast<QLabel*>(widget)) {
-                picture->setPixmap(
-                    icon.pixmap(twipsToPixels(def.width), twipsToPixels(def.height)));
-            }
-        }
-        if (def.state & Disabled) {
-            widget->setEnabled(false);
-        }
-        if (def.state & Hidden) {
-            widget->setVisible(false);
-        }
-        containers.insert(name, widget);
+        Q_ASSERT_X(parent, "FrmMain::createTableControls", def.name);
+        QWidget* widget = createControl(def, parent);
+        const auto picture = pictures.constFind(QString::fromUtf8(def.name));
+        setUpControl(widget, def, picture == pictures.constEnd() ? nullptr : &*picture);
+        containers.insert(widget->objectName(), widget);
         registerControl(widget);
     }
+}
 
-    // The text after a label's gap starts right of the controls that sit on the gap.
+QWidget* FrmMain::createControl(const ControlDef& def, QWidget* parent) {
+    const QString caption = QString::fromUtf8(def.caption);
+    switch (def.kind) {
+        case Kind::Frame:
+            return new QGroupBox(caption, parent);
+        case Kind::Panel: {
+            auto* panel = new QWidget;
+            qobject_cast<QStackedWidget*>(parent)->addWidget(panel);
+            return panel;
+        }
+        case Kind::ModeStack:
+            return new QStackedWidget(parent);
+        case Kind::Label:
+            return newLabel(def, caption, parent);
+        case Kind::Picture: {
+            auto* picture = new QLabel(parent);
+            picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            return picture;
+        }
+        case Kind::CheckBox: {
+            // The grayed boxes are the attribute boxes, whose clicks never gray them.
+            auto* box = (def.state & Grayed) ? new AttributeBox(caption, parent)
+                                             : new QCheckBox(caption, parent);
+            setVbValue(box, (def.state & Grayed) ? 2 : (def.state & Ticked) ? 1 : 0);
+            return box;
+        }
+        case Kind::Option: {
+            auto* option = new QRadioButton(caption, parent);
+            option->setChecked((def.state & Selected) != 0);
+            return option;
+        }
+        case Kind::TextBox: {
+            auto* box = new QLineEdit(parent);
+            if (def.maxLength > 0) {
+                box->setMaxLength(def.maxLength);
+            }
+            box->setText(caption);
+            return box;
+        }
+        case Kind::PathBox: {
+            auto* box = new QComboBox(parent);
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->setEditText(caption);
+            return box;
+        }
+        case Kind::DropDownList: {
+            auto* list = new QComboBox(parent);
+            list->setFocusPolicy(Qt::TabFocus);
+            return list;
+        }
+        case Kind::DatePicker: {
+            auto* picker = new DateBox(QDate::currentDate(), parent);
+            picker->setCalendarPopup(true);
+            picker->setDisplayFormat(pickerDateFormat());
+            return picker;
+        }
+        case Kind::TimePicker: {
+            auto* picker = new QTimeEdit(QTime::currentTime(), parent);
+            picker->setDisplayFormat(pickerTimeFormat());
+            return picker;
+        }
+        case Kind::PictureButton: {
+            auto* button = new QToolButton(parent);
+            button->setIconSize(QSize(16, 16));
+            return button;
+        }
+        case Kind::Button:
+            return new QPushButton(caption, parent);
+        case Kind::TabStrip:
+            return newTabStrip(QString::fromUtf8(def.name), parent);
+        case Kind::ListView:
+            return newFileList(parent);
+        case Kind::TreeView: {
+            auto* tree = new QTreeWidget(parent);
+            tree->setHeaderHidden(true);
+            // A double click opens the node's folder; it does not also fold the node.
+            tree->setExpandsOnDoubleClick(false);
+            return tree;
+        }
+        case Kind::StatusBar:
+            return createStatusBar();
+    }
+    return nullptr;  // every kind has its case above
+}
+
+QStatusBar* FrmMain::createStatusBar() {
+    auto* bar = new QStatusBar(this);
+    bar->setSizeGripEnabled(true);
+    setStatusBar(bar);
+    for (const PanelDef& panel : statusPanels()) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("StatusBar.") + QString::fromUtf8(panel.key));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        bar->addWidget(label, panel.stretch);
+        panels_.insert(QString::fromUtf8(panel.key), label);
+    }
+    return bar;
+}
+
+void FrmMain::setUpControl(QWidget* widget, const ControlDef& def,
+                           const QStyle::StandardPixmap* picture) {
+    const QString name = QString::fromUtf8(def.name);
+    widget->setObjectName(name);
+    if (def.kind != Kind::Panel && def.kind != Kind::StatusBar) {
+        QRect place = twipsRect(def.left, def.top, def.width, def.height);
+        // A one-line label as high as its font needs, so descenders are not cut; it keeps
+        // its place and grows downwards.
+        if (def.kind == Kind::Label && def.height <= 300) {
+            place.setHeight(std::max(place.height(), widget->sizeHint().height()));
+        }
+        widget->setGeometry(place);
+    }
+    if (def.tip[0] != '\0') {
+        widget->setToolTip(QString::fromUtf8(def.tip));
+    }
+    if (picture) {
+        QIcon icon = drawnToolIcon(name);
+        if (icon.isNull()) {
+            icon = style()->standardIcon(*picture);
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            button->setIcon(icon);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            label->setPixmap(icon.pixmap(twipsToPixels(def.width), twipsToPixels(def.height)));
+        }
+    }
+    if (def.state & Disabled) {
+        widget->setEnabled(false);
+    }
+    if (def.state & Hidden) {
+        widget->setVisible(false);
+    }
+}
+
+// The text after a label's gap starts right of the controls that sit on the gap.
+void FrmMain::makeRoomAfterGaps() {
     for (GapLabel* label : client_->findChildren<GapLabel*>()) {
         int gapEnd = 0;
         for (const QWidget* sibling :
@@ -428,13 +447,11 @@ void FrmMain::buildControls() {
             label->setGapEnd(gapEnd + kGapMargin);
         }
     }
+}
 
-    nameInputsForAssistiveTechnology();
-
-    if (auto* logo = control<QLabel>(QStringLiteral("imgLogo"))) {
-        logo->setPixmap(logoPixmap(logo->size(), state_.appName, palette()));
-    }
-
+// The option buttons of a group exclude each other; an option on a frame's caption line
+// stands where the caption leaves room for it and reads as that caption.
+void FrmMain::groupOptions() {
     for (const OptionGroupDef& def : optionGroups()) {
         auto* group = new QButtonGroup(this);
         group->setObjectName(QString::fromUtf8(def.name));
@@ -453,7 +470,9 @@ void FrmMain::buildControls() {
         frame->installEventFilter(this);
         placeOnCaptionLine(option, frame);
     }
+}
 
+void FrmMain::startPreviewTimer() {
     auto* timer = new QTimer(this);
     timer->setObjectName(QStringLiteral("tmrPreview"));
     timer->setInterval(kPreviewIntervalMs);

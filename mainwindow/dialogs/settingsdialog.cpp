@@ -260,6 +260,59 @@ void fitToContent(QWidget* widget) {
     widget->setGeometry(place);
 }
 
+// The widget of one row of the table, of its kind, in `parent`; `enterWatcher` sees the size
+// boxes' keys.
+QWidget* newInput(const InputDef& def, QWidget* parent, QObject* enterWatcher) {
+    const QString caption = QString::fromUtf8(def.caption);
+    switch (def.kind) {
+        case Input::Frame:
+            return new QGroupBox(caption, parent);
+        case Input::CheckBox: {
+            // Captions laid out on two lines wrap, and so does one that the fonts at hand make
+            // too wide for its frame; the others stay on one line.
+            auto* single = new QCheckBox(caption, parent);
+            const int room = parent->width() - twipsToPixels(def.left) - kFrameBorderPixels;
+            if (def.height > 300 || !fitsOnOneLine(single, room)) {
+                delete single;
+                return new WrapCheckBox(caption, parent);
+            }
+            return single;
+        }
+        case Input::Label: {
+            auto* label = new QLabel(labelCaption(caption), parent);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setWordWrap(def.height > 300);
+            return label;
+        }
+        case Input::TextBox: {
+            auto* box = new QLineEdit(parent);
+            box->setMaxLength(def.maxLength);
+            // Digits only, whether typed, pasted or dropped.
+            box->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
+            box->installEventFilter(enterWatcher);
+            return box;
+        }
+        case Input::Button:
+            return new QPushButton(caption, parent);
+        case Input::PictureButton: {
+            auto* button = new QPushButton(parent);
+            button->setIcon(drawnToolIcon(QString::fromUtf8(def.name)));
+            button->setIconSize(QSize(16, 16));
+            button->setAccessibleName(QString::fromUtf8(def.tip));
+            return button;
+        }
+        case Input::List: {
+            auto* list = new QListWidget(parent);
+            list->setSortingEnabled(false);
+            return list;
+        }
+        case Input::ListView:
+            return new platform::ListView(parent);
+    }
+    return nullptr;  // every kind has its case above
+}
+
 // What a screen reader calls the parts without a caption of their own: the tab strip after
 // what it holds, the two lists after the tab and the frame they stand in.
 void nameForAssistiveTechnology(const FrmSettings& dialog) {
@@ -298,7 +351,18 @@ FrmSettings::FrmSettings(SettingsDialogParts parts)
 
 FrmSettings::~FrmSettings() = default;
 
+// The tab strip first and the inputs in the order of their table: Qt lists them to assistive
+// technology in the order they were made, and Tab walks the order set after them.
 void FrmSettings::build() {
+    buildTabStrip();
+    buildInputs();
+    nameSizeBoxes();
+    connectCommands();
+    setFocusOrder();
+    handEnterToTheDialog();
+}
+
+void FrmSettings::buildTabStrip() {
     tabStrip_ = new TabStrip(this);
     tabStrip_->setObjectName(QStringLiteral("TabStrip"));
     tabStrip_->setGeometry(twipsRect(105, 105, 4725, 4425));
@@ -306,68 +370,14 @@ void FrmSettings::build() {
         tabStrip_->addKeyedTab(QString::fromUtf8(tab.caption), QString::fromUtf8(tab.key));
     }
     controls_.insert(tabStrip_->objectName(), tabStrip_);
+}
 
+void FrmSettings::buildInputs() {
     for (const InputDef& def : kSettingsControls) {
-        const QString caption = QString::fromUtf8(def.caption);
         QWidget* parent =
             def.frame[0] == '\0' ? this : controls_.value(QString::fromUtf8(def.frame));
-        Q_ASSERT_X(parent, "FrmSettings::build", def.name);
-        QWidget* widget = nullptr;
-        switch (def.kind) {
-            case Input::Frame:
-                widget = new QGroupBox(caption, parent);
-                break;
-            case Input::CheckBox: {
-                // Captions laid out on two lines wrap, and so does one that the fonts at hand
-                // make too wide for its frame; the others stay on one line.
-                auto* single = new QCheckBox(caption, parent);
-                const int room = parent->width() - twipsToPixels(def.left) - kFrameBorderPixels;
-                if (def.height > 300 || !fitsOnOneLine(single, room)) {
-                    delete single;
-                    widget = new WrapCheckBox(caption, parent);
-                } else {
-                    widget = single;
-                }
-                break;
-            }
-            case Input::Label: {
-                auto* label = new QLabel(labelCaption(caption), parent);
-                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-                label->setWordWrap(def.height > 300);
-                widget = label;
-                break;
-            }
-            case Input::TextBox: {
-                auto* box = new QLineEdit(parent);
-                box->setMaxLength(def.maxLength);
-                // Digits only, whether typed, pasted or dropped.
-                box->setValidator(new QRegularExpressionValidator(
-                    QRegularExpression(QStringLiteral("[0-9]*")), box));
-                box->installEventFilter(this);
-                widget = box;
-                break;
-            }
-            case Input::Button:
-                widget = new QPushButton(caption, parent);
-                break;
-            case Input::PictureButton: {
-                auto* button = new QPushButton(parent);
-                button->setIcon(drawnToolIcon(QString::fromUtf8(def.name)));
-                button->setIconSize(QSize(16, 16));
-                button->setAccessibleName(QString::fromUtf8(def.tip));
-                widget = button;
-                break;
-            }
-            case Input::List: {
-                auto* list = new QListWidget(parent);
-                list->setSortingEnabled(false);
-                widget = list;
-                break;
-            }
-            case Input::ListView:
-                widget = new platform::ListView(parent);
-                break;
-        }
+        Q_ASSERT_X(parent, "FrmSettings::buildInputs", def.name);
+        QWidget* widget = newInput(def, parent, this);
         widget->setObjectName(QString::fromUtf8(def.name));
         widget->setGeometry(twipsRect(def.left, def.top, def.width, def.height));
         if (def.tip[0] != '\0') {
@@ -378,9 +388,11 @@ void FrmSettings::build() {
         }
         controls_.insert(widget->objectName(), widget);
     }
+}
 
-    // A size box reads as the label on its line, not as the frame around both boxes; the
-    // labels run on underneath the boxes.
+// A size box reads as the label on its line, not as the frame around both boxes; the labels
+// run on underneath the boxes.
+void FrmSettings::nameSizeBoxes() {
     for (const InputDef& box : kSettingsControls) {
         if (box.kind != Input::TextBox) {
             continue;
@@ -395,7 +407,10 @@ void FrmSettings::build() {
             }
         }
     }
+}
 
+// "Ok", "Cancel" and the tabs; the two list editors connect their own buttons.
+void FrmSettings::connectCommands() {
     auto* ok = control<QPushButton>(QStringLiteral("cmdOK"));
     ok->setDefault(true);
     auto* cancel = control<QPushButton>(QStringLiteral("cmdCancel"));
@@ -416,10 +431,12 @@ void FrmSettings::build() {
                                 control<QPushButton>(QStringLiteral("cmdBatchReplaceUp")),
                                 control<QPushButton>(QStringLiteral("cmdBatchReplaceDown"))},
                                this);
-    setFocusOrder();
-    // Enter presses "Ok" from every control. A key the focused control leaves alone does not
-    // always travel on to the dialog (a frame in between ends it when the key comes from the
-    // screen), so the controls hand Enter over themselves; a button presses itself.
+}
+
+// Enter presses "Ok" from every control. A key the focused control leaves alone does not
+// always travel on to the dialog (a frame in between ends it when the key comes from the
+// screen), so the controls hand Enter over themselves; a button presses itself.
+void FrmSettings::handEnterToTheDialog() {
     for (QWidget* child : findChildren<QWidget*>()) {
         if (!qobject_cast<QPushButton*>(child)) {
             child->installEventFilter(this);

@@ -113,6 +113,12 @@ protected:
 
 private:
     void build();
+    void buildTabStrip();
+    // Every input of the table, each in its frame, placed and fitted to its caption.
+    void buildInputs();
+    void nameSizeBoxes();
+    void connectCommands();
+    void handEnterToTheDialog();
     void load();
     void place();
     void centre();

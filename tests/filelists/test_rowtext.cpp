@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <stdexcept>
 
 #include "filelists/rowtext.h"
 #include "platform/filesystem.h"
@@ -181,6 +182,23 @@ TEST(NameOrder, ALongListSortsAsOneCollatorWould) {
         sorted << names.at(i);
     }
     EXPECT_EQ(sorted, expected);
+}
+
+TEST(NameOrder, ANameThatCannotBeHadReachesTheCaller) {
+    // Long enough that the keys are made by several threads; the first name is the calling
+    // thread's, the last a helper's where the machine has more than one core.
+    constexpr qsizetype kCount = 8 * 4096;
+    const QString name = QStringLiteral("name");
+    for (const qsizetype failing : {qsizetype{0}, kCount - 1}) {
+        SCOPED_TRACE(failing);
+        const auto nameAt = [&](qsizetype i) -> const QString& {
+            if (i == failing) {
+                throw std::runtime_error("no name");
+            }
+            return name;
+        };
+        EXPECT_THROW(nameOrder(kCount, nameAt), std::runtime_error);
+    }
 }
 
 class RowTextsOnDisk : public ::testing::Test {

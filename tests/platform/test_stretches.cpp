@@ -1,0 +1,137 @@
+// A range shared out over threads: a stretch that throws, on a helper thread or on the calling
+// thread, reaches the caller as that exception once every thread has ended, and never ends
+// the process.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "platform/stretches.h"
+
+namespace {
+
+// Four stretches of one entry each: one per thread where the machine has four cores.
+constexpr std::size_t kTotal = 4;
+constexpr unsigned kThreads = 4;
+
+// The stretches of one team. The stretches that do not throw wait until one has thrown and
+// only then end, so they are still running when the exception starts on its way out.
+class Team {
+public:
+    // Whether the stretch from `from` throws.
+    explicit Team(std::function<bool(std::size_t)> throws) : throws_(std::move(throws)) {}
+
+    void stretch(std::size_t from, std::size_t /*to*/) {
+        started_.fetch_add(1);
+        {
+            const std::lock_guard lock(mutex_);
+            threads_.insert(std::this_thread::get_id());
+            if (throws_(from)) {
+                thrownFrom_.insert(from);
+                throwers_.insert(std::this_thread::get_id());
+                thrown_ = true;
+                changed_.notify_all();
+                throw std::runtime_error("stretch " + std::to_string(from));
+            }
+        }
+        {
+            std::unique_lock lock(mutex_);
+            // Bounded, so that a fault shows as a failure rather than a test that never ends.
+            changed_.wait_for(lock, std::chrono::seconds(10), [this] { return thrown_; });
+        }
+        std::this_thread::yield();
+        ended_.fetch_add(1);
+    }
+
+    // Stretches that began and have not yet ended, by returning or by throwing.
+    int running() {
+        const std::lock_guard lock(mutex_);
+        return started_.load() - ended_.load() - static_cast<int>(thrownFrom_.size());
+    }
+    std::size_t threadCount() {
+        const std::lock_guard lock(mutex_);
+        return threads_.size();
+    }
+    // Whether a stretch threw on `thread`, and whether one threw on any other thread.
+    bool threwOn(std::thread::id thread) {
+        const std::lock_guard lock(mutex_);
+        return throwers_.contains(thread);
+    }
+    bool threwBeside(std::thread::id thread) {
+        const std::lock_guard lock(mutex_);
+        return throwers_.size() > (throwers_.contains(thread) ? 1U : 0U);
+    }
+    bool threwFrom(const std::string& message) {
+        const std::lock_guard lock(mutex_);
+        for (const std::size_t from : thrownFrom_) {
+            if (message == "stretch " + std::to_string(from)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<bool(std::size_t)> throws_;
+    std::atomic<int> started_{0};
+    std::atomic<int> ended_{0};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool thrown_ = false;
+    std::set<std::thread::id> threads_;
+    std::set<std::size_t> thrownFrom_;
+    std::set<std::thread::id> throwers_;
+};
+
+TEST(ForEachStretch, AThrowingStretchReachesTheCallerAfterEveryThreadHasEnded) {
+    if (platform::coreCount() < 2) {
+        GTEST_SKIP() << "one core: every stretch runs on the calling thread";
+    }
+    struct Case {
+        const char* where;
+        std::function<bool(std::size_t)> throws;
+        bool callerThrows;
+        bool helperThrows;
+    };
+    const Case cases[] = {
+        // The calling thread takes the first stretch, after starting the helpers.
+        {"on the calling thread", [](std::size_t from) { return from == 0; }, true, false},
+        {"on a helper thread", [](std::size_t from) { return from == kTotal - 1; }, false, true},
+        {"on every thread", [](std::size_t) { return true; }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Team team(c.throws);
+        std::string caught;
+        try {
+            platform::forEachStretch(kTotal, 1, kThreads, [&](std::size_t from, std::size_t to) {
+                team.stretch(from, to);
+            });
+        } catch (const std::runtime_error& error) {
+            caught = error.what();
+        }
+        // The exception came through, one of those thrown, and no stretch that began is
+        // still running: every helper was joined before it left.
+        EXPECT_TRUE(team.threwFrom(caught)) << caught;
+        EXPECT_EQ(team.running(), 0);
+        const std::thread::id caller = std::this_thread::get_id();
+        if (c.callerThrows) {
+            // The helpers had all been started and ran beside it.
+            EXPECT_TRUE(team.threwOn(caller));
+            EXPECT_GT(team.threadCount(), 1U);
+        }
+        if (c.helperThrows) {
+            EXPECT_TRUE(team.threwBeside(caller));
+        }
+    }
+}
+
+}  // namespace
