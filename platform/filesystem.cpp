@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -311,8 +312,16 @@ public:
         if (helpers_.size() + 1 < std::min(coreCount(), kMostThreads)) {
             try {
                 helpers_.emplace_back([this] {
-                    while (ListedBlock* waiting = take()) {
-                        examineBlock(*waiting);
+                    // An exception let out of a thread ends the program: it is the caller's.
+                    try {
+                        while (ListedBlock* waiting = take()) {
+                            examineBlock(*waiting);
+                        }
+                    } catch (...) {
+                        const std::lock_guard lock(mutex_);
+                        if (!failure_) {
+                            failure_ = std::current_exception();
+                        }
                     }
                 });
             } catch (const std::system_error&) {
@@ -322,7 +331,7 @@ public:
     }
 
     // Examines the last block and whatever still waits on this thread, and waits for the
-    // helpers to finish theirs.
+    // helpers to finish theirs; what a helper threw is thrown here, once every helper is joined.
     void finish(ListedBlock& last) {
         examineBlock(last);
         {
@@ -334,6 +343,9 @@ public:
             examineBlock(*waiting);
         }
         joinHelpers();
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
     }
 
 private:
@@ -371,6 +383,7 @@ private:
     std::condition_variable ready_;
     std::deque<ListedBlock*> waiting_;
     bool closed_ = false;
+    std::exception_ptr failure_;
     std::vector<std::thread> helpers_;
 };
 
