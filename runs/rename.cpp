@@ -133,6 +133,12 @@ QString refusalLine(ItemKind kind, const QString& oldName, const QString& newNam
 // The run refuses a name that would leave the item's folder or give it no name.
 const QString kInvalidNameDetail =
     QStringLiteral("a name or sub-folder may not be empty, \".\" or \"..\"");
+const QString kControlCharacterDetail =
+    QStringLiteral("a name or sub-folder may not hold a control character such as a line break");
+
+QString invalidNameDetail(const TargetName& target) {
+    return target.controlCharacter ? kControlCharacterDetail : kInvalidNameDetail;
+}
 
 // The warning of an item that was not renamed; the item keeps its place everywhere.
 bool fail(RunContext& ctx, ItemKind kind, const QString& oldName, const QString& newName,
@@ -263,7 +269,7 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
             *finalName = target;
         }
         if (!parsed.valid) {
-            return fail(ctx, kind, oldName, target, folder, kInvalidNameDetail, false);
+            return fail(ctx, kind, oldName, target, folder, invalidNameDetail(parsed), false);
         }
         if (const QString link = linkedLevel(folder, levels); !link.isEmpty()) {
             return fail(ctx, kind, oldName, target, folder,
@@ -347,7 +353,7 @@ HandRename renameByHand(const QString& folder, const QString& oldName, const QSt
             : ItemKind::File;
     if (!target.valid) {
         result.warning = refusalLine(kind, oldName, result.newName,
-                                     refusalReason(false, newPath, kInvalidNameDetail));
+                                     refusalReason(false, newPath, invalidNameDetail(target)));
         return result;
     }
     const platform::Status renamed =
@@ -369,6 +375,15 @@ QString TargetName::text() const {
     return levels.join(kSeparator) + kSeparator + leaf;
 }
 
+namespace {
+
+bool holdsControlCharacter(const QString& piece) {
+    return std::any_of(piece.cbegin(), piece.cend(),
+                       [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7F; });
+}
+
+}  // namespace
+
 TargetName parseNewName(const QString& newName) {
     TargetName result;
     // Cut at the markers first: a name may itself contain any text, and only a real marker
@@ -386,6 +401,12 @@ TargetName parseNewName(const QString& newName) {
         result.levels.append(level);
     }
     if (result.leaf.isEmpty() || isDotName(result.leaf)) {
+        result.valid = false;
+    }
+    result.controlCharacter =
+        holdsControlCharacter(result.leaf) ||
+        std::any_of(result.levels.cbegin(), result.levels.cend(), holdsControlCharacter);
+    if (result.controlCharacter) {
         result.valid = false;
     }
     return result;

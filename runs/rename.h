@@ -55,8 +55,12 @@ struct TargetName {
     QStringList levels;  // sub-folder levels below the item's folder, outermost first
     QString leaf;        // the item's own new name
     // False when the run refuses the name: a level or the leaf is "." or "..", or the leaf is
-    // empty (such a name would move the item out of its folder or give it no name).
+    // empty (such a name would move the item out of its folder or give it no name), or a piece
+    // holds a control character.
     bool valid = true;
+    // A level or the leaf holds a control character (U+0000..U+001F, U+007F): a line break or
+    // a tab from a tag value or a replace, which no file manager or shell shows as one name.
+    bool controlCharacter = false;
 
     // Levels and leaf joined by "/": the final name relative to the item's folder.
     QString text() const;
