@@ -181,11 +181,39 @@ struct Attempt {
     bool reachedRename = false;
 };
 
+// A sub-folder that one rename created on its way to the new name: its index in the levels
+// and its identity.
+struct MadeLevel {
+    std::size_t index = 0;
+    platform::fs::FolderId id;
+};
+
+// Takes back the folders a rename created before it failed, deepest first, each only while it
+// is still the empty folder made there. Those that cannot go (something was put in them
+// meanwhile) are returned: they stay, and the run records them as made.
+std::vector<MadeLevel> removeMadeLevels(const platform::fs::FolderHandle& base,
+                                        const std::vector<std::string>& levels,
+                                        const std::vector<MadeLevel>& made) {
+    namespace fs = platform::fs;
+    std::vector<MadeLevel> kept;
+    for (auto level = made.rbegin(); level != made.rend(); ++level) {
+        const std::vector<std::string> above(
+            levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(level->index));
+        fs::Descent parent = fs::descend(base, above);
+        if (!parent.folder || !fs::removeFolder(*parent.folder, levels[level->index], level->id)) {
+            kept.insert(kept.begin(), *level);
+        }
+    }
+    return kept;
+}
+
 // Renames folder + oldName to folder + levels + leaf on folder handles, so that a level
 // swapped for a link after a check cannot redirect it: the folder is opened once (as the user
 // chose it; during an undo it must be the very folder the run acted in), every level below it
 // is entered without following a link, and missing target levels are created from the
 // outermost in, each with its "Created directory: " line (shown as "/Jan" below the first).
+// A rename that fails takes back the levels it created (a folder moved into itself, a name too
+// long): the item stays as it was and nothing made for it is left behind.
 Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& oldName,
                         const QStringList& levels, const QString& leaf,
                         platform::fs::FolderId expectedFolder, platform::fs::FolderId* actedIn) {
@@ -216,22 +244,31 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
         sourceHeld = std::move(source.folder);
     }
 
-    std::optional<fs::FolderHandle> targetHeld;
-    if (!levels.isEmpty()) {
+    // The levels made are recorded once the rename is done: a failed one takes them back.
+    std::vector<MadeLevel> made;
+    const auto record = [&](const std::vector<MadeLevel>& kept) {
         RunState& state = ctx.state;
-        const fs::FolderId baseId = base->id();
-        const auto created = [&](std::size_t index, fs::FolderId id) {
+        for (const MadeLevel& level : kept) {
             const QString path =
-                folder + levels.mid(0, static_cast<qsizetype>(index) + 1).join(kSeparator);
-            const QString& level = levels.at(static_cast<qsizetype>(index));
-            const QString shownLevel = index == 0 ? level : kSeparator + level;
+                folder + levels.mid(0, static_cast<qsizetype>(level.index) + 1).join(kSeparator);
+            const QString& name = levels.at(static_cast<qsizetype>(level.index));
+            const QString shownLevel = level.index == 0 ? name : kSeparator + name;
             const QString prefix = QStringLiteral("Created directory: ");
             addRunLine(ctx, prefix + shownLevel, prefix + path);
             state.createdDirs.append(path);
-            state.createdFolders.insert(path, CreatedFolder{baseId, folder.size(), id});
-        };
-        fs::Descent target = fs::descend(*base, nativeLevels(levels), created);
+            state.createdFolders.insert(path, CreatedFolder{base->id(), folder.size(), level.id});
+        }
+    };
+    std::vector<std::string> targetLevels;
+    std::optional<fs::FolderHandle> targetHeld;
+    if (!levels.isEmpty()) {
+        targetLevels = nativeLevels(levels);
+        fs::Descent target =
+            fs::descend(*base, targetLevels, [&](std::size_t index, fs::FolderId id) {
+                made.push_back({index, id});
+            });
         if (!target.folder) {
+            record(removeMadeLevels(*base, targetLevels, made));
             attempt.status = platform::Status::failure(target.reason);
             return attempt;
         }
@@ -241,6 +278,12 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
     attempt.status =
         fs::renameNoReplace(sourceHeld ? *sourceHeld : *base, sourceName,
                             targetHeld ? *targetHeld : *base, platform::nativePath(leaf));
+    if (attempt.status) {
+        record(made);
+    } else {
+        targetHeld.reset();
+        record(removeMadeLevels(*base, targetLevels, made));
+    }
     return attempt;
 }
 

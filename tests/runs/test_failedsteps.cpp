@@ -77,4 +77,70 @@ TEST_F(FailedStepTest, ANewNameWithALineBreakLeavesTheItemAndLogsWhy) {
     EXPECT_FALSE(h.undoEnabled);
 }
 
+// A rename that cannot be made takes back the sub-folders made for it: only those, never a
+// folder that was there before, and the run ends with its warning and no Undo to offer.
+TEST_F(FailedStepTest, ARefusedMoveLeavesNoFolderMadeForIt) {
+    const std::string tooLong(300, 'x');
+    const struct {
+        const char* name;
+        bool dirs;
+        const char* pattern;  // Format pattern
+    } cases[] = {
+        // The folder "sub" would go into itself: sub/sub is made for it, then the move fails.
+        {"a folder into itself", true, "sub<\\>sub<\\><NAME>"},
+        // "made" is new, "sub" was there; the name inside is longer than a name can be.
+        {"a name too long", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        DriverHarness h;
+        dir.mkdir("sub");
+        testsupport::writeFile(dir, "sub/inside.txt", "inside", 1);
+        testsupport::writeFile(dir, "a.txt", "a", 2);
+        h.inputs.dirsTicked = c.dirs;
+        h.loadFolder(dir.path());
+        if (c.pattern != nullptr) {
+            h.inputs.mode = runs::NamingMode::Format;
+            h.inputs.naming.options.format.pattern = QString::fromUtf8(c.pattern);
+            h.inputs.naming.options.scope = {false, true};
+            h.inputs.filesTicked = false;
+        } else {
+            testsupport::replaceNames(
+                h.inputs, QStringLiteral("a"),
+                QStringLiteral("sub<\\>made<\\>") + QString::fromStdString(tooLong));
+        }
+        const testsupport::Tree before = testsupport::snapshotTree(dir.path());
+        h.run();
+
+        EXPECT_EQ(testsupport::snapshotTree(dir.path()), before)
+            << testsupport::describe(testsupport::snapshotTree(dir.path()));
+        EXPECT_TRUE(h.state.createdDirs.isEmpty()) << joined(h.state.createdDirs);
+        EXPECT_TRUE(h.lines().filter(QStringLiteral("Created directory")).isEmpty())
+            << joined(h.lines());
+        EXPECT_EQ(h.state.warningCount, 1) << joined(h.lines());
+        EXPECT_FALSE(h.undoEnabled);
+    }
+}
+
+// The steps of the same run that succeeded keep their Undo, and it gives the tree back whole.
+TEST_F(FailedStepTest, TheStepsThatSucceededAroundARefusedOneCanBeUndone) {
+    dir.mkdir("sub");
+    testsupport::writeFile(dir, "a.txt", "a", 1);
+    h.inputs.dirsTicked = true;
+    h.loadFolder(dir.path());
+    h.inputs.mode = runs::NamingMode::Format;
+    h.inputs.naming.options.format.pattern = QStringLiteral("sub<\\>sub<\\><NAME>.<EXT>");
+    h.inputs.naming.options.scope = {true, true};
+    const testsupport::Tree before = testsupport::snapshotTree(dir.path());
+    h.run();
+    ASSERT_EQ(testsupport::readAll(dir.file("sub/sub/a.txt")), "a") << joined(h.lines());
+    EXPECT_EQ(h.state.warningCount, 1) << joined(h.lines());
+    EXPECT_TRUE(h.undoEnabled);
+
+    ASSERT_TRUE(h.undo());
+    EXPECT_EQ(testsupport::snapshotTree(dir.path()), before) << joined(h.lines());
+    EXPECT_EQ(h.state.warningCount, 0) << joined(h.lines());
+}
+
 }  // namespace
