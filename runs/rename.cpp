@@ -165,6 +165,17 @@ QString linkedLevel(const QString& folder, const QStringList& levels) {
     return QString();
 }
 
+// The path of the folder `levels` below `folder` (both native, `folder` ending with "/"),
+// ending with "/".
+std::string withLevels(const std::string& folder, const std::vector<std::string>& levels) {
+    std::string path = folder;
+    for (const std::string& level : levels) {
+        path += level;
+        path += '/';
+    }
+    return path;
+}
+
 std::vector<std::string> nativeLevels(const QStringList& levels) {
     std::vector<std::string> native;
     native.reserve(static_cast<std::size_t>(levels.size()));
@@ -227,6 +238,8 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
     }
     const fs::FolderHandle* base = *opened;
     *actedIn = base->id();
+    // The folder's bytes, for reasons that name an entry by its whole path.
+    const std::string& baseNative = ctx.walkedNative;
 
     // During an undo the old name may name the item inside sub-folders ("2003/Jan/a.txt").
     std::vector<std::string> sourceLevels = fs::pathLevels(platform::nativePath(oldName));
@@ -235,8 +248,10 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
         sourceLevels.pop_back();
     }
     std::optional<fs::FolderHandle> sourceHeld;
+    std::string sourceNative;
     if (!sourceLevels.empty()) {
-        fs::Descent source = fs::descend(*base, sourceLevels);
+        sourceNative = withLevels(baseNative, sourceLevels);
+        fs::Descent source = fs::descend(*base, sourceLevels, {}, baseNative);
         if (!source.folder) {
             attempt.status = platform::Status::failure(source.reason);
             return attempt;
@@ -261,12 +276,16 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
     };
     std::vector<std::string> targetLevels;
     std::optional<fs::FolderHandle> targetHeld;
+    std::string targetNative;
     if (!levels.isEmpty()) {
         targetLevels = nativeLevels(levels);
-        fs::Descent target =
-            fs::descend(*base, targetLevels, [&](std::size_t index, fs::FolderId id) {
+        targetNative = withLevels(baseNative, targetLevels);
+        fs::Descent target = fs::descend(
+            *base, targetLevels,
+            [&](std::size_t index, fs::FolderId id) {
                 made.push_back({index, id});
-            });
+            },
+            baseNative);
         if (!target.folder) {
             record(removeMadeLevels(*base, targetLevels, made));
             attempt.status = platform::Status::failure(target.reason);
@@ -275,9 +294,10 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
         targetHeld = std::move(target.folder);
     }
     attempt.reachedRename = true;
-    attempt.status =
-        fs::renameNoReplace(sourceHeld ? *sourceHeld : *base, sourceName,
-                            targetHeld ? *targetHeld : *base, platform::nativePath(leaf));
+    attempt.status = fs::renameNoReplace(
+        sourceHeld ? *sourceHeld : *base, sourceName, targetHeld ? *targetHeld : *base,
+        platform::nativePath(leaf), sourceHeld ? sourceNative : baseNative,
+        targetHeld ? targetNative : baseNative);
     if (attempt.status) {
         record(made);
     } else {
@@ -343,7 +363,7 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
         renameOnHandles(ctx, folder, oldName, levels, leaf, expectedFolder, &actedIn);
     if (!renamed.status) {
         return fail(ctx, kind, oldName, target, folder,
-                    QString::fromStdString(renamed.status.reason()), renamed.reachedRename);
+                    platform::fromNativePath(renamed.status.reason()), renamed.reachedRename);
     }
 
     // From here on the change is done: every step below only records it and cannot fail.
@@ -404,7 +424,7 @@ HandRename renameByHand(const QString& folder, const QString& oldName, const QSt
     if (!renamed) {
         result.warning =
             refusalLine(kind, oldName, result.newName,
-                        refusalReason(true, newPath, QString::fromStdString(renamed.reason())));
+                        refusalReason(true, newPath, platform::fromNativePath(renamed.reason())));
         return result;
     }
     result.renamed = true;
@@ -556,25 +576,25 @@ platform::Status removeCreatedFolder(const RunState& state, const QString& path)
     if (levels.empty()) {
         return platform::Status::failure("no folder to remove was given");
     }
-    platform::Result<fs::FolderHandle> base =
-        fs::FolderHandle::open(platform::nativePath(basePath));
+    const std::string baseNative = platform::nativePath(basePath);
+    platform::Result<fs::FolderHandle> base = fs::FolderHandle::open(baseNative);
     if (!base) {
         return base.status();
     }
     if (where.base.known() && base->id() != where.base) {
-        return platform::Status::failure("the folder " + platform::nativePath(basePath) +
+        return platform::Status::failure("the folder " + baseNative +
                                          " is no longer the one the folder was made in");
     }
     const std::string name = levels.back();
     levels.pop_back();
     if (levels.empty()) {
-        return fs::removeFolder(*base, name, where.self);
+        return fs::removeFolder(*base, name, where.self, baseNative);
     }
-    fs::Descent parent = fs::descend(*base, levels);
+    fs::Descent parent = fs::descend(*base, levels, {}, baseNative);
     if (!parent.folder) {
         return platform::Status::failure(parent.reason);
     }
-    return fs::removeFolder(*parent.folder, name, where.self);
+    return fs::removeFolder(*parent.folder, name, where.self, withLevels(baseNative, levels));
 }
 
 void reportLine(RunContext& ctx, const QString& line) {

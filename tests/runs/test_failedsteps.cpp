@@ -5,9 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <unistd.h>
+
+#include <functional>
 #include <string>
 
 #include "engine/log.h"
+#include "platform/programfolder.h"
 #include "runs/preview.h"
 #include "runs/rename.h"
 #include "tests/runs/driverharness.h"
@@ -28,6 +32,63 @@ protected:
     TempDir dir;
     DriverHarness h;
 };
+
+// In a recursive run the reason in brackets names the file by its whole path, so that the line
+// tells which folder it lies in; a folder name that is not UTF-8 keeps its bytes in log.txt, as
+// the path in front of the reason does.
+TEST_F(FailedStepTest, TheReasonOfAFailedStepNamesTheWholePath) {
+    const std::string folderName = "sub caf\xe9";
+    const struct {
+        const char* name;
+        const char* entry;  // inside the sub-folder
+        std::function<void(DriverHarness&)> setUp;
+        const char* reasonStart;
+        std::string newEntry;  // a rename's new name, named in the reason too
+    } cases[] = {
+        {"a created date", "DE - .gif",
+         [](DriverHarness& h) { testsupport::dateRun(h.inputs, true); },
+         "Linux cannot set a file's creation time (", ""},
+        {"a link's attributes", "link",
+         [](DriverHarness& h) {
+             h.inputs.attributeRun = true;
+             h.inputs.attrib.chkA = 1;
+         },
+         "Linux cannot change the attributes of a symbolic link (", ""},
+        {"a name too long", "DE - .gif",
+         [](DriverHarness& h) {
+             testsupport::replaceNames(h.inputs, QStringLiteral("DE"),
+                                       QString(300, QLatin1Char('x')));
+         },
+         "cannot rename ", std::string(300, 'x') + " - .gif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tree;
+        DriverHarness run;
+        testsupport::ProgramFolder logs;
+        tree.mkdir(folderName);
+        testsupport::writeFile(tree, folderName + "/DE - .gif", "gif", 1);
+        ASSERT_EQ(::symlink("DE - .gif", tree.file(folderName + "/link").c_str()), 0);
+        run.recursive = true;
+        run.loadFolder(tree.path());
+        c.setUp(run);
+        run.run();
+
+        std::string reason =
+            std::string(c.reasonStart) + "\"" + tree.file(folderName + "/" + c.entry) + "\"";
+        if (!c.newEntry.empty()) {
+            reason += " to \"" + tree.file(folderName + "/" + c.newEntry) + "\"";
+        }
+        const QStringList warned =
+            run.lines().filter(QString::fromUtf8(c.reasonStart)).filter(QStringLiteral("WARNING"));
+        ASSERT_FALSE(warned.isEmpty()) << joined(run.lines());
+        EXPECT_TRUE(warned.first().contains(platform::fromNativePath(reason)))
+            << warned.first().toStdString();
+        // log.txt holds the folder's own bytes, in the line's path and in its reason alike.
+        EXPECT_NE(testsupport::readAll(logs.dir().file("log.txt")).find(reason), std::string::npos)
+            << testsupport::readAll(logs.dir().file("log.txt"));
+    }
+}
 
 // A new name holding a control character is refused as a whole, whichever piece holds it, and
 // the preview shows what the run does: no new name.
