@@ -38,6 +38,7 @@ using detail::kWriteBits;
 using detail::kXattrBuffer;
 using detail::lastName;
 using detail::nulFailure;
+using detail::shownPath;
 using detail::storedBits;
 using detail::StoredValue;
 
@@ -257,18 +258,18 @@ EntryState stateOf(OpenedEntry& entry, const std::string& name, StoredValue& sto
     return state;
 }
 
-Status setAttributesOn(OpenedEntry& entry, const std::string& name, std::uint32_t wanted,
-                       bool dropStoredValue, const StoredValue& stored);
+Status setAttributesOn(OpenedEntry& entry, const std::string& name, std::string_view folderPath,
+                       std::uint32_t wanted, bool dropStoredValue, const StoredValue& stored);
 
 }  // namespace
 
-Result<EntryState> entryStateAt(int folder, const std::string& name) {
+Result<EntryState> entryStateAt(int folder, const std::string& name, std::string_view folderPath) {
     if (hasNul(name)) {
-        return nulFailure(name);
+        return nulFailure(shownPath(folderPath, name));
     }
     OpenedEntry entry(folder, name);
     if (const int error = entry.open(); error != 0) {
-        return systemFailure("cannot examine " + quoted(name), error);
+        return systemFailure("cannot examine " + quoted(shownPath(folderPath, name)), error);
     }
     StoredValue stored;
     return stateOf(entry, name, stored);
@@ -276,22 +277,24 @@ Result<EntryState> entryStateAt(int folder, const std::string& name) {
 
 AttributeChange changeAttributesAt(
     int folder, const std::string& name,
-    const std::function<std::optional<std::uint32_t>(const EntryState&)>& decide) {
+    const std::function<std::optional<std::uint32_t>(const EntryState&)>& decide,
+    std::string_view folderPath) {
     AttributeChange change;
     if (hasNul(name)) {
-        change.before = nulFailure(name);
+        change.before = nulFailure(shownPath(folderPath, name));
         return change;
     }
     OpenedEntry entry(folder, name);
     if (const int error = entry.open(); error != 0) {
-        change.before = systemFailure("cannot examine " + quoted(name), error);
+        change.before =
+            systemFailure("cannot examine " + quoted(shownPath(folderPath, name)), error);
         return change;
     }
     StoredValue stored;
     const EntryState state = stateOf(entry, name, stored);
     change.before = state;
     if (const std::optional<std::uint32_t> wanted = decide(state)) {
-        change.written = setAttributesOn(entry, name, *wanted, false, stored);
+        change.written = setAttributesOn(entry, name, folderPath, *wanted, false, stored);
     }
     return change;
 }
@@ -393,11 +396,12 @@ void restoreStored(OpenedEntry& entry, const StoredValue& stored) {
 }
 
 // The change on an entry already opened whose stored value (`stored`) was read through it.
-Status setAttributesOn(OpenedEntry& entry, const std::string& name, std::uint32_t wanted,
-                       bool dropStoredValue, const StoredValue& stored) {
+Status setAttributesOn(OpenedEntry& entry, const std::string& name, std::string_view folderPath,
+                       std::uint32_t wanted, bool dropStoredValue, const StoredValue& stored) {
     wanted &= kSettableBits;
+    const auto shown = [&] { return shownPath(folderPath, name); };
     if (entry.isLink()) {
-        return linkFailure(name);
+        return linkFailure(shown());
     }
     const struct stat& st = entry.st();
     const bool isFolder = S_ISDIR(st.st_mode);
@@ -405,19 +409,19 @@ Status setAttributesOn(OpenedEntry& entry, const std::string& name, std::uint32_
     const mode_t newMode = wantedMode(oldMode, wanted, isFolder);
 
     if (stored.error != 0) {
-        return systemFailure("cannot read the attributes of " + quoted(name), stored.error);
+        return systemFailure("cannot read the attributes of " + quoted(shown()), stored.error);
     }
     const StoredPlan plan =
         planStored(stored, wanted, isFolder, isDotName(lastName(name)), dropStoredValue);
     if (plan.change && !stored.supported) {
-        return cannotStoreFailure(name);
+        return cannotStoreFailure(shown());
     }
 
     // Make the file writable before storing and read-only only after.
     const bool gainsWrite = newMode != oldMode && (newMode & kWriteBits) != 0;
     if (gainsWrite) {
         if (const int error = entry.changeMode(newMode); error != 0) {
-            return modeFailure(name, " writable", error);
+            return modeFailure(shown(), " writable", error);
         }
     }
     const bool storing = plan.write || plan.drop;
@@ -427,16 +431,16 @@ Status setAttributesOn(OpenedEntry& entry, const std::string& name, std::uint32_
             entry.changeMode(oldMode);
         }
         if (error == ENOTSUP) {
-            return cannotStoreFailure(name);
+            return cannotStoreFailure(shown());
         }
-        return systemFailure("cannot store the attributes of " + quoted(name), error);
+        return systemFailure("cannot store the attributes of " + quoted(shown()), error);
     }
     if (newMode != oldMode && !gainsWrite) {
         if (const int error = entry.changeMode(newMode); error != 0) {
             if (storing) {
                 restoreStored(entry, stored);
             }
-            return modeFailure(name, " read-only", error);
+            return modeFailure(shown(), " read-only", error);
         }
     }
     return Status::success();
@@ -445,16 +449,16 @@ Status setAttributesOn(OpenedEntry& entry, const std::string& name, std::uint32_
 }  // namespace
 
 Status setAttributesAt(int folder, const std::string& name, std::uint32_t wanted,
-                       bool dropStoredValue) {
+                       bool dropStoredValue, std::string_view folderPath) {
     if (hasNul(name)) {
-        return nulFailure(name);
+        return nulFailure(shownPath(folderPath, name));
     }
     OpenedEntry entry(folder, name);
     if (const int error = entry.open(); error != 0) {
-        return systemFailure("cannot examine " + quoted(name), error);
+        return systemFailure("cannot examine " + quoted(shownPath(folderPath, name)), error);
     }
     const StoredValue stored = entry.isLink() ? StoredValue() : entry.readStored();
-    return setAttributesOn(entry, name, wanted, dropStoredValue, stored);
+    return setAttributesOn(entry, name, folderPath, wanted, dropStoredValue, stored);
 }
 
 Status setAttributes(const std::string& path, std::uint32_t wanted, bool dropStoredValue) {
@@ -466,9 +470,10 @@ bool hasStoredAttributes(const std::string& path) {
     return state && state->hasStoredAttributes;
 }
 
-Status setPermissionsAt(int folder, const std::string& name, unsigned mode) {
+Status setPermissionsAt(int folder, const std::string& name, unsigned mode,
+                        std::string_view folderPath) {
     if (hasNul(name)) {
-        return nulFailure(name);
+        return nulFailure(shownPath(folderPath, name));
     }
     OpenedEntry entry(folder, name);
     int error = entry.open();
@@ -476,10 +481,11 @@ Status setPermissionsAt(int folder, const std::string& name, unsigned mode) {
         error = entry.changeMode(static_cast<mode_t>(mode & 07777));
     }
     if (error == EOPNOTSUPP) {
-        return linkFailure(name);
+        return linkFailure(shownPath(folderPath, name));
     }
     if (error != 0) {
-        return systemFailure("cannot set the permissions of " + quoted(name), error);
+        return systemFailure("cannot set the permissions of " + quoted(shownPath(folderPath, name)),
+                             error);
     }
     return Status::success();
 }
@@ -490,9 +496,9 @@ Status setPermissions(const std::string& path, unsigned mode) {
 
 // File times -------------------------------------------------------------------------------
 
-Result<EntryTimes> entryTimesAt(int folder, const std::string& name) {
+Result<EntryTimes> entryTimesAt(int folder, const std::string& name, std::string_view folderPath) {
     if (hasNul(name)) {
-        return nulFailure(name);
+        return nulFailure(shownPath(folderPath, name));
     }
     EntryTimes entry;
     FileTimes& times = entry.times;
@@ -510,12 +516,14 @@ Result<EntryTimes> entryTimesAt(int folder, const std::string& name) {
         return entry;
     }
     if (error != ENOSYS) {
-        return systemFailure("cannot read the times of " + quoted(name), error);
+        return systemFailure("cannot read the times of " + quoted(shownPath(folderPath, name)),
+                             error);
     }
     // A kernel or sandbox without statx: no birth time.
     struct stat st {};
     if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return systemFailure("cannot read the times of " + quoted(name), errno);
+        return systemFailure("cannot read the times of " + quoted(shownPath(folderPath, name)),
+                             errno);
     }
     times.accessed = st.st_atim;
     times.modified = st.st_mtim;
@@ -528,8 +536,8 @@ Result<EntryTimes> entryTimes(const std::string& path) {
     return entryTimesAt(AT_FDCWD, path);
 }
 
-Result<FileTimes> fileTimesAt(int folder, const std::string& name) {
-    Result<EntryTimes> entry = entryTimesAt(folder, name);
+Result<FileTimes> fileTimesAt(int folder, const std::string& name, std::string_view folderPath) {
+    Result<EntryTimes> entry = entryTimesAt(folder, name, folderPath);
     if (!entry) {
         return entry.status();
     }
@@ -541,9 +549,10 @@ Result<FileTimes> fileTimes(const std::string& path) {
 }
 
 Status setFileTimesAt(int folder, const std::string& name, const struct timespec* created,
-                      const struct timespec* accessed, const struct timespec* modified) {
+                      const struct timespec* accessed, const struct timespec* modified,
+                      std::string_view folderPath) {
     if (hasNul(name)) {
-        return nulFailure(name);
+        return nulFailure(shownPath(folderPath, name));
     }
     struct timespec times[2]{};
     times[0].tv_nsec = UTIME_OMIT;
@@ -556,10 +565,12 @@ Status setFileTimesAt(int folder, const std::string& name, const struct timespec
     }
     // A link's own times: the target lies beyond the item the user chose.
     if (utimensat(folder, name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
-        return systemFailure("cannot set the times of " + quoted(name), errno);
+        return systemFailure("cannot set the times of " + quoted(shownPath(folderPath, name)),
+                             errno);
     }
     if (created != nullptr) {
-        return Status::failure("Linux cannot set a file's creation time (" + quoted(name) + ")");
+        return Status::failure("Linux cannot set a file's creation time (" +
+                               quoted(shownPath(folderPath, name)) + ")");
     }
     return Status::success();
 }

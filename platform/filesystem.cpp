@@ -113,7 +113,11 @@ std::string folderPart(const std::string& path) {
 // A change of case on a case-insensitive file system: the new name "exists" because it is the
 // old one. Going through a temporary name changes the case without replacing anything.
 Status renameThroughTemporary(int fromFolder, const std::string& from, int toFolder,
-                              const std::string& to) {
+                              const std::string& to, std::string_view fromFolderPath,
+                              std::string_view toFolderPath) {
+    const auto shownFrom = [&](const std::string& entry) {
+        return quoted(detail::shownPath(fromFolderPath, entry));
+    };
     static std::atomic<unsigned> counter{0};
     std::string temporary;
     int error = EEXIST;
@@ -125,19 +129,20 @@ Status renameThroughTemporary(int fromFolder, const std::string& from, int toFol
         error = renameStep(fromFolder, from, fromFolder, temporary);
     }
     if (error != 0) {
-        return systemFailure("cannot rename " + quoted(from), error);
+        return systemFailure("cannot rename " + shownFrom(from), error);
     }
     error = renameStep(fromFolder, temporary, toFolder, to);
     if (error == 0) {
         return Status::success();
     }
     const int restoreError = renameStep(fromFolder, temporary, fromFolder, from);
-    std::string reason =
-        error == EEXIST
-            ? "a file or folder named " + quoted(baseName(to)) + " already exists"
-            : "cannot rename " + quoted(from) + " to " + quoted(to) + ": " + systemErrorText(error);
+    std::string reason = error == EEXIST
+                             ? "a file or folder named " + quoted(baseName(to)) + " already exists"
+                             : "cannot rename " + shownFrom(from) + " to " +
+                                   quoted(detail::shownPath(toFolderPath, to)) + ": " +
+                                   systemErrorText(error);
     if (restoreError != 0) {
-        reason += "; the file was left as " + quoted(temporary);
+        reason += "; the file was left as " + shownFrom(temporary);
     }
     return Status::failure(reason);
 }
@@ -546,12 +551,13 @@ Status renameNoReplace(const std::string& from, const std::string& to) {
 }
 
 Status renameNoReplaceAt(int fromFolder, const std::string& from, int toFolder,
-                         const std::string& to) {
+                         const std::string& to, std::string_view fromFolderPath,
+                         std::string_view toFolderPath) {
     if (hasNul(to)) {
         return Status::failure("the new name may not contain a NUL character");
     }
     if (hasNul(from)) {
-        return nulFailure(from);
+        return nulFailure(detail::shownPath(fromFolderPath, from));
     }
     if (from.empty()) {
         return Status::failure("no file or folder to rename was given");
@@ -560,7 +566,8 @@ Status renameNoReplaceAt(int fromFolder, const std::string& from, int toFolder,
     // empty name.
     const std::string_view name = baseName(to);
     if (name.empty()) {
-        return Status::failure("the new name of " + quoted(from) + " is empty");
+        return Status::failure("the new name of " +
+                               quoted(detail::shownPath(fromFolderPath, from)) + " is empty");
     }
     if (name == "." || name == "..") {
         return Status::failure(quoted(name) + " cannot be used as a name");
@@ -572,11 +579,14 @@ Status renameNoReplaceAt(int fromFolder, const std::string& from, int toFolder,
     }
     if (error == EEXIST || error == ENOTEMPTY) {
         if (sameObject(fromFolder, from, toFolder, to)) {
-            return renameThroughTemporary(fromFolder, from, toFolder, to);
+            return renameThroughTemporary(fromFolder, from, toFolder, to, fromFolderPath,
+                                          toFolderPath);
         }
         return Status::failure("a file or folder named " + quoted(name) + " already exists");
     }
-    return systemFailure("cannot rename " + quoted(from) + " to " + quoted(to), error);
+    return systemFailure("cannot rename " + quoted(detail::shownPath(fromFolderPath, from)) +
+                             " to " + quoted(detail::shownPath(toFolderPath, to)),
+                         error);
 }
 
 Status makeDirectory(const std::string& path) {

@@ -74,7 +74,9 @@ bool hasStoredAttributes(const std::string& path);
 Status setPermissions(const std::string& path, unsigned mode);
 
 // The entry `name` inside an open folder (a handle that platform/folderhandle.h walked, or
-// AT_FDCWD with a path), read once and never followed.
+// AT_FDCWD with a path), read once and never followed. `folderPath`, where given, is the path
+// of that folder as the caller knows it, ending with "/": a failure's reason then names the
+// entry by its whole path (as the path forms do), not by its name alone.
 struct EntryState {
     Kind kind = Kind::Missing;  // Kind::Other for a link
     bool link = false;
@@ -82,13 +84,15 @@ struct EntryState {
     std::uint32_t attributes = 0;  // as attributes() reads them
     bool hasStoredAttributes = false;
 };
-Result<EntryState> entryStateAt(int folder, const std::string& name);
+Result<EntryState> entryStateAt(int folder, const std::string& name,
+                                std::string_view folderPath = {});
 // setAttributes and setPermissions on the entry `name` inside an open folder: the entry is
 // opened once without following it and changed through that handle, so neither a folder on
 // the way nor the entry itself swapped for a link can redirect the change.
 Status setAttributesAt(int folder, const std::string& name, std::uint32_t attributes,
-                       bool dropStoredValue = false);
-Status setPermissionsAt(int folder, const std::string& name, unsigned mode);
+                       bool dropStoredValue = false, std::string_view folderPath = {});
+Status setPermissionsAt(int folder, const std::string& name, unsigned mode,
+                        std::string_view folderPath = {});
 // A look and a change in one: the entry is opened once, its state (as entryStateAt reads it)
 // handed to `decide`, and the bits `decide` answers set through that same handle (as
 // setAttributesAt sets them); no answer changes nothing. `before` fails when the entry could
@@ -99,7 +103,8 @@ struct AttributeChange {
 };
 AttributeChange changeAttributesAt(
     int folder, const std::string& name,
-    const std::function<std::optional<std::uint32_t>(const EntryState&)>& decide);
+    const std::function<std::optional<std::uint32_t>(const EntryState&)>& decide,
+    std::string_view folderPath = {});
 
 // File times -------------------------------------------------------------------------------
 struct FileTimes {
@@ -123,10 +128,14 @@ Result<EntryTimes> entryTimes(const std::string& path);
 Status setFileTimes(const std::string& path, const struct timespec* created,
                     const struct timespec* accessed, const struct timespec* modified);
 // The same for the entry `name` inside an open folder; a link's own times, never its target's.
-Result<FileTimes> fileTimesAt(int folder, const std::string& name);
-Result<EntryTimes> entryTimesAt(int folder, const std::string& name);
+// `folderPath` as for entryStateAt.
+Result<FileTimes> fileTimesAt(int folder, const std::string& name,
+                              std::string_view folderPath = {});
+Result<EntryTimes> entryTimesAt(int folder, const std::string& name,
+                                std::string_view folderPath = {});
 Status setFileTimesAt(int folder, const std::string& name, const struct timespec* created,
-                      const struct timespec* accessed, const struct timespec* modified);
+                      const struct timespec* accessed, const struct timespec* modified,
+                      std::string_view folderPath = {});
 
 // Changes ------------------------------------------------------------------------------
 // Renames a file or folder and never replaces anything that exists at `to`. A change of case
@@ -136,8 +145,11 @@ Status renameNoReplace(const std::string& from, const std::string& to);
 // The same with each name taken inside an open folder (a directory handle, or AT_FDCWD):
 // a folder swapped for a link after it was opened cannot redirect the rename.
 // platform/folderhandle.h walks to such handles.
+// `fromFolderPath` and `toFolderPath`, where given, are the two folders' paths as the caller
+// knows them (ending with "/"), so that a failure names both entries by their whole paths.
 Status renameNoReplaceAt(int fromFolder, const std::string& from, int toFolder,
-                         const std::string& to);
+                         const std::string& to, std::string_view fromFolderPath = {},
+                         std::string_view toFolderPath = {});
 // Creates one folder (its parent must exist) or removes one empty folder; never recursive.
 Status makeDirectory(const std::string& path);
 Status removeDirectory(const std::string& path);

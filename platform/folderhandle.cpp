@@ -96,8 +96,21 @@ FolderHandle::~FolderHandle() {
 }
 
 Descent descend(const FolderHandle& from, const std::vector<std::string>& levels,
-                const std::function<void(std::size_t, FolderId)>& created) {
+                const std::function<void(std::size_t, FolderId)>& created,
+                std::string_view fromPath) {
     Descent result;
+    // Level i as a reason names it: below `fromPath` where the caller gave it.
+    const auto shown = [&](std::size_t i) {
+        if (fromPath.empty()) {
+            return quoted(levels[i]);
+        }
+        std::string path(fromPath);
+        for (std::size_t k = 0; k <= i; ++k) {
+            path += k == 0 ? "" : "/";
+            path += levels[k];
+        }
+        return quoted(path);
+    };
     const auto failed = [&result](std::string reason) {
         result.stop = LevelStop::Failed;
         result.reason = std::move(reason);
@@ -109,7 +122,7 @@ Descent descend(const FolderHandle& from, const std::vector<std::string>& levels
         const std::string& level = levels[i];
         result.stoppedAt = i;
         if (!isPlainName(level)) {
-            return failed(quoted(level) + " cannot be a sub-folder");
+            return failed(shown(i) + " cannot be a sub-folder");
         }
         bool made = false;
         int fd = openat(current, level.c_str(), kLevelFlags);
@@ -118,7 +131,7 @@ Descent descend(const FolderHandle& from, const std::vector<std::string>& levels
                 made = true;
             } else if (errno != EEXIST) {
                 return failed(
-                    systemFailure("cannot create the folder " + quoted(level), errno).reason());
+                    systemFailure("cannot create the folder " + shown(i), errno).reason());
             }
             // Entered like any level: whatever took the name in between is checked again.
             fd = openat(current, level.c_str(), kLevelFlags);
@@ -128,15 +141,15 @@ Descent descend(const FolderHandle& from, const std::vector<std::string>& levels
             result.stop = classify(current, level, error);
             switch (result.stop) {
                 case LevelStop::Link:
-                    result.reason = "the sub-folder " + quoted(level) +
+                    result.reason = "the sub-folder " + shown(i) +
                                     " is a symbolic link; nothing is moved through it";
                     break;
                 case LevelStop::NotFolder:
-                    result.reason = quoted(level) + " is not a folder";
+                    result.reason = shown(i) + " is not a folder";
                     break;
                 default:
                     result.reason =
-                        systemFailure("cannot open the folder " + quoted(level), error).reason();
+                        systemFailure("cannot open the folder " + shown(i), error).reason();
                     break;
             }
             return result;
@@ -206,40 +219,42 @@ Descent enterToList(const FolderHandle& parent, const std::string& name) {
 }
 
 Status renameNoReplace(const FolderHandle& fromFolder, const std::string& from,
-                       const FolderHandle& toFolder, const std::string& to) {
+                       const FolderHandle& toFolder, const std::string& to,
+                       std::string_view fromFolderPath, std::string_view toFolderPath) {
     if (!isPlainName(from)) {
         return Status::failure(quoted(from) + " is not a name inside its folder");
     }
     if (to.find('/') != std::string::npos) {
         return Status::failure(quoted(to) + " is not a name inside its folder");
     }
-    return renameNoReplaceAt(fromFolder.fd(), from, toFolder.fd(), to);
+    return renameNoReplaceAt(fromFolder.fd(), from, toFolder.fd(), to, fromFolderPath,
+                             toFolderPath);
 }
 
-Status removeFolder(const FolderHandle& parent, const std::string& name, FolderId expected) {
+Status removeFolder(const FolderHandle& parent, const std::string& name, FolderId expected,
+                    std::string_view parentPath) {
     if (!isPlainName(name)) {
         return Status::failure(quoted(name) + " is not a name inside its folder");
     }
+    const std::string shown = quoted(detail::shownPath(parentPath, name));
     struct stat st {};
     if (fstatat(parent.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return systemFailure("cannot examine " + quoted(name), errno);
+        return systemFailure("cannot examine " + shown, errno);
     }
     if (S_ISLNK(st.st_mode)) {
-        return Status::failure(quoted(name) + " is a symbolic link now; it was left as it is");
+        return Status::failure(shown + " is a symbolic link now; it was left as it is");
     }
     if (!S_ISDIR(st.st_mode)) {
-        return Status::failure(quoted(name) + " is not a folder");
+        return Status::failure(shown + " is not a folder");
     }
     if (expected.known() && idOf(st) != expected) {
-        return Status::failure(quoted(name) + " is another folder than the one made there");
+        return Status::failure(shown + " is another folder than the one made there");
     }
     if (unlinkat(parent.fd(), name.c_str(), AT_REMOVEDIR) == 0) {
         return Status::success();
     }
-    if (errno == ENOTEMPTY || errno == EEXIST) {
-        return Status::failure("the folder " + quoted(name) + " is not empty");
-    }
-    return systemFailure("cannot remove the folder " + quoted(name), errno);
+    // The system's own reason, as every other failure: "Directory not empty".
+    return systemFailure("cannot remove the folder " + shown, errno);
 }
 
 namespace {
@@ -298,7 +313,7 @@ Result<const FolderHandle*> FolderWalk::open(const std::string& folder) {
         }
     }
     const std::vector<std::string> levels = pathLevels(key.substr(walked));
-    Descent descent = descend(*from, levels);
+    Descent descent = descend(*from, levels, {}, std::string_view(key).substr(0, walked));
     if (!descent.folder) {
         if (descent.stop == LevelStop::Link) {
             std::string linked = key.substr(0, walked);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -63,8 +64,11 @@ struct Descent {
 // Enters each of `levels` below `from` in turn, never through a symbolic link (nor anything
 // else that is not a folder). With `created` given, a missing level is made (mode 0777 less
 // the umask) and `created` is told its index and its identity before the walk goes on into it.
+// With `fromPath` (the path of `from` as the caller knows it, ending with "/"), the reason
+// names the level that stopped the walk by its whole path.
 Descent descend(const FolderHandle& from, const std::vector<std::string>& levels,
-                const std::function<void(std::size_t, FolderId)>& created = {});
+                const std::function<void(std::size_t, FolderId)>& created = {},
+                std::string_view fromPath = {});
 
 // Handles that can also be listed (fs::readFolderAt), for reading a tree: the chosen folder by
 // its path (links on the way followed), each sub-folder inside the handle of the folder above
@@ -74,13 +78,17 @@ Result<FolderHandle> openToList(const std::string& path);
 Descent enterToList(const FolderHandle& parent, const std::string& name);
 
 // Renames `from` in `fromFolder` to `to` in `toFolder` (plain names), never replacing anything:
-// fs::renameNoReplace on handles.
+// fs::renameNoReplaceAt on handles, whose reasons name the entries by their whole paths where
+// the folders' paths are given.
 Status renameNoReplace(const FolderHandle& fromFolder, const std::string& from,
-                       const FolderHandle& toFolder, const std::string& to);
+                       const FolderHandle& toFolder, const std::string& to,
+                       std::string_view fromFolderPath = {}, std::string_view toFolderPath = {});
 
 // Removes the empty folder `name` in `parent`, only when it is a folder itself (not a link)
-// and, when `expected` is known, still that very folder.
-Status removeFolder(const FolderHandle& parent, const std::string& name, FolderId expected);
+// and, when `expected` is known, still that very folder. With `parentPath` (ending with "/"),
+// the reason names the folder by its whole path.
+Status removeFolder(const FolderHandle& parent, const std::string& name, FolderId expected,
+                    std::string_view parentPath = {});
 
 // The folders one run acts in. The items of a run come folder by folder, so each folder is
 // walked once and its handle kept for every item in it: the walk costs no system call per

@@ -30,6 +30,18 @@ inline bool hasNul(const std::string& path) {
     return path.find('\0') != std::string::npos;
 }
 
+// How a reason names the entry `name` of an open folder: by its whole path, the folder's path
+// as the caller knows it (`folderPath`, ending with "/") followed by the name, so that a line
+// about one file of a recursive run tells which folder it lies in. Without a folder path, the
+// name as given (a path of its own for the services that take one).
+inline std::string shownPath(std::string_view folderPath, std::string_view name) {
+    std::string shown;
+    shown.reserve(folderPath.size() + name.size());
+    shown += folderPath;
+    shown += name;
+    return shown;
+}
+
 inline Status nulFailure(const std::string& path) {
     return Status::failure("the path beginning " + quoted(path.c_str()) +
                            " holds a NUL character, which no file name may contain");

@@ -74,6 +74,7 @@ struct AttribSlot {
     bool included = false;
     // The open folder; -1 when `failure` already says why there is none.
     int folder = -1;
+    std::string_view folderPath;  // its bytes, borrowed from the walk like the handle
     fs::FolderId folderId;
     std::string name;  // the name's bytes
     bool dotName = false;
@@ -98,10 +99,11 @@ void prepareItem(RunContext& ctx, const QString& entry, AttribSlot& slot) {
         const platform::Result<const fs::FolderHandle*> folder = itemFolder(ctx, slot.parts.folder);
         if (!folder) {
             slot.failed = true;
-            slot.failure = QString::fromStdString(folder.reason());
+            slot.failure = platform::fromNativePath(folder.reason());
             return;
         }
         slot.folder = (*folder)->fd();
+        slot.folderPath = ctx.walkedNative;
         slot.folderId = (*folder)->id();
         slot.name = platform::nativePath(slot.parts.name);
         slot.dotName = hiddenByName(slot.parts.name);
@@ -131,7 +133,8 @@ void actOn(AttribSlot& slot, const AttribOptions& options, bool simulate) {
                 }
                 // Only these four bits are written; everything else the item has stays.
                 return slot.newValue;
-            });
+            },
+            slot.folderPath);
     } catch (const std::exception& failure) {
         slot.failed = true;
         slot.failure = QString::fromLocal8Bit(failure.what());
@@ -150,7 +153,7 @@ void reportItem(RunContext& ctx, LetterTexts& letters, const AttribSlot& slot, b
     const fs::AttributeChange& change = slot.change;
     if (!change.before) {
         warn(ctx, isDir, item, unknownAttribText(nullptr), unknownAttribText(&options),
-             QString::fromStdString(change.before.reason()));
+             platform::fromNativePath(change.before.reason()));
         return;
     }
     const std::uint32_t oldValue = slot.oldValue;
@@ -167,7 +170,7 @@ void reportItem(RunContext& ctx, LetterTexts& letters, const AttribSlot& slot, b
     const unsigned oldMode = change.before->mode;
     const bool hadStored = change.before->hasStoredAttributes;
     if (!change.written) {
-        warn(ctx, isDir, item, oldText, newText, QString::fromStdString(change.written.reason()));
+        warn(ctx, isDir, item, oldText, newText, platform::fromNativePath(change.written.reason()));
         return;
     }
     // The line in one piece: a run makes tens of thousands of them.

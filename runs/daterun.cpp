@@ -174,9 +174,9 @@ void reportFile(RunContext& ctx, const platform::LocalClock& clock, const NewTex
         if (!outcome.read) {
             reason = outcome.failure;
         } else if (which == kCreated) {
-            reason = QString::fromStdString(outcome.createdWritten.reason());
+            reason = platform::fromNativePath(outcome.createdWritten.reason());
         } else {
-            reason = QString::fromStdString(outcome.written.reason());
+            reason = platform::fromNativePath(outcome.written.reason());
         }
         if (reason.isEmpty()) {
             reportLine(ctx, timeLine(changedHead(which), item, oldJoined[which], shown));
@@ -217,6 +217,7 @@ struct DateSlot {
     filelists::PathParts parts;
     bool included = false;
     int folder = -1;  // the open folder; -1 when the outcome already says why there is none
+    std::string_view folderPath;  // its bytes, borrowed from the walk like the handle
     FileDatesOutcome outcome;
 };
 
@@ -293,7 +294,8 @@ static bool readTimes(int folder, const std::string& name, FileDatesOutcome& out
 }
 
 FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, const QString& name,
-                              const DateChange& change, bool simulate) {
+                              const DateChange& change, bool simulate,
+                              std::string_view folderPath) {
     FileDatesOutcome outcome;
     const std::string native = platform::nativePath(name);
     if (!readTimes(folder, native, outcome)) {
@@ -316,13 +318,13 @@ FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, con
         return outcome;
     }
     if (change.accessed || change.modified) {
-        outcome.written = fs::setFileTimesAt(folder, native, nullptr,
-                                             change.accessed ? &outcome.after.accessed : nullptr,
-                                             change.modified ? &outcome.after.modified : nullptr);
+        outcome.written = fs::setFileTimesAt(
+            folder, native, nullptr, change.accessed ? &outcome.after.accessed : nullptr,
+            change.modified ? &outcome.after.modified : nullptr, folderPath);
     }
     if (change.created) {
-        outcome.createdWritten =
-            fs::setFileTimesAt(folder, native, &outcome.after.created, nullptr, nullptr);
+        outcome.createdWritten = fs::setFileTimesAt(folder, native, &outcome.after.created, nullptr,
+                                                    nullptr, folderPath);
     }
     return outcome;
 }
@@ -384,9 +386,10 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
                 itemFolder(ctx, slot.parts.folder);
             if (folder) {
                 slot.folder = (*folder)->fd();
+                slot.folderPath = ctx.walkedNative;
                 slot.outcome.folder = (*folder)->id();
             } else {
-                slot.outcome.failure = QString::fromStdString(folder.reason());
+                slot.outcome.failure = platform::fromNativePath(folder.reason());
             }
         } catch (const std::exception& failure) {
             slot.included = true;
@@ -409,7 +412,7 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
             const fs::FolderId folder = slot.outcome.folder;
             try {
                 slot.outcome = setFileDates(own ? *own : clock, slot.folder, slot.parts.name,
-                                            change, simulate);
+                                            change, simulate, slot.folderPath);
                 slot.outcome.folder = folder;
             } catch (const std::exception& failure) {
                 slot.outcome = failedWith(failure);

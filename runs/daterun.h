@@ -14,6 +14,7 @@
 
 #include <ctime>
 #include <optional>
+#include <string_view>
 
 #include "platform/filesystem.h"
 #include "platform/folderhandle.h"
@@ -80,9 +81,11 @@ struct FileDatesOutcome {
 // never cleared or restored around the write: a read-only file takes new times as it is. In
 // simulation nothing on disk is touched; the created time reports the failure a real run
 // would meet. A symbolic link takes the new times itself; its target is never read or
-// changed. Never fails its caller: the outcome says what happened.
+// changed. Never fails its caller: the outcome says what happened. `folderPath` (the folder's
+// bytes, ending with "/") lets a failure's reason name the file by its whole path.
 FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, const QString& name,
-                              const DateChange& change, bool simulate);
+                              const DateChange& change, bool simulate,
+                              std::string_view folderPath = {});
 
 // Puts the accessed and modified times of the file `name` in the open folder `folder` back to
 // exactly `accessed` and `modified`. The created time cannot be written on Linux: when the file's

@@ -133,6 +133,12 @@ QString refusalLine(ItemKind kind, const QString& oldName, const QString& newNam
 // The run refuses a name that would leave the item's folder or give it no name.
 const QString kInvalidNameDetail =
     QStringLiteral("a name or sub-folder may not be empty, \".\" or \"..\"");
+const QString kControlCharacterDetail =
+    QStringLiteral("a name or sub-folder may not hold a control character such as a line break");
+
+QString invalidNameDetail(const TargetName& target) {
+    return target.controlCharacter ? kControlCharacterDetail : kInvalidNameDetail;
+}
 
 // The warning of an item that was not renamed; the item keeps its place everywhere.
 bool fail(RunContext& ctx, ItemKind kind, const QString& oldName, const QString& newName,
@@ -159,6 +165,17 @@ QString linkedLevel(const QString& folder, const QStringList& levels) {
     return QString();
 }
 
+// The path of the folder `levels` below `folder` (both native, `folder` ending with "/"),
+// ending with "/".
+std::string withLevels(const std::string& folder, const std::vector<std::string>& levels) {
+    std::string path = folder;
+    for (const std::string& level : levels) {
+        path += level;
+        path += '/';
+    }
+    return path;
+}
+
 std::vector<std::string> nativeLevels(const QStringList& levels) {
     std::vector<std::string> native;
     native.reserve(static_cast<std::size_t>(levels.size()));
@@ -175,11 +192,39 @@ struct Attempt {
     bool reachedRename = false;
 };
 
+// A sub-folder that one rename created on its way to the new name: its index in the levels
+// and its identity.
+struct MadeLevel {
+    std::size_t index = 0;
+    platform::fs::FolderId id;
+};
+
+// Takes back the folders a rename created before it failed, deepest first, each only while it
+// is still the empty folder made there. Those that cannot go (something was put in them
+// meanwhile) are returned: they stay, and the run records them as made.
+std::vector<MadeLevel> removeMadeLevels(const platform::fs::FolderHandle& base,
+                                        const std::vector<std::string>& levels,
+                                        const std::vector<MadeLevel>& made) {
+    namespace fs = platform::fs;
+    std::vector<MadeLevel> kept;
+    for (auto level = made.rbegin(); level != made.rend(); ++level) {
+        const std::vector<std::string> above(
+            levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(level->index));
+        fs::Descent parent = fs::descend(base, above);
+        if (!parent.folder || !fs::removeFolder(*parent.folder, levels[level->index], level->id)) {
+            kept.insert(kept.begin(), *level);
+        }
+    }
+    return kept;
+}
+
 // Renames folder + oldName to folder + levels + leaf on folder handles, so that a level
 // swapped for a link after a check cannot redirect it: the folder is opened once (as the user
 // chose it; during an undo it must be the very folder the run acted in), every level below it
 // is entered without following a link, and missing target levels are created from the
 // outermost in, each with its "Created directory: " line (shown as "/Jan" below the first).
+// A rename that fails takes back the levels it created (a folder moved into itself, a name too
+// long): the item stays as it was and nothing made for it is left behind.
 Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& oldName,
                         const QStringList& levels, const QString& leaf,
                         platform::fs::FolderId expectedFolder, platform::fs::FolderId* actedIn) {
@@ -193,6 +238,8 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
     }
     const fs::FolderHandle* base = *opened;
     *actedIn = base->id();
+    // The folder's bytes, for reasons that name an entry by its whole path.
+    const std::string& baseNative = ctx.walkedNative;
 
     // During an undo the old name may name the item inside sub-folders ("2003/Jan/a.txt").
     std::vector<std::string> sourceLevels = fs::pathLevels(platform::nativePath(oldName));
@@ -201,8 +248,10 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
         sourceLevels.pop_back();
     }
     std::optional<fs::FolderHandle> sourceHeld;
+    std::string sourceNative;
     if (!sourceLevels.empty()) {
-        fs::Descent source = fs::descend(*base, sourceLevels);
+        sourceNative = withLevels(baseNative, sourceLevels);
+        fs::Descent source = fs::descend(*base, sourceLevels, {}, baseNative);
         if (!source.folder) {
             attempt.status = platform::Status::failure(source.reason);
             return attempt;
@@ -210,31 +259,51 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
         sourceHeld = std::move(source.folder);
     }
 
-    std::optional<fs::FolderHandle> targetHeld;
-    if (!levels.isEmpty()) {
+    // The levels made are recorded once the rename is done: a failed one takes them back.
+    std::vector<MadeLevel> made;
+    const auto record = [&](const std::vector<MadeLevel>& kept) {
         RunState& state = ctx.state;
-        const fs::FolderId baseId = base->id();
-        const auto created = [&](std::size_t index, fs::FolderId id) {
+        for (const MadeLevel& level : kept) {
             const QString path =
-                folder + levels.mid(0, static_cast<qsizetype>(index) + 1).join(kSeparator);
-            const QString& level = levels.at(static_cast<qsizetype>(index));
-            const QString shownLevel = index == 0 ? level : kSeparator + level;
+                folder + levels.mid(0, static_cast<qsizetype>(level.index) + 1).join(kSeparator);
+            const QString& name = levels.at(static_cast<qsizetype>(level.index));
+            const QString shownLevel = level.index == 0 ? name : kSeparator + name;
             const QString prefix = QStringLiteral("Created directory: ");
             addRunLine(ctx, prefix + shownLevel, prefix + path);
             state.createdDirs.append(path);
-            state.createdFolders.insert(path, CreatedFolder{baseId, folder.size(), id});
-        };
-        fs::Descent target = fs::descend(*base, nativeLevels(levels), created);
+            state.createdFolders.insert(path, CreatedFolder{base->id(), folder.size(), level.id});
+        }
+    };
+    std::vector<std::string> targetLevels;
+    std::optional<fs::FolderHandle> targetHeld;
+    std::string targetNative;
+    if (!levels.isEmpty()) {
+        targetLevels = nativeLevels(levels);
+        targetNative = withLevels(baseNative, targetLevels);
+        fs::Descent target = fs::descend(
+            *base, targetLevels,
+            [&](std::size_t index, fs::FolderId id) {
+                made.push_back({index, id});
+            },
+            baseNative);
         if (!target.folder) {
+            record(removeMadeLevels(*base, targetLevels, made));
             attempt.status = platform::Status::failure(target.reason);
             return attempt;
         }
         targetHeld = std::move(target.folder);
     }
     attempt.reachedRename = true;
-    attempt.status =
-        fs::renameNoReplace(sourceHeld ? *sourceHeld : *base, sourceName,
-                            targetHeld ? *targetHeld : *base, platform::nativePath(leaf));
+    attempt.status = fs::renameNoReplace(
+        sourceHeld ? *sourceHeld : *base, sourceName, targetHeld ? *targetHeld : *base,
+        platform::nativePath(leaf), sourceHeld ? sourceNative : baseNative,
+        targetHeld ? targetNative : baseNative);
+    if (attempt.status) {
+        record(made);
+    } else {
+        targetHeld.reset();
+        record(removeMadeLevels(*base, targetLevels, made));
+    }
     return attempt;
 }
 
@@ -263,7 +332,7 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
             *finalName = target;
         }
         if (!parsed.valid) {
-            return fail(ctx, kind, oldName, target, folder, kInvalidNameDetail, false);
+            return fail(ctx, kind, oldName, target, folder, invalidNameDetail(parsed), false);
         }
         if (const QString link = linkedLevel(folder, levels); !link.isEmpty()) {
             return fail(ctx, kind, oldName, target, folder,
@@ -294,7 +363,7 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
         renameOnHandles(ctx, folder, oldName, levels, leaf, expectedFolder, &actedIn);
     if (!renamed.status) {
         return fail(ctx, kind, oldName, target, folder,
-                    QString::fromStdString(renamed.status.reason()), renamed.reachedRename);
+                    platform::fromNativePath(renamed.status.reason()), renamed.reachedRename);
     }
 
     // From here on the change is done: every step below only records it and cannot fail.
@@ -347,7 +416,7 @@ HandRename renameByHand(const QString& folder, const QString& oldName, const QSt
             : ItemKind::File;
     if (!target.valid) {
         result.warning = refusalLine(kind, oldName, result.newName,
-                                     refusalReason(false, newPath, kInvalidNameDetail));
+                                     refusalReason(false, newPath, invalidNameDetail(target)));
         return result;
     }
     const platform::Status renamed =
@@ -355,7 +424,7 @@ HandRename renameByHand(const QString& folder, const QString& oldName, const QSt
     if (!renamed) {
         result.warning =
             refusalLine(kind, oldName, result.newName,
-                        refusalReason(true, newPath, QString::fromStdString(renamed.reason())));
+                        refusalReason(true, newPath, platform::fromNativePath(renamed.reason())));
         return result;
     }
     result.renamed = true;
@@ -368,6 +437,15 @@ QString TargetName::text() const {
     }
     return levels.join(kSeparator) + kSeparator + leaf;
 }
+
+namespace {
+
+bool holdsControlCharacter(const QString& piece) {
+    return std::any_of(piece.cbegin(), piece.cend(),
+                       [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7F; });
+}
+
+}  // namespace
 
 TargetName parseNewName(const QString& newName) {
     TargetName result;
@@ -386,6 +464,12 @@ TargetName parseNewName(const QString& newName) {
         result.levels.append(level);
     }
     if (result.leaf.isEmpty() || isDotName(result.leaf)) {
+        result.valid = false;
+    }
+    result.controlCharacter =
+        holdsControlCharacter(result.leaf) ||
+        std::any_of(result.levels.cbegin(), result.levels.cend(), holdsControlCharacter);
+    if (result.controlCharacter) {
         result.valid = false;
     }
     return result;
@@ -492,25 +576,25 @@ platform::Status removeCreatedFolder(const RunState& state, const QString& path)
     if (levels.empty()) {
         return platform::Status::failure("no folder to remove was given");
     }
-    platform::Result<fs::FolderHandle> base =
-        fs::FolderHandle::open(platform::nativePath(basePath));
+    const std::string baseNative = platform::nativePath(basePath);
+    platform::Result<fs::FolderHandle> base = fs::FolderHandle::open(baseNative);
     if (!base) {
         return base.status();
     }
     if (where.base.known() && base->id() != where.base) {
-        return platform::Status::failure("the folder " + platform::nativePath(basePath) +
+        return platform::Status::failure("the folder " + baseNative +
                                          " is no longer the one the folder was made in");
     }
     const std::string name = levels.back();
     levels.pop_back();
     if (levels.empty()) {
-        return fs::removeFolder(*base, name, where.self);
+        return fs::removeFolder(*base, name, where.self, baseNative);
     }
-    fs::Descent parent = fs::descend(*base, levels);
+    fs::Descent parent = fs::descend(*base, levels, {}, baseNative);
     if (!parent.folder) {
         return platform::Status::failure(parent.reason);
     }
-    return fs::removeFolder(*parent.folder, name, where.self);
+    return fs::removeFolder(*parent.folder, name, where.self, withLevels(baseNative, levels));
 }
 
 void reportLine(RunContext& ctx, const QString& line) {

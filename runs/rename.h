@@ -55,8 +55,12 @@ struct TargetName {
     QStringList levels;  // sub-folder levels below the item's folder, outermost first
     QString leaf;        // the item's own new name
     // False when the run refuses the name: a level or the leaf is "." or "..", or the leaf is
-    // empty (such a name would move the item out of its folder or give it no name).
+    // empty (such a name would move the item out of its folder or give it no name), or a piece
+    // holds a control character.
     bool valid = true;
+    // A level or the leaf holds a control character (U+0000..U+001F, U+007F): a line break or
+    // a tab from a tag value or a replace, which no file manager or shell shows as one name.
+    bool controlCharacter = false;
 
     // Levels and leaf joined by "/": the final name relative to the item's folder.
     QString text() const;
@@ -135,6 +139,8 @@ struct RunContext {
     // The folders walked so far, made on first use from chosenFolder; closed with the context.
     std::unique_ptr<platform::fs::FolderWalk> folders{};
     // The last folder asked of itemFolder and its bytes: the items of a folder come together.
+    // The bytes name the folder in the reasons of a failure; borrowed like the handle
+    // itemFolder gives, they stay as they are until it is asked for another folder.
     QString walkedText{};
     std::string walkedNative{};
 };
@@ -153,8 +159,9 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(
 // collision is the warning "... Filename already exists...".
 //
 // In a run the new name goes through parseNewName: missing sub-folders are created (and
-// recorded in state.createdDirs, with a "Created directory: " line each); an invalid target is
-// refused with the warning line before anything is created. A real rename writes the
+// recorded in state.createdDirs, with a "Created directory: " line each, once the rename is
+// done; a rename that fails takes them back); an invalid target is refused with the warning
+// line before anything is created. A real rename writes the
 // "File Renamed: " line to the run window and log.txt, counts it, appends the journal record
 // (folder, oldName, final name), rewrites orderSnapshot and reselectList, re-keys the cached
 // pictures and, in Free Select, appends the new path to dragDropRefillFiles (the old path

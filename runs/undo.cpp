@@ -215,7 +215,8 @@ void removeCreatedDirectories(RunSession& session, bool finalPass) {
     for (qsizetype i = state.createdDirs.size() - 1; i >= 0; --i) {
         const QString path = state.createdDirs.at(i);
         // Never through a folder that became a link, and only the folder the run made.
-        const bool deleted = removeCreatedFolder(state, path).ok();
+        const platform::Status removed = removeCreatedFolder(state, path);
+        const bool deleted = removed.ok();
         if (!deleted && !finalPass) {
             kept.prepend(path);
             continue;
@@ -224,8 +225,9 @@ void removeCreatedDirectories(RunSession& session, bool finalPass) {
         if (deleted) {
             line = QStringLiteral("Deleted directory: ") + path;
         } else {
-            line =
-                QStringLiteral("WARNING: Failed to delete directory <") + path + QLatin1Char('>');
+            line = withReason(
+                QStringLiteral("WARNING: Failed to delete directory <") + path + QLatin1Char('>'),
+                platform::fromNativePath(removed.reason()));
             ++state.warningCount;
         }
         if (window) {

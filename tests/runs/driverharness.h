@@ -197,7 +197,7 @@ public:
                   [](const auto& a, const auto& b) { return a.name < b.name; });
         QStringList below;
         for (const auto& entry : sorted) {
-            const QString path = at + QString::fromStdString(entry.name);
+            const QString path = at + platform::fromNativePath(entry.name);
             if (entry.kind == platform::fs::Kind::Directory) {
                 lstDirs[0].append(path);
                 below.append(path + QLatin1Char('/'));

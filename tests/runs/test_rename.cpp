@@ -541,6 +541,9 @@ TEST_F(RenameTest, ARenameByHandFollowsTheRunsRules) {
         {"a.txt", "a.txt", "a.txt", false, ""},
         {"a.txt", "..", "..", false, "WARNING: Couldn't rename file <a.txt> as <..>" + invalid},
         {"d", ".", ".", false, "WARNING: Couldn't rename dir <d> as <.>" + invalid},
+        {"a.txt", "x\ty", "x\ty", false,
+         "WARNING: Couldn't rename file <a.txt> as <x\ty> Skipping... (a name or sub-folder may "
+         "not hold a control character such as a line break)"},
         {"a.txt", "taken.txt", "taken.txt", false,
          "WARNING: Couldn't rename file <a.txt> as <taken.txt> Filename already exists..."},
         {"d", "taken.txt", "taken.txt", false,

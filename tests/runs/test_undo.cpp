@@ -13,11 +13,13 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <string>
 
 #include "engine/log.h"
+#include "platform/errortext.h"
 #include "platform/localetext.h"
 #include "platform/widgets/busy.h"
 #include "tests/runs/driverharness.h"
@@ -397,12 +399,14 @@ TEST_F(UndoTest, AFolderThatReceivedAnotherFileStays) {
     ASSERT_TRUE(h.undo());
     EXPECT_TRUE(platform::fs::isFile(dir.file("file one.txt")));
     EXPECT_TRUE(platform::fs::isFile(dir.file("new/sub/stranger.txt")));
-    const QString sub = h.folder + "new/sub";
-    const QString top = h.folder + "new";
-    EXPECT_TRUE(h.lines().contains(QStringLiteral("WARNING: Failed to delete directory <") + sub +
-                                   QLatin1Char('>')));
-    EXPECT_TRUE(h.lines().contains(QStringLiteral("WARNING: Failed to delete directory <") + top +
-                                   QLatin1Char('>')));
+    // Each line says why, with the system's reason.
+    const QString notEmpty = QString::fromStdString(platform::systemErrorText(ENOTEMPTY));
+    for (const QString& kept : {h.folder + "new/sub", h.folder + "new"}) {
+        EXPECT_TRUE(h.lines().contains(QStringLiteral("WARNING: Failed to delete directory <") +
+                                       kept + QStringLiteral("> (cannot remove the folder \"") +
+                                       kept + QStringLiteral("\": ") + notEmpty + QLatin1Char(')')))
+            << testsupport::joined(h.lines());
+    }
     EXPECT_EQ(h.state.warningCount, 2);
     EXPECT_EQ(label(*h.window, "lblInfo_Skipped"), QStringLiteral("2 Warnings."));
     EXPECT_TRUE(h.state.createdDirs.isEmpty());

@@ -71,8 +71,12 @@ TEST_F(UndoThroughLinkTest, AFileIsNotMovedBackThroughASubfolderThatBecameALink)
     ASSERT_EQ(warned.size(), 1) << joined(h_.lines());
     EXPECT_TRUE(warned.first().contains(QStringLiteral("symbolic link"))) << joined(warned);
     // The created folder is the link now: it stays, with its warning.
-    EXPECT_TRUE(h_.lines().contains(QStringLiteral("WARNING: Failed to delete directory <") +
-                                    h_.folder + QStringLiteral("sub>")))
+    EXPECT_EQ(h_.lines()
+                  .filter(QStringLiteral("WARNING: Failed to delete directory <") + h_.folder +
+                          QStringLiteral("sub> (\"") + h_.folder +
+                          QStringLiteral("sub\" is a symbolic link now"))
+                  .size(),
+              1)
         << joined(h_.lines());
     EXPECT_TRUE(platform::fs::isSymbolicLink(tree_ + "/sub"));
 }
@@ -121,10 +125,9 @@ TEST_F(UndoThroughLinkTest, ACreatedFolderIsNotRemovedThroughALink) {
     EXPECT_TRUE(h_.lines().filter(QStringLiteral("Deleted directory: ")).isEmpty())
         << joined(h_.lines());
     for (const char* created : {"2003/Jan", "2003"}) {
-        EXPECT_TRUE(h_.lines().contains(QStringLiteral("WARNING: Failed to delete directory <") +
-                                        h_.folder + QString::fromUtf8(created) + QLatin1Char('>')))
-            << created << "\n"
-            << joined(h_.lines());
+        const QString line = QStringLiteral("WARNING: Failed to delete directory <") + h_.folder +
+                             QString::fromUtf8(created) + QStringLiteral("> (");
+        EXPECT_EQ(h_.lines().filter(line).size(), 1) << created << "\n" << joined(h_.lines());
     }
     EXPECT_EQ(testsupport::readAll(dir_.file("out/moved-2003/Jan/x.txt")), "mine");
 }
