@@ -14,6 +14,7 @@
 
 #include "platform/basename.h"
 #include "platform/dosattrib.h"
+#include "platform/entryid.h"
 #include "platform/entrykind.h"
 #include "platform/result.h"
 
@@ -81,6 +82,9 @@ struct EntryState {
     unsigned mode = 0;             // permission bits (07777)
     std::uint32_t attributes = 0;  // as attributes() reads them
     bool hasStoredAttributes = false;
+    std::string storedValue;  // the stored value's exact bytes, when there is one
+    EntryId id;
+    unsigned links = 0;  // how many names the entry has (a folder counts its sub-folders too)
 };
 Result<EntryState> entryStateAt(int folder, const std::string& name);
 // setAttributes and setPermissions on the entry `name` inside an open folder: the entry is
@@ -89,6 +93,12 @@ Result<EntryState> entryStateAt(int folder, const std::string& name);
 Status setAttributesAt(int folder, const std::string& name, std::uint32_t attributes,
                        bool dropStoredValue = false);
 Status setPermissionsAt(int folder, const std::string& name, unsigned mode);
+// Puts an entry back as a change found it: the stored value exactly as `storedValue` holds it
+// (none: a value there goes) and, unless `mode` is 0, the permission bits `mode`. Only the
+// entry `expected` (when known) is changed, never a symbolic link nor what took the name since:
+// those fail with a reason, untouched. A step that fails leaves the entry as it was.
+Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
+                      const std::optional<std::string>& storedValue, unsigned mode);
 // A look and a change in one: the entry is opened once, its state (as entryStateAt reads it)
 // handed to `decide`, and the bits `decide` answers set through that same handle (as
 // setAttributesAt sets them); no answer changes nothing. `before` fails when the entry could
@@ -116,6 +126,8 @@ struct EntryTimes {
     FileTimes times;
     Kind kind = Kind::Missing;
     bool isLink = false;
+    EntryId id;
+    unsigned links = 0;  // how many names the entry has
 };
 Result<EntryTimes> entryTimes(const std::string& path);
 // Each pointer that is null leaves that time exactly as it is. Linux cannot set a birth time:
@@ -127,6 +139,17 @@ Result<FileTimes> fileTimesAt(int folder, const std::string& name);
 Result<EntryTimes> entryTimesAt(int folder, const std::string& name);
 Status setFileTimesAt(int folder, const std::string& name, const struct timespec* created,
                       const struct timespec* accessed, const struct timespec* modified);
+// Puts the accessed and modified times (null pointers leave them) of the entry `name` back,
+// only when it is still the entry `expected`: a file or the very link the change gave its own
+// times (unknown: only a regular file). Whatever took the name since is left as it is and `written`
+// says why. `before` holds what was found there (fails when nothing could be examined).
+struct TimesRestore {
+    Result<EntryTimes> before = Status::failure("not examined");
+    bool sameEntry = false;  // what was found is the entry expected, and was acted on
+    Status written = Status::success();
+};
+TimesRestore restoreTimesAt(int folder, const std::string& name, EntryId expected,
+                            const struct timespec* accessed, const struct timespec* modified);
 
 // Changes ------------------------------------------------------------------------------
 // Renames a file or folder and never replaces anything that exists at `to`. A change of case

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 
@@ -67,8 +68,12 @@ struct FileDatesOutcome {
     platform::Status createdWritten = platform::Status::success();
     // Why the times could not be read (the path is missing or is a directory, ...).
     QString failure;
-    // The folder the file was found in, as walked for the run.
+    // The folder the file was found in, as walked for the run, and the file found.
     platform::fs::FolderId folder;
+    platform::fs::EntryId entry;
+    // Only read, since the file has other names as well and setFileDates was asked to leave
+    // such a file (for the run's thread, which changes the names of one file in list order).
+    bool shared = false;
 
     // At least one chosen time was written (or, in simulation, would have been).
     bool changedAny(const DateChange& change) const;
@@ -80,16 +85,21 @@ struct FileDatesOutcome {
 // never cleared or restored around the write: a read-only file takes new times as it is. In
 // simulation nothing on disk is touched; the created time reports the failure a real run
 // would meet. A symbolic link takes the new times itself; its target is never read or
-// changed. Never fails its caller: the outcome says what happened.
+// changed. With `leaveShared`, a file that has other names as well (hard links) is only read
+// and the outcome `shared`. Never fails its caller: the outcome says what happened.
 FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, const QString& name,
-                              const DateChange& change, bool simulate);
+                              const DateChange& change, bool simulate, bool leaveShared = false);
 
-// Puts the accessed and modified times of the file `name` in the open folder `folder` back to
-// exactly `accessed` and `modified`. The created time cannot be written on Linux: when the file's
-// current created time already equals `created` (or neither is recorded) that counts as restored,
-// otherwise the outcome's createdWritten carries the platform's reason. `before` receives the times
+// Puts back the times of the file `name` in the open folder `folder` that a date run changed
+// (`changed`, ChangedTime bits of runs/runstate.h), and only those: the accessed and modified
+// times exactly as `accessed` and `modified`. The created time cannot be written on Linux: when
+// the file's current created time already equals `created` (or neither is recorded) that counts
+// as restored, otherwise the outcome's createdWritten carries the platform's reason. Only the
+// entry `expected` (when known) is changed: whatever took the name since (a link, another file)
+// is left as it is, the outcome unread with the reason in `failure`. `before` receives the times
 // the file had before the call.
-FileDatesOutcome restoreFileDates(int folder, const QString& name, const struct timespec& created,
+FileDatesOutcome restoreFileDates(int folder, const QString& name, platform::fs::EntryId expected,
+                                  std::uint8_t changed, const struct timespec& created,
                                   const struct timespec& accessed, const struct timespec& modified);
 
 // The date run over the current source's file list, first to last; directories are never
