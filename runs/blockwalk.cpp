@@ -171,7 +171,9 @@ bool walkItemByItem(RunContext& ctx, qsizetype count, const BlockSteps& steps) {
     for (qsizetype i = 0; i < count; ++i) {
         steps.prepare(i, 0);
         steps.act(0, 1);
-        steps.actInOrder(0);
+        if (steps.actInOrder) {
+            steps.actInOrder(0);
+        }
         steps.report(i, 0);
         if (ctx.state.cancelRequested) {
             return false;
@@ -207,6 +209,9 @@ void prepareBlock(const BlockSteps& steps, const Block& block) {
 
 // The work act left, item by item in list order.
 void actInOrder(const BlockSteps& steps, const Block& block) {
+    if (!steps.actInOrder) {
+        return;
+    }
     for (std::size_t at = block.offset; at < block.offset + block.size(); ++at) {
         steps.actInOrder(at);
     }

@@ -47,7 +47,7 @@ struct BlockSteps {
     // names as well is only looked at and left for actInOrder.
     std::function<void(std::size_t from, std::size_t to)> act;
     // This thread, in order, for every item of a block once act is done with the block: the
-    // work that act left.
+    // work that act left. May be empty when act leaves nothing.
     std::function<void(std::size_t slot)> actInOrder;
     // This thread, in order, after the item's block was acted on.
     std::function<void(qsizetype item, std::size_t slot)> report;
