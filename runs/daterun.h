@@ -109,8 +109,9 @@ FileDatesOutcome restoreFileDates(int folder, const QString& name, platform::fs:
 // date (or the file's own) and the new time (or the file's own), to the run window and, unless
 // simulating, to log.txt; the folder is the prefix when ctx.showFullPath is set. A file with at
 // least one time written counts once in filesRenamedCount (" Files Changed.") and gets one
-// journal record: oldName, folder, the three old texts and the three exact old values, whichever
-// times were chosen; also in simulation.
+// journal record: oldName, folder, the file's identity, which times changed, the three old texts
+// and the three exact old values, whichever times were chosen; also in simulation. Names of one
+// file (hard links) are changed in list order, so the first holds the file's old times.
 // A time that fails gets the line "WARNING! Change File <Created|Accessed|Modified> Date
 // Failed: " with the same tail followed by " (<reason>)" instead; a file with any failed time
 // counts one warning. So on Linux a chosen created time is always such a warning, while the
