@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -81,11 +82,10 @@ public:
             return {};  // Linux keeps no user attributes on a link
         }
         char buffer[kXattrBuffer];
-        const ssize_t length = act(
-            [&](const char* path) {
-                return getxattr(path, kDosAttributeName, buffer, sizeof buffer);
-            },
-            [&](int fd) { return fgetxattr(fd, kDosAttributeName, buffer, sizeof buffer); });
+        const ssize_t length = readInto(buffer, sizeof buffer);
+        if (length < 0 && errno == ERANGE) {
+            return readLongStored();
+        }
         return detail::storedValueFrom(buffer, length, length < 0 ? errno : 0);
     }
 
@@ -152,6 +152,37 @@ public:
     }
 
 private:
+    // getxattr into `buffer` (its size asked for when `size` is 0).
+    ssize_t readInto(char* buffer, std::size_t size) {
+        return act(
+            [&](const char* path) { return getxattr(path, kDosAttributeName, buffer, size); },
+            [&](int fd) { return fgetxattr(fd, kDosAttributeName, buffer, size); });
+    }
+
+    // A value longer than any this program writes (another program's), read whole: an undo
+    // puts back exactly the bytes that were there.
+    StoredValue readLongStored() {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const ssize_t size = readInto(nullptr, 0);
+            if (size < 0) {
+                return detail::storedValueFrom(nullptr, -1, errno);
+            }
+            std::string blob(static_cast<std::size_t>(size), '\0');
+            const ssize_t length = readInto(blob.data(), blob.size());
+            if (length >= 0) {
+                blob.resize(static_cast<std::size_t>(length));
+                StoredValue stored;
+                stored.blob = std::move(blob);
+                stored.present = true;
+                return stored;
+            }
+            if (errno != ERANGE) {
+                return detail::storedValueFrom(nullptr, -1, errno);
+            }
+        }
+        return detail::storedValueFrom(nullptr, -1, ERANGE);  // it keeps growing: unreadable
+    }
+
     // The call on the /proc path of the handle, or on a handle for reading where /proc is
     // missing: ENOENT for our own open handle can only mean that.
     template <class ByPath, class ByHandle>
@@ -215,15 +246,22 @@ Status modeFailure(const std::string& path, const char* wanted, int error) {
     return systemFailure("cannot make " + quoted(path) + wanted, error);
 }
 
+Status notTheSameEntry(const std::string& path) {
+    return Status::failure(quoted(path) +
+                           " is no longer the entry the run changed (another took its name since);"
+                           " it was left as it is");
+}
+
 Status cannotStoreFailure(const std::string& path) {
     return Status::failure(
         "this file system cannot store the hidden, system and archive attributes (" + quoted(path) +
         ")");
 }
 
-int statxTimes(int folder, const char* name, struct statx& out) {
-    if (statx(folder, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW,
-              STATX_TYPE | STATX_ATIME | STATX_MTIME | STATX_BTIME, &out) == 0) {
+int statxTimes(int folder, const char* name, int flags, struct statx& out) {
+    if (statx(folder, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW | flags,
+              STATX_TYPE | STATX_ATIME | STATX_MTIME | STATX_BTIME | STATX_INO | STATX_NLINK,
+              &out) == 0) {
         return 0;
     }
     return errno;
@@ -248,12 +286,16 @@ EntryState stateOf(OpenedEntry& entry, const std::string& name, StoredValue& sto
     state.link = entry.isLink();
     state.kind = state.link ? Kind::Other : kindFromMode(entry.st().st_mode);
     state.mode = static_cast<unsigned>(entry.st().st_mode & 07777);
+    state.id = {static_cast<std::uint64_t>(entry.st().st_dev),
+                static_cast<std::uint64_t>(entry.st().st_ino)};
+    state.links = static_cast<unsigned>(entry.st().st_nlink);
     if (state.link) {
         state.attributes = isDotName(lastName(name)) ? std::uint32_t{Hidden} : std::uint32_t{0};
         return state;
     }
     stored = entry.readStored();
     state.hasStoredAttributes = stored.present;
+    state.storedValue = stored.blob;
     state.attributes = attributesFrom(entry.st().st_mode, lastName(name), storedBits(stored));
     return state;
 }
@@ -291,9 +333,8 @@ AttributeChange changeAttributesAt(
         return change;
     }
     StoredValue stored;
-    const EntryState state = stateOf(entry, name, stored);
-    change.before = state;
-    if (const std::optional<std::uint32_t> wanted = decide(state)) {
+    change.before = stateOf(entry, name, stored);
+    if (const std::optional<std::uint32_t> wanted = decide(*change.before)) {
         change.written = setAttributesOn(entry, name, folderPath, *wanted, false, stored);
     }
     return change;
@@ -359,31 +400,38 @@ StoredPlan planStored(const StoredValue& stored, std::uint32_t wanted, bool isFo
     return plan;
 }
 
-// Writes or drops the stored value; 0, or the failure with errno set. A read-only file of ours
-// is lent write permission for the moment (user extended attributes need write access).
+// Writes `blob` as the stored value, or removes the value when `blob` is null; 0, or the
+// failure with errno set. A read-only file of ours (its permissions now `mode`) is lent write
+// permission for the moment (user extended attributes need write access).
+int putStored(OpenedEntry& entry, const std::string* blob, mode_t mode) {
+    const auto store = [&] {
+        if (blob == nullptr) {
+            const int removed = entry.removeStored();
+            return removed != 0 && errno == ENODATA ? 0 : removed;
+        }
+        return entry.writeStored(*blob);
+    };
+    int result = store();
+    if (result != 0 && errno == EACCES && !S_ISDIR(entry.st().st_mode) &&
+        (mode & kWriteBits) == 0 && entry.st().st_uid == geteuid()) {
+        if (entry.changeMode(mode | S_IWUSR) == 0) {
+            result = store();
+            const int error = errno;
+            entry.changeMode(mode);
+            errno = error;
+        }
+    }
+    return result;
+}
+
+// Writes or drops the stored value; 0, or the failure with errno set.
 int storeValue(OpenedEntry& entry, const StoredValue& stored, const StoredPlan& plan, bool isFolder,
                bool gainsWrite, mode_t oldMode) {
     // Like Samba, a folder's value also carries Directory.
     const std::uint32_t bits = plan.bits | (isFolder ? std::uint32_t{Directory} : 0);
     const std::string blob = dosattrib::encode(bits, plan.valid ? stored.blob : std::string());
-    const auto store = [&] {
-        if (plan.drop) {
-            const int removed = entry.removeStored();
-            return removed != 0 && errno == ENODATA ? 0 : removed;
-        }
-        return entry.writeStored(blob);
-    };
-    int result = store();
-    if (result != 0 && errno == EACCES && !isFolder && !gainsWrite && (oldMode & kWriteBits) == 0 &&
-        entry.st().st_uid == geteuid()) {
-        if (entry.changeMode(oldMode | S_IWUSR) == 0) {
-            result = store();
-            const int error = errno;
-            entry.changeMode(oldMode);
-            errno = error;
-        }
-    }
-    return result;
+    // A file made writable already needs no loan.
+    return putStored(entry, plan.drop ? nullptr : &blob, gainsWrite ? oldMode | S_IWUSR : oldMode);
 }
 
 // The stored value as it was before a change that cannot be completed.
@@ -461,6 +509,65 @@ Status setAttributesAt(int folder, const std::string& name, std::uint32_t wanted
     return setAttributesOn(entry, name, folderPath, wanted, dropStoredValue, stored);
 }
 
+Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
+                      const std::optional<std::string>& storedValue, unsigned mode,
+                      std::string_view folderPath) {
+    const auto shown = [&] { return shownPath(folderPath, name); };
+    if (hasNul(name)) {
+        return nulFailure(shown());
+    }
+    OpenedEntry entry(folder, name);
+    if (const int error = entry.open(); error != 0) {
+        return systemFailure("cannot examine " + quoted(shown()), error);
+    }
+    if (entry.isLink()) {
+        return linkFailure(shown());
+    }
+    const struct stat& st = entry.st();
+    if (expected.known() && (static_cast<std::uint64_t>(st.st_dev) != expected.device ||
+                             static_cast<std::uint64_t>(st.st_ino) != expected.inode)) {
+        return notTheSameEntry(shown());
+    }
+    const StoredValue stored = entry.readStored();
+    if (stored.error != 0) {
+        return systemFailure("cannot read the attributes of " + quoted(shown()), stored.error);
+    }
+    const bool valueAsWas =
+        storedValue ? stored.present && stored.blob == *storedValue : !stored.present;
+    if (!valueAsWas && !stored.supported) {
+        return cannotStoreFailure(shown());
+    }
+    const mode_t oldMode = st.st_mode & 07777;
+    const mode_t newMode = mode != 0 ? static_cast<mode_t>(mode & 07777) : oldMode;
+    // Writable before the value is stored, read-only only after.
+    const bool gainsWrite = newMode != oldMode && (newMode & kWriteBits) != 0;
+    if (gainsWrite) {
+        if (const int error = entry.changeMode(newMode); error != 0) {
+            return modeFailure(shown(), " writable", error);
+        }
+    }
+    if (!valueAsWas && putStored(entry, storedValue ? &*storedValue : nullptr,
+                                 gainsWrite ? newMode : oldMode) != 0) {
+        const int error = errno;
+        if (gainsWrite) {
+            entry.changeMode(oldMode);
+        }
+        if (error == ENOTSUP) {
+            return cannotStoreFailure(shown());
+        }
+        return systemFailure("cannot store the attributes of " + quoted(shown()), error);
+    }
+    if (newMode != oldMode && !gainsWrite) {
+        if (const int error = entry.changeMode(newMode); error != 0) {
+            if (!valueAsWas) {
+                restoreStored(entry, stored);
+            }
+            return modeFailure(shown(), " read-only", error);
+        }
+    }
+    return Status::success();
+}
+
 Status setAttributes(const std::string& path, std::uint32_t wanted, bool dropStoredValue) {
     return setAttributesAt(AT_FDCWD, path, wanted, dropStoredValue);
 }
@@ -496,14 +603,16 @@ Status setPermissions(const std::string& path, unsigned mode) {
 
 // File times -------------------------------------------------------------------------------
 
-Result<EntryTimes> entryTimesAt(int folder, const std::string& name, std::string_view folderPath) {
-    if (hasNul(name)) {
-        return nulFailure(shownPath(folderPath, name));
-    }
+namespace {
+
+// The times of `name` in `folder` (flags AT_EMPTY_PATH: of the handle `folder` itself); a reason
+// names it as `shownName` inside `folderPath`.
+Result<EntryTimes> timesOf(int folder, const char* name, int flags, std::string_view folderPath,
+                           const std::string& shownName) {
     EntryTimes entry;
     FileTimes& times = entry.times;
     struct statx sx {};
-    const int error = statxTimes(folder, name.c_str(), sx);
+    const int error = statxTimes(folder, name, flags, sx);
     if (error == 0) {
         times.accessed = fromStatx(sx.stx_atime);
         times.modified = fromStatx(sx.stx_mtime);
@@ -513,23 +622,37 @@ Result<EntryTimes> entryTimesAt(int folder, const std::string& name, std::string
         }
         entry.isLink = S_ISLNK(sx.stx_mode);
         entry.kind = entry.isLink ? Kind::Other : kindFromMode(sx.stx_mode);
+        entry.id = {static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor)),
+                    sx.stx_ino};
+        entry.links = sx.stx_nlink;
         return entry;
     }
     if (error != ENOSYS) {
-        return systemFailure("cannot read the times of " + quoted(shownPath(folderPath, name)),
+        return systemFailure("cannot read the times of " + quoted(shownPath(folderPath, shownName)),
                              error);
     }
     // A kernel or sandbox without statx: no birth time.
     struct stat st {};
-    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return systemFailure("cannot read the times of " + quoted(shownPath(folderPath, name)),
+    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW | flags) != 0) {
+        return systemFailure("cannot read the times of " + quoted(shownPath(folderPath, shownName)),
                              errno);
     }
     times.accessed = st.st_atim;
     times.modified = st.st_mtim;
     entry.isLink = S_ISLNK(st.st_mode);
     entry.kind = entry.isLink ? Kind::Other : kindFromMode(st.st_mode);
+    entry.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    entry.links = static_cast<unsigned>(st.st_nlink);
     return entry;
+}
+
+}  // namespace
+
+Result<EntryTimes> entryTimesAt(int folder, const std::string& name, std::string_view folderPath) {
+    if (hasNul(name)) {
+        return nulFailure(shownPath(folderPath, name));
+    }
+    return timesOf(folder, name.c_str(), 0, folderPath, name);
 }
 
 Result<EntryTimes> entryTimes(const std::string& path) {
@@ -573,6 +696,72 @@ Status setFileTimesAt(int folder, const std::string& name, const struct timespec
                                quoted(shownPath(folderPath, name)) + ")");
     }
     return Status::success();
+}
+
+TimesRestore restoreTimesAt(int folder, const std::string& name, EntryId expected,
+                            const struct timespec* accessed, const struct timespec* modified,
+                            std::string_view folderPath) {
+    const auto shown = [&] { return shownPath(folderPath, name); };
+    TimesRestore result;
+    if (hasNul(name)) {
+        result.before = nulFailure(shown());
+        result.written = result.before.status();
+        return result;
+    }
+    const int fd = openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        result.before = systemFailure("cannot read the times of " + quoted(shown()), errno);
+        result.written = result.before.status();
+        return result;
+    }
+    result.before = timesOf(fd, "", AT_EMPTY_PATH, folderPath, name);
+    const auto finish = [&](Status written) {
+        ::close(fd);
+        result.written = std::move(written);
+        return result;
+    };
+    if (!result.before) {
+        return finish(result.before.status());
+    }
+    const EntryTimes& found = *result.before;
+    if (expected.known() ? found.id != expected : found.kind != Kind::File) {
+        return finish(notTheSameEntry(shown()));
+    }
+    result.sameEntry = true;
+    struct timespec times[2]{};
+    times[0].tv_nsec = accessed != nullptr ? 0 : UTIME_OMIT;
+    times[1].tv_nsec = modified != nullptr ? 0 : UTIME_OMIT;
+    if (accessed != nullptr) {
+        times[0] = *accessed;
+    }
+    if (modified != nullptr) {
+        times[1] = *modified;
+    }
+    int error = 0;
+    if (!found.isLink) {
+        // Through the handle: the very file examined, whatever took its name meanwhile.
+        char proc[40];
+        std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+        error = utimensat(AT_FDCWD, proc, times, 0) == 0 ? 0 : errno;
+    }
+    if (found.isLink || error == ENOENT) {
+        // A link cannot be opened as itself for this, nor anything without /proc: by its name,
+        // never followed, once the entry there is checked again.
+        struct stat now {};
+        if (fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+            error = errno;
+        } else if (static_cast<std::uint64_t>(now.st_ino) != found.id.inode ||
+                   static_cast<std::uint64_t>(now.st_dev) != found.id.device) {
+            result.sameEntry = false;
+            return finish(notTheSameEntry(shown()));
+        } else {
+            error = utimensat(folder, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+        }
+    }
+    if (error != 0) {
+        return finish(systemFailure("cannot set the times of " + quoted(shown()), error));
+    }
+    return finish(Status::success());
 }
 
 Status setFileTimes(const std::string& path, const struct timespec* created,

@@ -14,6 +14,7 @@
 
 #include "platform/basename.h"
 #include "platform/dosattrib.h"
+#include "platform/entryid.h"
 #include "platform/entrykind.h"
 #include "platform/result.h"
 
@@ -83,6 +84,9 @@ struct EntryState {
     unsigned mode = 0;             // permission bits (07777)
     std::uint32_t attributes = 0;  // as attributes() reads them
     bool hasStoredAttributes = false;
+    std::string storedValue;  // the stored value's exact bytes, when there is one
+    EntryId id;
+    unsigned links = 0;  // how many names the entry has (a folder counts its sub-folders too)
 };
 Result<EntryState> entryStateAt(int folder, const std::string& name,
                                 std::string_view folderPath = {});
@@ -93,6 +97,14 @@ Status setAttributesAt(int folder, const std::string& name, std::uint32_t attrib
                        bool dropStoredValue = false, std::string_view folderPath = {});
 Status setPermissionsAt(int folder, const std::string& name, unsigned mode,
                         std::string_view folderPath = {});
+// Puts an entry back as a change found it: the stored value exactly as `storedValue` holds it
+// (none: a value there goes) and, unless `mode` is 0, the permission bits `mode`. Only the
+// entry `expected` (when known) is changed, never a symbolic link nor what took the name since:
+// those fail with a reason, untouched. A step that fails leaves the entry as it was.
+// `folderPath` as for entryStateAt.
+Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
+                      const std::optional<std::string>& storedValue, unsigned mode,
+                      std::string_view folderPath = {});
 // A look and a change in one: the entry is opened once, its state (as entryStateAt reads it)
 // handed to `decide`, and the bits `decide` answers set through that same handle (as
 // setAttributesAt sets them); no answer changes nothing. `before` fails when the entry could
@@ -121,6 +133,8 @@ struct EntryTimes {
     FileTimes times;
     Kind kind = Kind::Missing;
     bool isLink = false;
+    EntryId id;
+    unsigned links = 0;  // how many names the entry has
 };
 Result<EntryTimes> entryTimes(const std::string& path);
 // Each pointer that is null leaves that time exactly as it is. Linux cannot set a birth time:
@@ -136,6 +150,18 @@ Result<EntryTimes> entryTimesAt(int folder, const std::string& name,
 Status setFileTimesAt(int folder, const std::string& name, const struct timespec* created,
                       const struct timespec* accessed, const struct timespec* modified,
                       std::string_view folderPath = {});
+// Puts the accessed and modified times (null pointers leave them) of the entry `name` back,
+// only when it is still the entry `expected`: a file or the very link the change gave its own
+// times (unknown: only a regular file). Whatever took the name since is left as it is and `written`
+// says why. `before` holds what was found there (fails when nothing could be examined).
+struct TimesRestore {
+    Result<EntryTimes> before = Status::failure("not examined");
+    bool sameEntry = false;  // what was found is the entry expected, and was acted on
+    Status written = Status::success();
+};
+TimesRestore restoreTimesAt(int folder, const std::string& name, EntryId expected,
+                            const struct timespec* accessed, const struct timespec* modified,
+                            std::string_view folderPath = {});
 
 // Changes ------------------------------------------------------------------------------
 // Renames a file or folder and never replaces anything that exists at `to`. A change of case

@@ -83,6 +83,9 @@ struct AttribSlot {
     std::uint32_t asked = 0;
     std::uint32_t newValue = 0;
     fs::AttributeChange change;
+    // A file with other names as well (hard links), left for the run's thread: it changes
+    // the names of one file in list order, as the journal and the undo expect.
+    bool shared = false;
     // The folder could not be opened, or the item failed outright: why.
     bool failed = false;
     QString failure;
@@ -116,8 +119,9 @@ void prepareItem(RunContext& ctx, const QString& entry, AttribSlot& slot) {
     }
 }
 
-// The entry is read and changed through one handle.
-void actOn(AttribSlot& slot, const AttribOptions& options, bool simulate) {
+// The entry is read and changed through one handle; with `leaveShared`, a file that has other
+// names as well is only looked at and marked `shared`.
+void actOn(AttribSlot& slot, const AttribOptions& options, bool simulate, bool leaveShared) {
     if (!slot.included || slot.folder < 0) {
         return;
     }
@@ -125,6 +129,10 @@ void actOn(AttribSlot& slot, const AttribOptions& options, bool simulate) {
         slot.change = fs::changeAttributesAt(
             slot.folder, slot.name,
             [&](const fs::EntryState& state) -> std::optional<std::uint32_t> {
+                slot.shared = leaveShared && state.links > 1 && state.kind != fs::Kind::Directory;
+                if (slot.shared) {
+                    return std::nullopt;
+                }
                 slot.oldValue = state.attributes & kAttribRunBits;
                 slot.asked = applyAttribBoxes(slot.oldValue, options);
                 slot.newValue = slot.dotName ? slot.asked | fs::Hidden : slot.asked;
@@ -169,6 +177,9 @@ void reportItem(RunContext& ctx, LetterTexts& letters, const AttribSlot& slot, b
     const QString& newText = letters.of(newValue);
     const unsigned oldMode = change.before->mode;
     const bool hadStored = change.before->hasStoredAttributes;
+    const QByteArray oldStored =
+        hadStored ? QByteArray::fromStdString(change.before->storedValue) : QByteArray();
+    const fs::EntryId entryId = change.before->id;
     if (!change.written) {
         warn(ctx, isDir, item, oldText, newText, platform::fromNativePath(change.written.reason()));
         return;
@@ -189,6 +200,8 @@ void reportItem(RunContext& ctx, LetterTexts& letters, const AttribSlot& slot, b
         record.newAttribText = newText;
         record.oldAttribText = oldText;
         record.hadStoredAttributes = hadStored;
+        record.oldStoredValue = oldStored;
+        record.entryId = entryId;
         putJournalRecord(state.undoDirs, state.dirsRenamedCount, std::move(record));
     } else {
         ++state.filesRenamedCount;
@@ -202,6 +215,8 @@ void reportItem(RunContext& ctx, LetterTexts& letters, const AttribSlot& slot, b
         record.newAttribText = newText;
         record.oldAttribText = oldText;
         record.hadStoredAttributes = hadStored;
+        record.oldStoredValue = oldStored;
+        record.entryId = entryId;
         putJournalRecord(state.undoFiles, state.filesRenamedCount, std::move(record));
     }
 }
@@ -219,7 +234,13 @@ bool walkList(RunContext& ctx, LetterTexts& letters, const QStringList& list,
     };
     steps.act = [&](std::size_t from, std::size_t to) {
         for (std::size_t at = from; at < to; ++at) {
-            actOn(items[at], options, simulate);
+            actOn(items[at], options, simulate, true);
+        }
+    };
+    steps.actInOrder = [&](std::size_t at) {
+        AttribSlot& slot = items[at];
+        if (slot.shared) {
+            actOn(slot, options, simulate, false);
         }
     };
     steps.report = [&](qsizetype, std::size_t at) {

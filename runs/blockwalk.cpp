@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -27,11 +28,15 @@ constexpr std::size_t kItemsPerTake = 64;
 constexpr unsigned kMostThreads = 4;
 
 // A few threads kept for one walk, acting on one block at a time while the walk reports the
-// block before it. Without threads to be had, start() does the work itself.
+// block before it. Without threads to be had, start() does the work itself. What a thread's
+// work throws is kept and thrown again by wait(), on the walk's thread: an exception must not
+// leave a thread's function, and the threads are joined however the walk ends.
 class Team {
 public:
     Team() {
         const unsigned count = std::min(platform::coreCount(), kMostThreads);
+        // Room for every thread first: once one runs, only its own start may fail.
+        threads_.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
             try {
                 threads_.emplace_back([this] { serve(); });
@@ -41,7 +46,9 @@ public:
         }
     }
     ~Team() {
-        wait();
+        // Unwinding from a failure: no more of the work is taken, what runs is awaited.
+        next_.store(size_);
+        finish();
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -74,12 +81,17 @@ public:
     }
 
     // Until the work started last is done; the calling thread takes runs of it meanwhile.
+    // Throws what the work threw, once no thread acts any more.
     void wait() {
-        if (act_ != nullptr) {
-            take(*act_, offset_, size_);
+        finish();
+        std::exception_ptr failure;
+        {
+            const std::lock_guard lock(mutex_);
+            std::swap(failure, failure_);
         }
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return busy_ == 0; });
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
     }
 
 private:
@@ -100,12 +112,35 @@ private:
                 offset = offset_;
                 size = size_;
             }
-            take(*act, offset, size);
+            takeCaught(*act, offset, size);
             {
                 const std::lock_guard lock(mutex_);
                 --busy_;
             }
             done_.notify_all();
+        }
+    }
+
+    // Waits for the work started last to end, taking runs of it meanwhile; throws nothing.
+    void finish() {
+        if (act_ != nullptr) {
+            takeCaught(*act_, offset_, size_);
+        }
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+    }
+
+    // take(), keeping the first exception for wait() and leaving the rest of the work.
+    void takeCaught(const std::function<void(std::size_t, std::size_t)>& act, std::size_t offset,
+                    std::size_t size) {
+        try {
+            take(act, offset, size);
+        } catch (...) {
+            next_.store(size);
+            const std::lock_guard lock(mutex_);
+            if (!failure_) {
+                failure_ = std::current_exception();
+            }
         }
     }
 
@@ -129,12 +164,16 @@ private:
     unsigned busy_ = 0;
     std::uint64_t generation_ = 0;
     bool stopping_ = false;
+    std::exception_ptr failure_;
 };
 
 bool walkItemByItem(RunContext& ctx, qsizetype count, const BlockSteps& steps) {
     for (qsizetype i = 0; i < count; ++i) {
         steps.prepare(i, 0);
         steps.act(0, 1);
+        if (steps.actInOrder) {
+            steps.actInOrder(0);
+        }
         steps.report(i, 0);
         if (ctx.state.cancelRequested) {
             return false;
@@ -165,6 +204,16 @@ Block blockFrom(const BlockSteps& steps, qsizetype from, qsizetype count, std::s
 void prepareBlock(const BlockSteps& steps, const Block& block) {
     for (qsizetype i = block.from; i < block.to; ++i) {
         steps.prepare(i, block.offset + static_cast<std::size_t>(i - block.from));
+    }
+}
+
+// The work act left, item by item in list order.
+void actInOrder(const BlockSteps& steps, const Block& block) {
+    if (!steps.actInOrder) {
+        return;
+    }
+    for (std::size_t at = block.offset; at < block.offset + block.size(); ++at) {
+        steps.actInOrder(at);
     }
 }
 
@@ -204,6 +253,7 @@ bool walkInBlocks(RunContext& ctx, qsizetype count, const BlockSteps& steps) {
     team.start(steps.act, current.offset, current.size());
     for (;;) {
         team.wait();
+        actInOrder(steps, current);
         // The next block is acted on while this one is reported, unless the run is over.
         const bool more = current.to < count && !ctx.state.cancelRequested;
         Block next;
@@ -219,6 +269,7 @@ bool walkInBlocks(RunContext& ctx, qsizetype count, const BlockSteps& steps) {
         if (!going) {
             // Changed already: it is reported in full, without steps, and ends the walk.
             team.wait();
+            actInOrder(steps, next);
             reportBlock(ctx, steps, next, false);
             return false;
         }

@@ -8,6 +8,15 @@
 // is changed already: it is still reported and journaled in full, and the walk ends after it.
 // Nothing that changed goes unrecorded. Progress steps stop at the item after which the
 // cancel was seen.
+//
+// Two names of one file (hard links) must change in list order, or the line and the journal
+// record of one would hold what the other had just written, in the order the threads happened
+// to take them: `act` leaves such a file for `actInOrder`, which this thread calls for every
+// item of a block in list order before the next block is acted on. Telling them apart costs
+// nothing more than the look that the act takes anyway (the file's link count).
+//
+// Should a step throw after all, the helper threads are stopped and joined and the exception
+// reaches the caller of walkInBlocks.
 #pragma once
 
 #include <QStringView>
@@ -34,8 +43,12 @@ struct BlockSteps {
     // This thread, in order, for every item of a block before any is acted on.
     std::function<void(qsizetype item, std::size_t slot)> prepare;
     // The disk work of the slots [from, to), on one of a few threads: it reads and writes only
-    // those slots and what no other step changes, and throws nothing.
+    // those slots and what no other step changes, and throws nothing. A file that has other
+    // names as well is only looked at and left for actInOrder.
     std::function<void(std::size_t from, std::size_t to)> act;
+    // This thread, in order, for every item of a block once act is done with the block: the
+    // work that act left. May be empty when act leaves nothing.
+    std::function<void(std::size_t slot)> actInOrder;
     // This thread, in order, after the item's block was acted on.
     std::function<void(qsizetype item, std::size_t slot)> report;
 };

@@ -194,6 +194,12 @@ void reportFile(RunContext& ctx, const platform::LocalClock& clock, const NewTex
         record.oldName = parts.name;
         record.folder = parts.folder;
         record.folderId = outcome.folder;
+        record.entryId = outcome.entry;
+        // The created time is never written on Linux: a run changes the other two at most.
+        record.changedTimes = static_cast<std::uint8_t>(
+            (change.created && outcome.createdWritten.ok() ? kCreatedTimeChanged : 0) |
+            (change.accessed ? kAccessedTimeChanged : 0) |
+            (change.modified ? kModifiedTimeChanged : 0));
         const platform::fs::FileTimes& before = outcome.before;
         // A time whose line was made has its text already (the file was read, so it is known).
         const auto timeText = [&](TimeIndex which, const struct timespec& when) {
@@ -278,8 +284,10 @@ bool FileDatesOutcome::changedAny(const DateChange& change) const {
 }
 
 // Reads the file's times into `outcome` (before and after alike) with one look at the entry;
-// false, with the reason in `outcome.failure`, when the file cannot be read.
-static bool readTimes(int folder, const std::string& name, FileDatesOutcome& outcome) {
+// false, with the reason in `outcome.failure`, when the file cannot be read. `links` receives
+// the number of the file's names.
+static bool readTimes(int folder, const std::string& name, FileDatesOutcome& outcome,
+                      unsigned& links) {
     const platform::Result<fs::EntryTimes> entry = fs::entryTimesAt(folder, name);
     // An entry that cannot be examined reads as one that is gone.
     const QString problem = fileProblem(entry ? *entry : fs::EntryTimes());
@@ -290,15 +298,22 @@ static bool readTimes(int folder, const std::string& name, FileDatesOutcome& out
     outcome.read = true;
     outcome.before = entry->times;
     outcome.after = entry->times;
+    outcome.entry = entry->id;
+    links = entry->links;
     return true;
 }
 
 FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, const QString& name,
-                              const DateChange& change, bool simulate,
-                              std::string_view folderPath) {
+                              const DateChange& change, bool simulate, std::string_view folderPath,
+                              bool leaveShared) {
     FileDatesOutcome outcome;
     const std::string native = platform::nativePath(name);
-    if (!readTimes(folder, native, outcome)) {
+    unsigned links = 0;
+    if (!readTimes(folder, native, outcome, links)) {
+        return outcome;
+    }
+    if (leaveShared && links > 1) {
+        outcome.shared = true;
         return outcome;
     }
     if (change.created) {
@@ -329,24 +344,48 @@ FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, con
     return outcome;
 }
 
-FileDatesOutcome restoreFileDates(int folder, const QString& name, const struct timespec& created,
-                                  const struct timespec& accessed,
-                                  const struct timespec& modified) {
+FileDatesOutcome restoreFileDates(int folder, const QString& name, platform::fs::EntryId expected,
+                                  std::uint8_t changed, const struct timespec& created,
+                                  const struct timespec& accessed, const struct timespec& modified,
+                                  std::string_view folderPath) {
     FileDatesOutcome outcome;
     const std::string native = platform::nativePath(name);
-    if (!readTimes(folder, native, outcome)) {
+    const bool accessedToo = (changed & kAccessedTimeChanged) != 0;
+    const bool modifiedToo = (changed & kModifiedTimeChanged) != 0;
+    const fs::TimesRestore restored =
+        fs::restoreTimesAt(folder, native, expected, accessedToo ? &accessed : nullptr,
+                           modifiedToo ? &modified : nullptr, folderPath);
+    if (!restored.before) {
+        // An entry that cannot be examined reads as one that is gone.
+        outcome.failure = fileProblem(fs::EntryTimes());
         return outcome;
     }
-    outcome.after.accessed = accessed;
-    outcome.after.modified = modified;
-    outcome.written = fs::setFileTimesAt(folder, native, nullptr, &accessed, &modified);
+    if (!restored.sameEntry) {
+        outcome.failure = platform::fromNativePath(restored.written.reason());
+        return outcome;
+    }
+    outcome.read = true;
+    outcome.before = restored.before->times;
+    outcome.after = outcome.before;
+    outcome.entry = restored.before->id;
+    if (accessedToo) {
+        outcome.after.accessed = accessed;
+    }
+    if (modifiedToo) {
+        outcome.after.modified = modified;
+    }
+    outcome.written = restored.written;
+    if ((changed & kCreatedTimeChanged) == 0) {
+        return outcome;
+    }
     const struct timespec none {};
     const bool createdAsRecorded = outcome.before.hasCreated
                                        ? sameTime(outcome.before.created, created)
                                        : sameTime(created, none);
     if (!createdAsRecorded) {
         outcome.after.created = created;
-        outcome.createdWritten = fs::setFileTimesAt(folder, native, &created, nullptr, nullptr);
+        outcome.createdWritten =
+            fs::setFileTimesAt(folder, native, &created, nullptr, nullptr, folderPath);
     }
     return outcome;
 }
@@ -412,11 +451,25 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
             const fs::FolderId folder = slot.outcome.folder;
             try {
                 slot.outcome = setFileDates(own ? *own : clock, slot.folder, slot.parts.name,
-                                            change, simulate, slot.folderPath);
+                                            change, simulate, slot.folderPath, true);
                 slot.outcome.folder = folder;
             } catch (const std::exception& failure) {
                 slot.outcome = failedWith(failure);
             }
+        }
+    };
+    steps.actInOrder = [&](std::size_t at) {
+        DateSlot& slot = items[at];
+        if (!slot.outcome.shared) {
+            return;
+        }
+        const fs::FolderId folder = slot.outcome.folder;
+        try {
+            slot.outcome = setFileDates(clock, slot.folder, slot.parts.name, change, simulate,
+                                        slot.folderPath);
+            slot.outcome.folder = folder;
+        } catch (const std::exception& failure) {
+            slot.outcome = failedWith(failure);
         }
     };
     steps.report = [&](qsizetype, std::size_t at) {

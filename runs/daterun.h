@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string_view>
@@ -68,8 +69,12 @@ struct FileDatesOutcome {
     platform::Status createdWritten = platform::Status::success();
     // Why the times could not be read (the path is missing or is a directory, ...).
     QString failure;
-    // The folder the file was found in, as walked for the run.
+    // The folder the file was found in, as walked for the run, and the file found.
     platform::fs::FolderId folder;
+    platform::fs::EntryId entry;
+    // Only read, since the file has other names as well and setFileDates was asked to leave
+    // such a file (for the run's thread, which changes the names of one file in list order).
+    bool shared = false;
 
     // At least one chosen time was written (or, in simulation, would have been).
     bool changedAny(const DateChange& change) const;
@@ -81,19 +86,25 @@ struct FileDatesOutcome {
 // never cleared or restored around the write: a read-only file takes new times as it is. In
 // simulation nothing on disk is touched; the created time reports the failure a real run
 // would meet. A symbolic link takes the new times itself; its target is never read or
-// changed. Never fails its caller: the outcome says what happened. `folderPath` (the folder's
-// bytes, ending with "/") lets a failure's reason name the file by its whole path.
+// changed. With `leaveShared`, a file that has other names as well (hard links) is only read
+// and the outcome `shared`. Never fails its caller: the outcome says what happened. `folderPath`
+// (the folder's bytes, ending with "/") lets a failure's reason name the file by its whole path.
 FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, const QString& name,
                               const DateChange& change, bool simulate,
-                              std::string_view folderPath = {});
+                              std::string_view folderPath = {}, bool leaveShared = false);
 
-// Puts the accessed and modified times of the file `name` in the open folder `folder` back to
-// exactly `accessed` and `modified`. The created time cannot be written on Linux: when the file's
-// current created time already equals `created` (or neither is recorded) that counts as restored,
-// otherwise the outcome's createdWritten carries the platform's reason. `before` receives the times
-// the file had before the call.
-FileDatesOutcome restoreFileDates(int folder, const QString& name, const struct timespec& created,
-                                  const struct timespec& accessed, const struct timespec& modified);
+// Puts back the times of the file `name` in the open folder `folder` that a date run changed
+// (`changed`, ChangedTime bits of runs/runstate.h), and only those: the accessed and modified
+// times exactly as `accessed` and `modified`. The created time cannot be written on Linux: when
+// the file's current created time already equals `created` (or neither is recorded) that counts
+// as restored, otherwise the outcome's createdWritten carries the platform's reason. Only the
+// entry `expected` (when known) is changed: whatever took the name since (a link, another file)
+// is left as it is, the outcome unread with the reason in `failure`. `before` receives the times
+// the file had before the call. `folderPath` as for setFileDates.
+FileDatesOutcome restoreFileDates(int folder, const QString& name, platform::fs::EntryId expected,
+                                  std::uint8_t changed, const struct timespec& created,
+                                  const struct timespec& accessed, const struct timespec& modified,
+                                  std::string_view folderPath = {});
 
 // The date run over the current source's file list, first to last; directories are never
 // touched. Per included file, for each chosen time in the order created, accessed, modified:
@@ -102,8 +113,9 @@ FileDatesOutcome restoreFileDates(int folder, const QString& name, const struct 
 // date (or the file's own) and the new time (or the file's own), to the run window and, unless
 // simulating, to log.txt; the folder is the prefix when ctx.showFullPath is set. A file with at
 // least one time written counts once in filesRenamedCount (" Files Changed.") and gets one
-// journal record: oldName, folder, the three old texts and the three exact old values, whichever
-// times were chosen; also in simulation.
+// journal record: oldName, folder, the file's identity, which times changed, the three old texts
+// and the three exact old values, whichever times were chosen; also in simulation. Names of one
+// file (hard links) are changed in list order, so the first holds the file's old times.
 // A time that fails gets the line "WARNING! Change File <Created|Accessed|Modified> Date
 // Failed: " with the same tail followed by " (<reason>)" instead; a file with any failed time
 // counts one warning. So on Linux a chosen created time is always such a warning, while the

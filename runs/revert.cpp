@@ -1,6 +1,8 @@
 #include "runs/revert.h"
 
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "engine/log.h"
 #include "platform/filesystem.h"
@@ -23,17 +25,17 @@ void report(RunContext& ctx, const QString& line) {
     engine::logRun(line);
 }
 
-// The write bits of a file whose read-only bit the run changed: setting the bit back clears
-// or adds only the owner's, so the recorded permissions are put back whole.
-void restoreMode(int folder, const FileUndoRecord& record) {
-    if (record.oldMode != 0) {
-        // Never through a link that took the file's place meanwhile.
-        fs::setPermissionsAt(folder, platform::nativePath(record.oldName), record.oldMode);
-    }
+// The permission bits to put back: a file's whole write bits as they were (read-only lives in
+// them); a folder's never change.
+unsigned oldModeOf(const FileUndoRecord& record) {
+    return record.oldMode;
 }
-void restoreMode(int, const DirUndoRecord&) {}
+unsigned oldModeOf(const DirUndoRecord&) {
+    return 0;
+}
 
-// Puts one item's four bits back; the record's texts are those of the run, reversed.
+// Puts one item's four bits back, as the exact stored bytes and permissions it had before the
+// run; the record's texts are those of the run, reversed.
 template <class Record>
 void revertAttributeRecord(RunContext& ctx, const Record& record, bool isDir) {
     const QString tail = record.oldName + QStringLiteral(" [") + record.newAttribText +
@@ -42,16 +44,17 @@ void revertAttributeRecord(RunContext& ctx, const Record& record, bool isDir) {
     try {
         const platform::Result<const fs::FolderHandle*> folder =
             itemFolder(ctx, record.folder, record.folderId);
-        const int folderFd = folder ? (*folder)->fd() : -1;
+        const std::optional<std::string> oldStored =
+            record.hadStoredAttributes
+                ? std::optional<std::string>(record.oldStoredValue.toStdString())
+                : std::nullopt;
         const platform::Status status =
-            folder ? fs::setAttributesAt(
-                         folderFd, platform::nativePath(record.oldName),
-                         static_cast<std::uint32_t>(record.oldAttributes) & kAttribRunBits,
-                         !record.hadStoredAttributes)
-                   : folder.status();
-        reason = QString::fromStdString(status.reason());
+            folder
+                ? fs::restoreEntryAt((*folder)->fd(), platform::nativePath(record.oldName),
+                                     record.entryId, oldStored, oldModeOf(record), ctx.walkedNative)
+                : folder.status();
+        reason = platform::fromNativePath(status.reason());
         if (status) {
-            restoreMode(folderFd, record);
             report(ctx, (isDir ? QStringLiteral("Directory Attribute Changed: ")
                                : QStringLiteral("File Attribute Changed: ")) +
                             tail);
@@ -80,30 +83,38 @@ struct TimeLine {
     QString failed;
     const QString FileUndoRecord::*restoredText;
     const struct timespec fs::FileTimes::*current;
+    ChangedTime bit;
 };
 const TimeLine kTimeLines[] = {
     {QStringLiteral("File Created Date Changed: "),
      QStringLiteral("WARNING! Change File Created Date Failed: "), &FileUndoRecord::oldCreated,
-     &fs::FileTimes::created},
+     &fs::FileTimes::created, kCreatedTimeChanged},
     {QStringLiteral("File Accessed Date Changed: "),
      QStringLiteral("WARNING! Change File Accessed Date Failed: "), &FileUndoRecord::oldAccessed,
-     &fs::FileTimes::accessed},
+     &fs::FileTimes::accessed, kAccessedTimeChanged},
     {QStringLiteral("File Modified Date Changed: "),
      QStringLiteral("WARNING! Change File Modified Date Failed: "), &FileUndoRecord::oldModified,
-     &fs::FileTimes::modified},
+     &fs::FileTimes::modified, kModifiedTimeChanged},
 };
 
 void revertDateRecord(RunContext& ctx, const platform::LocalClock& clock,
                       const FileUndoRecord& record) {
+    // A record that does not say which times its run changed (one of old) puts all back.
+    const std::uint8_t changed =
+        record.changedTimes != 0
+            ? record.changedTimes
+            : static_cast<std::uint8_t>(kCreatedTimeChanged | kAccessedTimeChanged |
+                                        kModifiedTimeChanged);
     FileDatesOutcome outcome;
     try {
         const platform::Result<const fs::FolderHandle*> folder =
             itemFolder(ctx, record.folder, record.folderId);
         if (folder) {
-            outcome = restoreFileDates((*folder)->fd(), record.oldName, record.oldCreatedExact,
-                                       record.oldAccessedExact, record.oldModifiedExact);
+            outcome = restoreFileDates((*folder)->fd(), record.oldName, record.entryId, changed,
+                                       record.oldCreatedExact, record.oldAccessedExact,
+                                       record.oldModifiedExact, ctx.walkedNative);
         } else {
-            outcome.failure = QString::fromStdString(folder.reason());
+            outcome.failure = platform::fromNativePath(folder.reason());
         }
     } catch (const std::exception& failure) {
         outcome = FileDatesOutcome();
@@ -112,6 +123,9 @@ void revertDateRecord(RunContext& ctx, const platform::LocalClock& clock,
     const QString item = (ctx.showFullPath ? record.folder : QString()) + record.oldName;
     bool warned = false;
     for (const TimeLine& time : kTimeLines) {
+        if ((changed & time.bit) == 0) {
+            continue;
+        }
         const bool isCreated = time.current == &fs::FileTimes::created;
         QString current = kUnknownTimeText;
         if (outcome.read && (!isCreated || outcome.before.hasCreated)) {
@@ -125,8 +139,8 @@ void revertDateRecord(RunContext& ctx, const platform::LocalClock& clock,
                              restored + QStringLiteral("]");
         QString reason = outcome.failure;
         if (outcome.read) {
-            reason = QString::fromStdString(isCreated ? outcome.createdWritten.reason()
-                                                      : outcome.written.reason());
+            reason = platform::fromNativePath(isCreated ? outcome.createdWritten.reason()
+                                                        : outcome.written.reason());
         }
         if (reason.isEmpty()) {
             report(ctx, time.changed + tail);

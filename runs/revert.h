@@ -13,9 +13,11 @@ struct RunContext;
 // just written, so only the reverse order leaves every entry exactly as before the run.
 //
 // Gives every journalled directory and then every journalled file (each last to first)
-// exactly its previous read-only, hidden, system and archive bits; no other attribute
-// changes. A stored user.DOSATTRIB that the run created where there was none goes again. Lines name
-// the item alone, with the run's texts reversed:
+// exactly its previous read-only, hidden, system and archive bits: the stored user.DOSATTRIB
+// bytes as they were before the run, whoever wrote them (one the run created where there was
+// none goes again), and a file's permission bits as they were. Only the very entry the run
+// changed is touched: a link, or another entry that took its name since, gets the warning line
+// and stays as it is. Lines name the item alone, with the run's texts reversed:
 //   "File Attribute Changed: <name> [<run's new>] -> [<restored>]"
 //   "Directory Attribute Changed: ..."; a failure: "WARNING! File attribute change failed: "
 //   / "WARNING! Dir attribute change failed: " with the same tail and " (<reason>)".
@@ -23,16 +25,17 @@ struct RunContext;
 // " Directories Changed."); each failure raises warningCount.
 void revertAttributes(RunContext& ctx);
 
-// Gives every journalled file (last to first) its three previous times back, to the nanosecond (the
-// created time cannot be written on Linux; it counts as restored when it is unchanged, which a date
-// run always leaves it). Three lines per file, whichever times the run changed:
-//   "File Created Date Changed: <prefix><name> [<time before the undo>] --> [<restored>]"
-// (Accessed, Modified likewise), the folder as prefix when ctx.showFullPath is set. A time
-// that could not be restored gets "WARNING! Change File <Created|Accessed|Modified> Date
-// Failed: " with the same tail and " (<reason>)"; a file that could not be read (deleted since
-// the run) gets the three warning lines with "?" for its unknown current times. A file with
-// any warning counts one warning; a file whose accessed and modified times were restored
-// counts in filesRenamedCount.
+// Gives every journalled file (last to first) back the times its run changed, and only those,
+// to the nanosecond (a run never changes the created time, which Linux cannot write). One line
+// per time the run changed:
+//   "File Accessed Date Changed: <prefix><name> [<time before the undo>] --> [<restored>]"
+// (Modified likewise), the folder as prefix when ctx.showFullPath is set. Only the very file the
+// run changed is touched (same device and inode): a link or another file that took its name
+// since is left as it is. A time that could not be restored gets "WARNING! Change File
+// <Created|Accessed|Modified> Date Failed: " with the same tail and " (<reason>)"; a file that
+// could not be read (deleted since the run) or is no longer the one the run changed gets those
+// warning lines with "?" for its unknown current times. A file with any warning counts one
+// warning; a file whose changed times were restored counts in filesRenamedCount.
 void revertDates(RunContext& ctx);
 
 // The reversal that the last run needs: revertDates after a date run, revertAttributes after

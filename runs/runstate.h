@@ -4,6 +4,7 @@
 // (errorsLogged lives in engine/log.h, since the engine's log sets it.)
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -14,9 +15,17 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/entryid.h"
 #include "platform/folderhandle.h"
 
 namespace runs {
+
+// Which times a date run changed, in FileUndoRecord::changedTimes.
+enum ChangedTime : std::uint8_t {
+    kCreatedTimeChanged = 1,
+    kAccessedTimeChanged = 2,
+    kModifiedTimeChanged = 4,
+};
 
 // One file changed by the last run.
 struct FileUndoRecord {
@@ -29,11 +38,18 @@ struct FileUndoRecord {
     int oldAttributes = 0;  // attribute bits before an attribute run (1, 2, 4, 32)
     QString newAttribText;  // "RHSA" with "-" for clear bits, after an attribute run
     QString oldAttribText;  // the same before it
-    // Whether user.DOSATTRIB existed before an attribute run: one the run made goes again.
+    // Whether user.DOSATTRIB existed before an attribute run, and its exact bytes then: the
+    // undo puts those back (whoever wrote them), and removes a value the run made.
     bool hadStoredAttributes = true;
+    QByteArray oldStoredValue;
+    // The entry an attribute or date run changed: the undo acts on that very entry only.
+    // Unknown (no check) for journals of old.
+    platform::fs::EntryId entryId;
     // Permission bits before an attribute run (read-only lives in them), so the undo gives
     // back exactly the write bits the file had; 0 when they could not be read.
     unsigned oldMode = 0;
+    // The times a date run changed (ChangedTime bits): the undo puts back only those.
+    std::uint8_t changedTimes = 0;
     // Times before a date run. Besides the texts the journal keeps the exact values, so the
     // undo restores them to the nanosecond (the texts only show whole seconds).
     QString oldCreated;
@@ -54,6 +70,8 @@ struct DirUndoRecord {
     QString newAttribText;
     QString oldAttribText;
     bool hadStoredAttributes = true;
+    QByteArray oldStoredValue;
+    platform::fs::EntryId entryId;
 };
 
 // Where a folder that a rename created was made: the undo removes it only from there.

@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -86,6 +88,14 @@ std::string fullState(const std::string& path) {
            std::to_string(sx.stx_size) + " a" + stamp(sx.stx_atime) + " m" + stamp(sx.stx_mtime) +
            " c" + stamp(sx.stx_ctime) + " b" + stamp(sx.stx_btime) + " x" +
            (length < 0 ? std::string("-") : std::string(blob, size_t(length)));
+}
+
+// The times of a link itself.
+std::string linkState(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0);
+    return std::to_string(st.st_atim.tv_sec) + "." + std::to_string(st.st_atim.tv_nsec) + " " +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
 // Known starting times with odd nanoseconds.
@@ -350,40 +360,37 @@ TEST_F(DateRunTest, ReadOnlyFileGetsItsTimesAndKeepsItsAttributes) {
     EXPECT_EQ(report_.warnings, 0);
 }
 
-TEST_F(DateRunTest, ReversalRestoresAllThreeTimesExactly) {
+TEST_F(DateRunTest, ReversalRestoresExactlyTheTimesTheRunChanged) {
     showFullPath_ = true;
     const std::string a = file("a.txt");
     const std::string b = file("b.txt");
     const pfs::FileTimes original = timesOf(a);
-    run({q(a), q(b)}, dateOptions(false, false, true, true, true));
+    // The created time is asked for too, but Linux cannot set it: the run changes the
+    // modified time alone.
+    run({q(a), q(b)}, dateOptions(true, false, true, true, true));
     ASSERT_EQ(state_.lastRunFileCount, 2);
-    // Something reads the file after the run: its access time moves on as well.
+    // Something reads the file after the run: its access time moves on, which no run did.
     const struct timespec later = at(QDate(2024, 1, 2), QTime(3, 4, 5), 6);
     ASSERT_TRUE(pfs::setFileTimes(a, nullptr, &later, nullptr).ok());
+    const qsizetype runLogLines = logLines().size();
 
     revert();
 
     const pfs::FileTimes restored = timesOf(a);
-    EXPECT_TRUE(same(restored.accessed, kOldAccessed)) << show(restored.accessed);
+    EXPECT_TRUE(same(restored.accessed, later)) << show(restored.accessed);
     EXPECT_TRUE(same(restored.modified, kOldModified)) << show(restored.modified);
     EXPECT_TRUE(same(restored.created, original.created));
     EXPECT_TRUE(same(timesOf(b).modified, kOldModified));
 
     const QString prefix = q(dir_.path() + "/");
-    const QString created =
-        original.hasCreated ? runs::fileTimeText(original.created) : QStringLiteral("?");
-    const QStringList expectedA = {
-        "File Created Date Changed: " + prefix + "a.txt [" + created + "] --> [" + created + "]",
-        "File Accessed Date Changed: " + prefix + "a.txt [" +
-            lineText(QDate(2024, 1, 2), QTime(3, 4, 5)) + "] --> [" +
-            lineText(kOldAccessDate, kOldAccessTime) + "]",
-        "File Modified Date Changed: " + prefix + "a.txt [" + lineText(kNewDate, kNewTime) +
-            "] --> [" + lineText(kOldModifyDate, kOldModifyTime) + "]",
-    };
-    // The files come back last to first, so a.txt is the second.
-    ASSERT_EQ(undoReport_.lines.size(), 6);
-    EXPECT_EQ(joined(undoReport_.lines.mid(3, 3)), joined(expectedA));
-    EXPECT_EQ(joined(logLines().mid(5, 3)), joined(expectedA));
+    const QString expectedA = "File Modified Date Changed: " + prefix + "a.txt [" +
+                              lineText(kNewDate, kNewTime) + "] --> [" +
+                              lineText(kOldModifyDate, kOldModifyTime) + "]";
+    // The files come back last to first, so a.txt is the second; one line each.
+    ASSERT_EQ(undoReport_.lines.size(), 2) << joined(undoReport_.lines);
+    EXPECT_EQ(undoReport_.lines[1], expectedA);
+    ASSERT_EQ(logLines().size(), runLogLines + 2);
+    EXPECT_EQ(logLines().last(), expectedA);
     EXPECT_EQ(undoReport_.filesLabel, "2 Files Changed.");
     EXPECT_EQ(undoReport_.warnings, 0);
     EXPECT_EQ(undoReport_.progressValue, 2);
@@ -417,14 +424,61 @@ TEST_F(DateRunTest, VanishedFilesShowWhatIsKnownOfThemselves) {
     // Deleted after the run: the undo warns with "?" for its current times and goes on.
     std::filesystem::remove(first);
     revert();
-    ASSERT_EQ(undoReport_.lines.size(), 6);
-    EXPECT_TRUE(undoReport_.lines[2].startsWith("File Modified Date Changed: last.txt"));
-    EXPECT_EQ(undoReport_.lines[4].toStdString(),
+    // Two lines a file: the run changed the accessed and the modified time.
+    ASSERT_EQ(undoReport_.lines.size(), 4);
+    EXPECT_TRUE(undoReport_.lines[1].startsWith("File Modified Date Changed: last.txt"));
+    EXPECT_EQ(undoReport_.lines[2].toStdString(),
               str("WARNING! Change File Accessed Date Failed: first.txt [?] --> [" +
                   lineText(kOldAccessDate, kOldAccessTime) + "] (the file no longer exists)"));
     EXPECT_EQ(undoReport_.warnings, 1);
     EXPECT_EQ(undoReport_.filesLabel, "1 Files Changed.");
     EXPECT_TRUE(same(timesOf(last).modified, kOldModified));
+}
+
+// What stands at a name after the run may be another entry: the file moved aside and a link
+// to it in its place, or a new file. The undo leaves either as it is and says so.
+TEST_F(DateRunTest, TheReversalChangesOnlyTheFileTheRunChanged) {
+    const std::string linked = file("linked.txt");
+    const std::string replaced = file("replaced.txt");
+    const std::string kept = file("kept.txt");
+    run({q(linked), q(replaced), q(kept)}, dateOptions(false, true, true, true, true));
+    ASSERT_EQ(state_.lastRunFileCount, 3);
+
+    const std::string aside = dir_.file("aside.txt");
+    ASSERT_EQ(std::rename(linked.c_str(), aside.c_str()), 0);
+    ASSERT_EQ(::symlink("aside.txt", linked.c_str()), 0);
+    const struct timespec linkTimes[2] = {{1'300'000'000, 7}, {1'300'000'000, 8}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, linked.c_str(), linkTimes, AT_SYMLINK_NOFOLLOW), 0);
+    // Made while the old file still exists, so that it cannot be given the old one's inode.
+    const std::string fresh = file("fresh.txt");
+    ASSERT_EQ(std::rename(fresh.c_str(), replaced.c_str()), 0);
+    const struct timespec newTimes[2] = {{1'350'000'000, 9}, {1'350'000'000, 10}};
+    ASSERT_TRUE(pfs::setFileTimes(replaced, nullptr, &newTimes[0], &newTimes[1]).ok());
+    const std::string linkBefore = linkState(linked);
+    const std::string asideBefore = fullState(aside);
+    const std::string replacedBefore = fullState(replaced);
+
+    revert();
+
+    EXPECT_EQ(linkState(linked), linkBefore);
+    EXPECT_EQ(fullState(aside), asideBefore);
+    EXPECT_EQ(fullState(replaced), replacedBefore);
+    EXPECT_TRUE(same(timesOf(kept).modified, kOldModified));
+    // kept.txt comes back (two lines); the others get a warning for each time, with "?" for the
+    // unknown times of the file the run changed.
+    ASSERT_EQ(undoReport_.lines.size(), 6) << joined(undoReport_.lines);
+    for (const QString& line : undoReport_.lines.mid(2)) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("WARNING! Change File ")) &&
+                    line.contains(QStringLiteral(" [?] --> [")) &&
+                    line.contains(QStringLiteral("no longer the entry the run changed")))
+            << line.toStdString();
+        // The reason names the entry by its whole path, as the run's own reasons do.
+        EXPECT_TRUE(line.contains(q("\"" + linked + "\"")) ||
+                    line.contains(q("\"" + replaced + "\"")))
+            << line.toStdString();
+    }
+    EXPECT_EQ(undoReport_.warnings, 2);
+    EXPECT_EQ(undoReport_.filesLabel, "1 Files Changed.");
 }
 
 TEST_F(DateRunTest, CancelEndsTheRunAfterTheCurrentFile) {

@@ -12,8 +12,14 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/log.h"
@@ -161,6 +167,86 @@ TEST_F(LongRunTest, ADateRunChangesReportsAndJournalsEveryFileInListOrder) {
     for (const QString& path : expected) {
         ASSERT_FALSE(changed(path)) << path.toStdString();
     }
+}
+
+// Two names of one file (a hard link) in a run long enough for threads: the first name in the
+// list is changed first, so its line and its record hold the file's old value and the undo
+// puts that back, run after run. The names stand at the end of one take of the threads (64
+// items) and at the start of the next, where another thread would reach the second name long
+// before the first; the rounds repeat what a single one could get right by chance.
+TEST_F(LongRunTest, TwoNamesOfOneFileChangeInListOrderWhateverTheThreads) {
+    struct Case {
+        const char* name;
+        bool dates;
+    };
+    for (const Case& c : {Case{"date run", true}, Case{"attribute run", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = c.dates ? "dates" : "attributes";
+        const QStringList list = files(folder, 300);
+        const std::string first = list[63].toStdString();
+        const std::string second = list[64].toStdString();
+        ASSERT_EQ(::unlink(second.c_str()), 0);
+        ASSERT_EQ(::link(first.c_str(), second.c_str()), 0);
+        QStringList firstLines;
+        for (int round = 0; round < 12; ++round) {
+            SCOPED_TRACE(round);
+            state_ = runs::RunState();
+            report_ = testsupport::RecordingReport();
+            report_.state = &state_;
+            if (c.dates) {
+                dateRun(list);
+                ASSERT_EQ(report_.lines.size(), list.size());
+                // The first name finds the old time, as every other file does.
+                QString expected = report_.lines[0];
+                expected.replace(QStringLiteral("0000.txt"), QStringLiteral("0063.txt"));
+                EXPECT_EQ(report_.lines[63], expected);
+                EXPECT_NE(report_.lines[64].mid(report_.lines[64].indexOf(u'[')),
+                          report_.lines[0].mid(report_.lines[0].indexOf(u'[')));
+            } else {
+                attribRun(list, {});
+                // The second name finds the bits changed already: no line, no record.
+                EXPECT_TRUE(journaled().contains(list[63]));
+                EXPECT_FALSE(journaled().contains(list[64]));
+            }
+            if (round == 0) {
+                firstLines = report_.lines;
+            }
+            EXPECT_EQ(joined(report_.lines), joined(firstLines));
+            revert();
+            struct stat st {};
+            ASSERT_EQ(::stat(first.c_str(), &st), 0);
+            if (c.dates) {
+                EXPECT_FALSE(changed(list[63]));
+            } else {
+                EXPECT_NE(st.st_mode & 0200, 0u);
+            }
+            if (testing::Test::HasFailure()) {
+                break;
+            }
+        }
+    }
+}
+
+// A step that throws on a helper thread, against its promise: the walk joins its threads and
+// the exception reaches the caller, instead of ending the program.
+TEST_F(LongRunTest, AnExceptionOnAHelperThreadReachesTheCaller) {
+    const std::thread::id walkThread = std::this_thread::get_id();
+    std::atomic<bool> thrown{false};
+    runs::BlockSteps steps;
+    steps.folderOf = [](qsizetype) { return QStringView(u"/one/"); };
+    steps.prepare = [](qsizetype, std::size_t) {};
+    steps.act = [&](std::size_t, std::size_t) {
+        if (std::this_thread::get_id() != walkThread && !thrown.exchange(true)) {
+            throw std::runtime_error("out of luck");
+        }
+        // The other takers stay busy a moment, so that a helper thread gets a take.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
+    steps.report = [](qsizetype, std::size_t) {};
+    runs::RunContext ctx = context(report_);
+    const qsizetype count = 2 * static_cast<qsizetype>(runs::kWalkBlock);
+    EXPECT_THROW(runs::walkInBlocks(ctx, count, steps), std::runtime_error);
+    EXPECT_TRUE(thrown.load());
 }
 
 TEST_F(LongRunTest, ACancelEndsTheRunAfterTheBlockWithEveryChangeRecorded) {

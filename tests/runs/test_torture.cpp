@@ -1,13 +1,16 @@
 // A standing torture test of the runs and their undo. From a fixed list of seeds it builds
 // random trees of hostile entries (names that are not UTF-8, Latin-1, both Unicode forms,
 // control characters, a leading "-", 250 bytes and more, case-only twins; links to files,
-// folders, outside, nothing and themselves; hard links; a FIFO; media files), runs a random mode
-// with random options through the run driver and undoes it. Every round checks that each new
-// name is the mode's or the old one, that no content was lost or duplicated, that nothing beside
-// the tree changed, and that the undo gives back the tree exactly. Some rounds change the tree
-// between run and undo (a folder replaced by a link to outside, a file deleted, a name taken):
-// then nothing outside may change, no content may be lost, and everything the change did not
-// touch must come back.
+// folders, outside, nothing and themselves; hard links; a FIFO; media files; stored DOS
+// attributes, some in the forms other programs write; in some trees a folder of more items than
+// a run takes one by one, so that the attribute and date runs act on it with several threads,
+// hard links among them), runs a random mode with random options through the run driver and
+// undoes it. Every round checks that each new name is the mode's or the old one, that no content
+// was lost or duplicated, that nothing beside the tree changed, and that the undo gives back the
+// tree exactly: names, contents, permissions, times and the stored attribute bytes. Some rounds
+// change the tree between run and undo (a folder replaced by a link to outside, a file deleted, a
+// name taken): then nothing outside may change, no content may be lost, and everything the change
+// did not touch must come back.
 //
 // QUENZA_TORTURE_SEED=<n> replays one round; QUENZA_TORTURE_ROUNDS=<n> runs rounds 1..n;
 // QUENZA_TORTURE_SECONDS=<s> keeps drawing rounds for that long (a soak);

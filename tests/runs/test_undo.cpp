@@ -13,7 +13,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -511,6 +514,123 @@ TEST_F(UndoTest, AnAttributeUndoRemovesTheStoredValueItCreated) {
     struct stat st {};
     ASSERT_EQ(::stat(readOnly.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+// A stored value in one of the layouts other programs write: the hex text, a NUL, then a
+// version number twice and that version's fields (little-endian, aligned as they are).
+std::string foreignValue(unsigned version, std::uint32_t bits) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%x", bits);
+    std::string value = std::string(hex) + '\0';
+    const auto put = [&value](std::uint64_t field, std::size_t bytes) {
+        while (value.size() % std::min<std::size_t>(bytes, 4) != 0) {
+            value.push_back('\0');
+        }
+        for (std::size_t i = 0; i < bytes; ++i) {
+            value.push_back(static_cast<char>((field >> (8 * i)) & 0xFF));
+        }
+    };
+    const std::uint64_t when = 132'000'000'000'000'000ULL;  // an NT time in 2019
+    put(version, 2);
+    put(version, 2);
+    if (version == 1) {
+        put(bits, 4);
+        put(0, 4);
+        for (int i = 0; i < 4; ++i) {
+            put(when + i, 8);
+        }
+    } else if (version == 3) {
+        put(0x11, 4);
+        put(bits, 4);
+        put(0, 4);
+        for (int i = 0; i < 4; ++i) {
+            put(when + i, 8);
+        }
+    } else if (version == 4) {
+        put(0x11, 4);
+        put(bits, 4);
+        put(when, 8);
+        put(when + 1, 8);
+    } else {
+        put(0x11, 4);
+        put(bits, 4);
+        put(when, 8);
+    }
+    return value;
+}
+
+// Values that other programs wrote: other versions of the encoding, the hex text, lengths this
+// program never writes, extra bytes after a value. The run rewrites them; the undo gives back
+// each byte for byte, through both names of a file that has two, and leaves alone a file that
+// took a name since.
+TEST_F(UndoTest, AnAttributeUndoPutsBackTheExactBytesOfValuesOthersWrote) {
+    if (!storesDosBits(dir)) {
+        GTEST_SKIP() << "the file system keeps no user extended attributes";
+    }
+    const auto stored = [](const std::string& path) -> std::string {
+        std::string blob(8192, '\0');
+        const ssize_t length =
+            ::lgetxattr(path.c_str(), platform::fs::kDosAttributeName, blob.data(), blob.size());
+        return length < 0 ? "(none)" : blob.substr(0, static_cast<std::size_t>(length));
+    };
+    const auto store = [](const std::string& path, const std::string& value) {
+        ASSERT_EQ(::lsetxattr(path.c_str(), platform::fs::kDosAttributeName, value.data(),
+                              value.size(), 0),
+                  0)
+            << path;
+    };
+    struct Foreign {
+        const char* name;
+        std::string value;
+        bool folder = false;
+    };
+    const Foreign values[] = {
+        {"hex text.txt", "0x20"},
+        {"hex text and nul.txt", std::string("0X22\0", 5)},
+        {"version 1.txt", foreignValue(1, 0x20)},
+        {"version 3.txt", foreignValue(3, 0x20)},
+        {"version 4.txt", foreignValue(4, 0x22)},
+        {"version 5 and more.txt", foreignValue(5, 0x20) + "trailing bytes"},
+        {"version 9.txt", foreignValue(9, 0x20)},
+        {"long.txt", foreignValue(3, 0x20) + std::string(3000, 'x')},
+        {"version 3 folder", foreignValue(3, 0x10), true},
+        {"hex folder", "0x10", true},
+    };
+    std::map<std::string, std::string> before;
+    for (const Foreign& value : values) {
+        const std::string path =
+            value.folder ? dir.mkdir(value.name) : testsupport::writeFile(dir, value.name, "x", 1);
+        store(path, value.value);
+        before[value.name] = value.value;
+    }
+    // A second name of one of them, and a file that another will replace after the run.
+    ASSERT_EQ(::link(dir.file("version 3.txt").c_str(), dir.file("version 3 link.txt").c_str()), 0);
+    before["version 3 link.txt"] = before["version 3.txt"];
+    const std::string replaced = testsupport::writeFile(dir, "replaced.txt", "r", 1);
+    store(replaced, "0x20");
+    h.inputs.dirsTicked = true;
+    h.loadFolder(dir.path());
+    h.inputs.mode = runs::NamingMode::None;
+    h.inputs.attributeRun = true;
+    h.inputs.attrib.chkS = 1;
+    h.run();
+    ASSERT_EQ(h.state.warningCount, 0) << h.lines().join('\n').toStdString();
+    for (const auto& [name, value] : before) {
+        ASSERT_NE(stored(dir.file(name)), value) << name << ": the run left it";
+    }
+    // Made while the old file exists, so that it cannot be given the old one's inode.
+    const std::string fresh = testsupport::writeFile(dir, "fresh", "f", 1);
+    store(fresh, std::string("0x1\0", 4));
+    ASSERT_EQ(std::rename(fresh.c_str(), replaced.c_str()), 0);
+
+    ASSERT_TRUE(h.undo());
+    for (const auto& [name, value] : before) {
+        EXPECT_EQ(stored(dir.file(name)), value) << name;
+    }
+    EXPECT_EQ(stored(replaced), std::string("0x1\0", 4));
+    const QStringList warned = h.lines().filter(QStringLiteral("WARNING!"));
+    ASSERT_EQ(warned.size(), 1) << h.lines().join('\n').toStdString();
+    EXPECT_TRUE(warned[0].contains(QStringLiteral("replaced.txt"))) << warned[0].toStdString();
 }
 
 class FreeSelectUndoTest : public UndoTest {};

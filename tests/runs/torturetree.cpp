@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <set>
 #include <vector>
@@ -79,9 +81,12 @@ Entry entryAt(const std::string& path, bool besideTree) {
     if (besideTree) {
         e.changedNs = nanoseconds(st.st_ctim);
     }
-    char stored[256];
+    // Big enough for the longest value the trees hold (other programs' included).
+    char stored[8192];
     const ssize_t size = ::lgetxattr(path.c_str(), pfs::kDosAttributeName, stored, sizeof stored);
-    e.stored = size >= 0 ? std::string(stored, static_cast<std::size_t>(size)) : "-";
+    e.stored = size >= 0         ? std::string(stored, static_cast<std::size_t>(size))
+               : errno == ERANGE ? "(longer than the test reads)"
+                                 : "-";
     if (S_ISDIR(st.st_mode)) {
         e.kind = 'd';
         e.links = 0;  // counts the sub-folders, which the entries below show themselves
@@ -313,6 +318,56 @@ const char* const kStems[] = {
 const char* const kExtensions[] = {"",     ".txt", ".TXT", ".mp3",    ".jpg",  ".png",
                                    ".bmp", ".gif", ".dll", ".tar.gz", ".html", "."};
 
+// A stored DOS attribute value as other programs write it, never as this one does: the bare hex
+// text (with or without its NUL), the older and newer versions of the binary layout, a version
+// nobody knows, extra bytes after a value, a value far longer than any the program writes, an
+// empty one.
+std::string foreignValue(Rng& rng) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(pick(rng, 0, 0x3F)) & 0x37;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, chance(rng, 0.5) ? "0x%x" : "0X%X", bits);
+    std::string value = hex;
+    const int form = pick(rng, 0, 7);
+    if (form == 0) {
+        return value;
+    }
+    value.push_back('\0');
+    if (form == 1) {
+        return value;
+    }
+    if (form == 7) {
+        return chance(rng, 0.5) ? std::string() : value + std::string(1500, 'z');
+    }
+    const auto put = [&value](std::uint64_t field, std::size_t bytes) {
+        while (value.size() % std::min<std::size_t>(bytes, 4) != 0) {
+            value.push_back('\0');
+        }
+        for (std::size_t i = 0; i < bytes; ++i) {
+            value.push_back(static_cast<char>((field >> (8 * i)) & 0xFF));
+        }
+    };
+    const unsigned version = form == 2 ? 1 : form == 3 ? 3 : form == 4 ? 4 : form == 5 ? 5 : 8;
+    const std::uint64_t when =
+        131'000'000'000'000'000ULL + static_cast<std::uint64_t>(pick(rng, 0, 1'000'000));
+    put(version, 2);
+    put(version, 2);
+    if (version != 1) {
+        put(pick(rng, 0, 1) != 0 ? 0x11 : 0x01, 4);  // which fields are valid
+    }
+    put(bits, 4);
+    const int times = version == 1 || version == 3 ? 4 : version == 4 ? 2 : 1;
+    if (version == 1 || version == 3) {
+        put(0, 4);
+    }
+    for (int i = 0; i < times; ++i) {
+        put(when + static_cast<std::uint64_t>(i), 8);
+    }
+    if (chance(rng, 0.3)) {
+        value += "extra";
+    }
+    return value;
+}
+
 std::string asciiFlipped(std::string name) {
     for (char& c : name) {
         if (c >= 'a' && c <= 'z') {
@@ -342,6 +397,9 @@ public:
     void build() {
         folders_.push_back(root_);
         fillFolder(root_, 0);
+        if (chance(rng_, 0.25)) {
+            crowd(oneFolder());
+        }
         addLinks();
         if (chance(rng_, 0.7)) {
             const std::string fifo = freeName(oneFolder(), "fifo");
@@ -407,9 +465,13 @@ private:
         dress(path);
     }
 
-    // Stored attributes on some entries, times with nanoseconds on every file.
+    // Stored attributes on some entries, some of them as other programs write them (a file
+    // system without user attributes keeps none), times with nanoseconds on every file.
     void dress(const std::string& path) {
-        if (chance(rng_, 0.4)) {
+        if (chance(rng_, 0.15)) {
+            const std::string value = foreignValue(rng_);
+            ::lsetxattr(path.c_str(), pfs::kDosAttributeName, value.data(), value.size(), 0);
+        } else if (chance(rng_, 0.4)) {
             const std::uint32_t bits = static_cast<std::uint32_t>(pick(rng_, 0, 63)) &
                                        (pfs::ReadOnly | pfs::Hidden | pfs::System | pfs::Archive);
             EXPECT_TRUE(pfs::setAttributes(path, bits).ok()) << printable(path);
@@ -443,6 +505,33 @@ private:
                     writeFile(folder + "/" + twin);
                 }
             }
+        }
+    }
+
+    // A folder of more items than the runs take one by one, so that the attribute and date runs
+    // act on it with several threads, with names of one file (hard links) among its items.
+    void crowd(const std::string& parent) {
+        const std::string folder = freeName(parent, "crowd");
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0) << printable(folder);
+        folders_.push_back(folder);
+        const int count = pick(rng_, 260, 420);
+        std::vector<std::string> made;
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "c%04d.txt", i);
+            const std::string path = folder + "/" + name;
+            writeFile(path);
+            made.push_back(path);
+        }
+        for (int links = pick(rng_, 2, 6); links > 0; --links) {
+            const std::string& original =
+                made[static_cast<std::size_t>(pick(rng_, 0, static_cast<int>(made.size()) - 1))];
+            // Beside the original in the list, or anywhere in it.
+            const std::string hard =
+                chance(rng_, 0.5)
+                    ? freeName(folder, original.substr(folder.size() + 1) + " 2")
+                    : freeName(folder, "c" + std::to_string(pick(rng_, 0, count)) + " hard.txt");
+            EXPECT_EQ(::link(original.c_str(), hard.c_str()), 0) << printable(hard);
         }
     }
 

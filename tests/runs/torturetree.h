@@ -67,8 +67,10 @@ bool exists(const std::string& path);
 // Fills the folder `root` with a random tree: nested folders; names that are not UTF-8,
 // Latin-1, both Unicode forms, control characters, a leading "-", 250 bytes and more,
 // case-only twins; files of random bytes, small MPEG audio files and pictures, with stored
-// attributes, odd permissions and times to the nanosecond; links to files, to folders, into
-// `outside`, to nothing and to themselves; hard links; a FIFO.
+// attributes (some in the forms other programs write: the hex text, other versions of the
+// layout, odd lengths, extra bytes), odd permissions and times to the nanosecond; links to
+// files, to folders, into `outside`, to nothing and to themselves; hard links; a FIFO; in some
+// trees a folder of more items than a run takes one by one, hard links among them.
 void buildTree(Rng& rng, const std::string& root, const std::string& outside);
 
 // Creates `outside`: a file and a folder "victim" with a few files that links point to.
