@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 #include "platform/errortext.h"
 #include "platform/filesystem.h"
@@ -424,14 +425,14 @@ int putStored(OpenedEntry& entry, const std::string* blob, mode_t mode) {
     return result;
 }
 
-// Writes or drops the stored value; 0, or the failure with errno set.
+// Writes or drops the stored value of an entry whose permissions are now `mode`; 0, or the
+// failure with errno set.
 int storeValue(OpenedEntry& entry, const StoredValue& stored, const StoredPlan& plan, bool isFolder,
-               bool gainsWrite, mode_t oldMode) {
+               mode_t mode) {
     // Like Samba, a folder's value also carries Directory.
     const std::uint32_t bits = plan.bits | (isFolder ? std::uint32_t{Directory} : 0);
     const std::string blob = dosattrib::encode(bits, plan.valid ? stored.blob : std::string());
-    // A file made writable already needs no loan.
-    return putStored(entry, plan.drop ? nullptr : &blob, gainsWrite ? oldMode | S_IWUSR : oldMode);
+    return putStored(entry, plan.drop ? nullptr : &blob, mode);
 }
 
 // The stored value as it was before a change that cannot be completed.
@@ -441,6 +442,42 @@ void restoreStored(OpenedEntry& entry, const StoredValue& stored) {
     } else {
         entry.removeStored();
     }
+}
+
+// Gives an opened entry the permissions `newMode` and, with `store`, a new stored value (`store`
+// is told the permissions the entry has at that moment and answers 0, or the failure with errno
+// set). Writable before the value is stored, read-only only after; a step that fails takes back
+// what was done, so the entry stays as it was (`stored`: its value before).
+Status changeModeAndStore(OpenedEntry& entry, std::string_view folderPath, const std::string& name,
+                          mode_t oldMode, mode_t newMode, const StoredValue& stored,
+                          const std::function<int(mode_t)>& store) {
+    // Built only for a failure.
+    const auto shown = [&] { return shownPath(folderPath, name); };
+    const bool gainsWrite = newMode != oldMode && (newMode & kWriteBits) != 0;
+    if (gainsWrite) {
+        if (const int error = entry.changeMode(newMode); error != 0) {
+            return modeFailure(shown(), " writable", error);
+        }
+    }
+    if (store && store(gainsWrite ? newMode : oldMode) != 0) {
+        const int error = errno;
+        if (gainsWrite) {
+            entry.changeMode(oldMode);
+        }
+        if (error == ENOTSUP) {
+            return cannotStoreFailure(shown());
+        }
+        return systemFailure("cannot store the attributes of " + quoted(shown()), error);
+    }
+    if (newMode != oldMode && !gainsWrite) {
+        if (const int error = entry.changeMode(newMode); error != 0) {
+            if (store) {
+                restoreStored(entry, stored);
+            }
+            return modeFailure(shown(), " read-only", error);
+        }
+    }
+    return Status::success();
 }
 
 // The change on an entry already opened whose stored value (`stored`) was read through it.
@@ -465,33 +502,12 @@ Status setAttributesOn(OpenedEntry& entry, const std::string& name, std::string_
         return cannotStoreFailure(shown());
     }
 
-    // Make the file writable before storing and read-only only after.
-    const bool gainsWrite = newMode != oldMode && (newMode & kWriteBits) != 0;
-    if (gainsWrite) {
-        if (const int error = entry.changeMode(newMode); error != 0) {
-            return modeFailure(shown(), " writable", error);
-        }
+    if (!plan.write && !plan.drop) {
+        return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, {});
     }
-    const bool storing = plan.write || plan.drop;
-    if (storing && storeValue(entry, stored, plan, isFolder, gainsWrite, oldMode) != 0) {
-        const int error = errno;
-        if (gainsWrite) {
-            entry.changeMode(oldMode);
-        }
-        if (error == ENOTSUP) {
-            return cannotStoreFailure(shown());
-        }
-        return systemFailure("cannot store the attributes of " + quoted(shown()), error);
-    }
-    if (newMode != oldMode && !gainsWrite) {
-        if (const int error = entry.changeMode(newMode); error != 0) {
-            if (storing) {
-                restoreStored(entry, stored);
-            }
-            return modeFailure(shown(), " read-only", error);
-        }
-    }
-    return Status::success();
+    return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, [&](mode_t mode) {
+        return storeValue(entry, stored, plan, isFolder, mode);
+    });
 }
 
 }  // namespace
@@ -539,33 +555,12 @@ Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
     }
     const mode_t oldMode = st.st_mode & 07777;
     const mode_t newMode = mode != 0 ? static_cast<mode_t>(mode & 07777) : oldMode;
-    // Writable before the value is stored, read-only only after.
-    const bool gainsWrite = newMode != oldMode && (newMode & kWriteBits) != 0;
-    if (gainsWrite) {
-        if (const int error = entry.changeMode(newMode); error != 0) {
-            return modeFailure(shown(), " writable", error);
-        }
+    if (valueAsWas) {
+        return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, {});
     }
-    if (!valueAsWas && putStored(entry, storedValue ? &*storedValue : nullptr,
-                                 gainsWrite ? newMode : oldMode) != 0) {
-        const int error = errno;
-        if (gainsWrite) {
-            entry.changeMode(oldMode);
-        }
-        if (error == ENOTSUP) {
-            return cannotStoreFailure(shown());
-        }
-        return systemFailure("cannot store the attributes of " + quoted(shown()), error);
-    }
-    if (newMode != oldMode && !gainsWrite) {
-        if (const int error = entry.changeMode(newMode); error != 0) {
-            if (!valueAsWas) {
-                restoreStored(entry, stored);
-            }
-            return modeFailure(shown(), " read-only", error);
-        }
-    }
-    return Status::success();
+    return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, [&](mode_t now) {
+        return putStored(entry, storedValue ? &*storedValue : nullptr, now);
+    });
 }
 
 Status setAttributes(const std::string& path, std::uint32_t wanted, bool dropStoredValue) {

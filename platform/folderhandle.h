@@ -14,18 +14,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/entryid.h"
 #include "platform/result.h"
 
 namespace platform::fs {
 
 // Which folder a handle is, whatever path reached it: an undo compares it with the folder the
 // run acted in, so a folder replaced since (by a link or anything else) is never taken for it.
-struct FolderId {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool known() const { return device != 0 || inode != 0; }
-    bool operator==(const FolderId&) const = default;
-};
+using FolderId = EntryId;
 
 class FolderHandle {
 public:
