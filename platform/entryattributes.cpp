@@ -526,7 +526,7 @@ Status setAttributesAt(int folder, const std::string& name, std::uint32_t wanted
 }
 
 Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
-                      const std::optional<std::string>& storedValue, unsigned mode,
+                      const std::optional<std::string>& storedValue, std::optional<unsigned> mode,
                       std::string_view folderPath) {
     const auto shown = [&] { return shownPath(folderPath, name); };
     if (hasNul(name)) {
@@ -554,7 +554,7 @@ Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
         return cannotStoreFailure(shown());
     }
     const mode_t oldMode = st.st_mode & 07777;
-    const mode_t newMode = mode != 0 ? static_cast<mode_t>(mode & 07777) : oldMode;
+    const mode_t newMode = mode ? static_cast<mode_t>(*mode & 07777) : oldMode;
     if (valueAsWas) {
         return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, {});
     }

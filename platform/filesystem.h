@@ -98,12 +98,12 @@ Status setAttributesAt(int folder, const std::string& name, std::uint32_t attrib
 Status setPermissionsAt(int folder, const std::string& name, unsigned mode,
                         std::string_view folderPath = {});
 // Puts an entry back as a change found it: the stored value exactly as `storedValue` holds it
-// (none: a value there goes) and, unless `mode` is 0, the permission bits `mode`. Only the
+// (none: a value there goes) and, when `mode` is given, the permission bits `mode`. Only the
 // entry `expected` (when known) is changed, never a symbolic link nor what took the name since:
 // those fail with a reason, untouched. A step that fails leaves the entry as it was.
 // `folderPath` as for entryStateAt.
 Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
-                      const std::optional<std::string>& storedValue, unsigned mode,
+                      const std::optional<std::string>& storedValue, std::optional<unsigned> mode,
                       std::string_view folderPath = {});
 // A look and a change in one: the entry is opened once, its state (as entryStateAt reads it)
 // handed to `decide`, and the bits `decide` answers set through that same handle (as

@@ -27,11 +27,11 @@ void report(RunContext& ctx, const QString& line) {
 
 // The permission bits to put back: a file's whole write bits as they were (read-only lives in
 // them); a folder's never change.
-unsigned oldModeOf(const FileUndoRecord& record) {
+std::optional<unsigned> oldModeOf(const FileUndoRecord& record) {
     return record.oldMode;
 }
-unsigned oldModeOf(const DirUndoRecord&) {
-    return 0;
+std::optional<unsigned> oldModeOf(const DirUndoRecord&) {
+    return std::nullopt;
 }
 
 // Puts one item's four bits back, as the exact stored bytes and permissions it had before the

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 #include "platform/entryid.h"
@@ -46,8 +47,8 @@ struct FileUndoRecord {
     // Unknown (no check) for journals of old.
     platform::fs::EntryId entryId;
     // Permission bits before an attribute run (read-only lives in them), so the undo gives
-    // back exactly the write bits the file had; 0 when they could not be read.
-    unsigned oldMode = 0;
+    // back exactly the write bits the file had (0 among them); none when they could not be read.
+    std::optional<unsigned> oldMode;
     // The times a date run changed (ChangedTime bits): the undo puts back only those.
     std::uint8_t changedTimes = 0;
     // Times before a date run. Besides the texts the journal keeps the exact values, so the

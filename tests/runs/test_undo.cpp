@@ -485,6 +485,9 @@ TEST_F(UndoTest, AnAttributeUndoRemovesTheStoredValueItCreated) {
     testsupport::writeFile(dir, "plain.txt", "1", 1);
     const std::string readOnly = testsupport::writeFile(dir, "readonly.txt", "2", 2);
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    // No permission bit at all is a mode like any other, not an unknown one.
+    const std::string locked = testsupport::writeFile(dir, "locked.txt", "4", 4);
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
     const std::string had = testsupport::writeFile(dir, "had.txt", "3", 3);
     ASSERT_TRUE(platform::fs::setAttributes(had, platform::fs::Hidden).ok());
     dir.mkdir("folder");
@@ -502,18 +505,23 @@ TEST_F(UndoTest, AnAttributeUndoRemovesTheStoredValueItCreated) {
     h.inputs.attributeRun = true;
     h.inputs.attrib.chkA = 1;
     h.inputs.attrib.chkS = 1;
+    h.inputs.attrib.chkR = 0;
     h.run();
-    ASSERT_EQ(h.state.lastRunFileCount, 3);
+    ASSERT_EQ(h.state.lastRunFileCount, 4);
     ASSERT_EQ(h.state.lastRunDirCount, 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(locked.c_str(), &st), 0);
+    ASSERT_NE(st.st_mode & 07777, 0u) << "the run was to clear read-only";
 
     ASSERT_TRUE(h.undo());
     EXPECT_EQ(h.state.warningCount, 0) << h.lines().join('\n').toStdString();
     for (const auto& [name, value] : before) {
         EXPECT_EQ(stored(dir.file(name)), value) << name;
     }
-    struct stat st {};
     ASSERT_EQ(::stat(readOnly.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
+    ASSERT_EQ(::stat(locked.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0u);
 }
 
 // A stored value in one of the layouts other programs write: the hex text, a NUL, then a
