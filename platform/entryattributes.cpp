@@ -287,8 +287,7 @@ EntryState stateOf(OpenedEntry& entry, const std::string& name, StoredValue& sto
     state.link = entry.isLink();
     state.kind = state.link ? Kind::Other : kindFromMode(entry.st().st_mode);
     state.mode = static_cast<unsigned>(entry.st().st_mode & 07777);
-    state.id = {static_cast<std::uint64_t>(entry.st().st_dev),
-                static_cast<std::uint64_t>(entry.st().st_ino)};
+    state.id = idOf(entry.st());
     state.links = static_cast<unsigned>(entry.st().st_nlink);
     if (state.link) {
         state.attributes = isDotName(lastName(name)) ? std::uint32_t{Hidden} : std::uint32_t{0};
@@ -540,8 +539,7 @@ Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
         return linkFailure(shown());
     }
     const struct stat& st = entry.st();
-    if (expected.known() && (static_cast<std::uint64_t>(st.st_dev) != expected.device ||
-                             static_cast<std::uint64_t>(st.st_ino) != expected.inode)) {
+    if (expected.known() && idOf(st) != expected) {
         return notTheSameEntry(shown());
     }
     const StoredValue stored = entry.readStored();
@@ -636,7 +634,7 @@ Result<EntryTimes> timesOf(int folder, const char* name, int flags, std::string_
     times.modified = st.st_mtim;
     entry.isLink = S_ISLNK(st.st_mode);
     entry.kind = entry.isLink ? Kind::Other : kindFromMode(st.st_mode);
-    entry.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    entry.id = idOf(st);
     entry.links = static_cast<unsigned>(st.st_nlink);
     return entry;
 }
@@ -745,8 +743,7 @@ TimesRestore restoreTimesAt(int folder, const std::string& name, EntryId expecte
         struct stat now {};
         if (fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
             error = errno;
-        } else if (static_cast<std::uint64_t>(now.st_ino) != found.id.inode ||
-                   static_cast<std::uint64_t>(now.st_dev) != found.id.device) {
+        } else if (idOf(now) != found.id) {
             result.sameEntry = false;
             return finish(notTheSameEntry(shown()));
         } else {

@@ -3,6 +3,8 @@
 // Two hard links of one file have the same identity.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 
 namespace platform::fs {
@@ -13,5 +15,9 @@ struct EntryId {
     bool known() const { return device != 0 || inode != 0; }
     bool operator==(const EntryId&) const = default;
 };
+
+inline EntryId idOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
 
 }  // namespace platform::fs

@@ -30,10 +30,6 @@ bool isPlainName(const std::string& name) {
            !hasNul(name);
 }
 
-FolderId idOf(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
 // What stands at `name` in `folder`, for the reason of a walk that could not go on.
 LevelStop classify(int folder, const std::string& name, int error) {
     if (error == ENOENT) {

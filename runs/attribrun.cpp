@@ -6,6 +6,8 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "filelists/rowtext.h"
@@ -176,9 +178,9 @@ void reportItem(RunContext& ctx, LetterTexts& letters, const AttribSlot& slot, b
     }
     const QString& newText = letters.of(newValue);
     const unsigned oldMode = change.before->mode;
-    const bool hadStored = change.before->hasStoredAttributes;
-    const QByteArray oldStored =
-        hadStored ? QByteArray::fromStdString(change.before->storedValue) : QByteArray();
+    std::optional<std::string> oldStored = change.before->hasStoredAttributes
+                                               ? std::optional(change.before->storedValue)
+                                               : std::nullopt;
     const fs::EntryId entryId = change.before->id;
     if (!change.written) {
         warn(ctx, isDir, item, oldText, newText, platform::fromNativePath(change.written.reason()));
@@ -199,8 +201,7 @@ void reportItem(RunContext& ctx, LetterTexts& letters, const AttribSlot& slot, b
         record.oldAttributes = static_cast<int>(oldValue);
         record.newAttribText = newText;
         record.oldAttribText = oldText;
-        record.hadStoredAttributes = hadStored;
-        record.oldStoredValue = oldStored;
+        record.oldStoredValue = std::move(oldStored);
         record.entryId = entryId;
         putJournalRecord(state.undoDirs, state.dirsRenamedCount, std::move(record));
     } else {
@@ -214,8 +215,7 @@ void reportItem(RunContext& ctx, LetterTexts& letters, const AttribSlot& slot, b
         record.oldMode = oldMode;
         record.newAttribText = newText;
         record.oldAttribText = oldText;
-        record.hadStoredAttributes = hadStored;
-        record.oldStoredValue = oldStored;
+        record.oldStoredValue = std::move(oldStored);
         record.entryId = entryId;
         putJournalRecord(state.undoFiles, state.filesRenamedCount, std::move(record));
     }

@@ -68,7 +68,8 @@ QString unknownAttribText(const AttribOptions* boxes);
 //     log.txt, with the folder as prefix when ctx.showFullPath is set;
 //   - filesRenamedCount or dirsRenamedCount rises, its label shows " Files Changed." /
 //     " Directories Changed.", and a journal record (oldName, folder, oldAttributes,
-//     newAttribText, oldAttribText) is appended; also in simulation.
+//     the entry, its stored value's bytes and, for a file, its permissions, newAttribText,
+//     oldAttribText) is appended; also in simulation.
 // A name beginning with "." is hidden by its name, so the hidden box cannot clear it: the item
 // keeps its hidden bit, and when that was the only change asked it gets the warning line.
 // A failure on one item (vanished, refused by the file system) is the line "WARNING! File

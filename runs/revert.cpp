@@ -44,15 +44,11 @@ void revertAttributeRecord(RunContext& ctx, const Record& record, bool isDir) {
     try {
         const platform::Result<const fs::FolderHandle*> folder =
             itemFolder(ctx, record.folder, record.folderId);
-        const std::optional<std::string> oldStored =
-            record.hadStoredAttributes
-                ? std::optional<std::string>(record.oldStoredValue.toStdString())
-                : std::nullopt;
         const platform::Status status =
-            folder
-                ? fs::restoreEntryAt((*folder)->fd(), platform::nativePath(record.oldName),
-                                     record.entryId, oldStored, oldModeOf(record), ctx.walkedNative)
-                : folder.status();
+            folder ? fs::restoreEntryAt((*folder)->fd(), platform::nativePath(record.oldName),
+                                        record.entryId, record.oldStoredValue, oldModeOf(record),
+                                        ctx.walkedNative)
+                   : folder.status();
         reason = platform::fromNativePath(status.reason());
         if (status) {
             report(ctx, (isDir ? QStringLiteral("Directory Attribute Changed: ")
@@ -99,12 +95,7 @@ const TimeLine kTimeLines[] = {
 
 void revertDateRecord(RunContext& ctx, const platform::LocalClock& clock,
                       const FileUndoRecord& record) {
-    // A record that does not say which times its run changed (one of old) puts all back.
-    const std::uint8_t changed =
-        record.changedTimes != 0
-            ? record.changedTimes
-            : static_cast<std::uint8_t>(kCreatedTimeChanged | kAccessedTimeChanged |
-                                        kModifiedTimeChanged);
+    const std::uint8_t changed = record.changedTimes;
     FileDatesOutcome outcome;
     try {
         const platform::Result<const fs::FolderHandle*> folder =

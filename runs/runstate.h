@@ -4,7 +4,6 @@
 // (errorsLogged lives in engine/log.h, since the engine's log sets it.)
 #pragma once
 
-#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -14,6 +13,7 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/entryid.h"
@@ -39,12 +39,10 @@ struct FileUndoRecord {
     int oldAttributes = 0;  // attribute bits before an attribute run (1, 2, 4, 32)
     QString newAttribText;  // "RHSA" with "-" for clear bits, after an attribute run
     QString oldAttribText;  // the same before it
-    // Whether user.DOSATTRIB existed before an attribute run, and its exact bytes then: the
-    // undo puts those back (whoever wrote them), and removes a value the run made.
-    bool hadStoredAttributes = true;
-    QByteArray oldStoredValue;
+    // The exact bytes of user.DOSATTRIB before an attribute run, none where there was none:
+    // the undo puts those back (whoever wrote them), and removes a value the run made.
+    std::optional<std::string> oldStoredValue;
     // The entry an attribute or date run changed: the undo acts on that very entry only.
-    // Unknown (no check) for journals of old.
     platform::fs::EntryId entryId;
     // Permission bits before an attribute run (read-only lives in them), so the undo gives
     // back exactly the write bits the file had (0 among them); none when they could not be read.
@@ -70,8 +68,7 @@ struct DirUndoRecord {
     int oldAttributes = 0;
     QString newAttribText;
     QString oldAttribText;
-    bool hadStoredAttributes = true;
-    QByteArray oldStoredValue;
+    std::optional<std::string> oldStoredValue;
     platform::fs::EntryId entryId;
 };
 

@@ -26,6 +26,7 @@
 #include "platform/localetext.h"
 #include "platform/widgets/busy.h"
 #include "tests/runs/driverharness.h"
+#include "tests/support/foreigndosattrib.h"
 
 namespace {
 
@@ -525,46 +526,12 @@ TEST_F(UndoTest, AnAttributeUndoRemovesTheStoredValueItCreated) {
 }
 
 // A stored value in one of the layouts other programs write: the hex text, a NUL, then a
-// version number twice and that version's fields (little-endian, aligned as they are).
+// version number twice and that version's fields.
 std::string foreignValue(unsigned version, std::uint32_t bits) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%x", bits);
-    std::string value = std::string(hex) + '\0';
-    const auto put = [&value](std::uint64_t field, std::size_t bytes) {
-        while (value.size() % std::min<std::size_t>(bytes, 4) != 0) {
-            value.push_back('\0');
-        }
-        for (std::size_t i = 0; i < bytes; ++i) {
-            value.push_back(static_cast<char>((field >> (8 * i)) & 0xFF));
-        }
-    };
     const std::uint64_t when = 132'000'000'000'000'000ULL;  // an NT time in 2019
-    put(version, 2);
-    put(version, 2);
-    if (version == 1) {
-        put(bits, 4);
-        put(0, 4);
-        for (int i = 0; i < 4; ++i) {
-            put(when + i, 8);
-        }
-    } else if (version == 3) {
-        put(0x11, 4);
-        put(bits, 4);
-        put(0, 4);
-        for (int i = 0; i < 4; ++i) {
-            put(when + i, 8);
-        }
-    } else if (version == 4) {
-        put(0x11, 4);
-        put(bits, 4);
-        put(when, 8);
-        put(when + 1, 8);
-    } else {
-        put(0x11, 4);
-        put(bits, 4);
-        put(when, 8);
-    }
-    return value;
+    return testsupport::foreignDosAttributeValue(std::string(hex) + '\0', version, bits, when);
 }
 
 // Values that other programs wrote: other versions of the encoding, the hex text, lengths this

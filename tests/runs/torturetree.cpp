@@ -20,6 +20,7 @@
 
 #include "platform/filesystem.h"
 #include "tests/runs/driverharness.h"
+#include "tests/support/foreigndosattrib.h"
 
 namespace torture {
 
@@ -338,30 +339,12 @@ std::string foreignValue(Rng& rng) {
     if (form == 7) {
         return chance(rng, 0.5) ? std::string() : value + std::string(1500, 'z');
     }
-    const auto put = [&value](std::uint64_t field, std::size_t bytes) {
-        while (value.size() % std::min<std::size_t>(bytes, 4) != 0) {
-            value.push_back('\0');
-        }
-        for (std::size_t i = 0; i < bytes; ++i) {
-            value.push_back(static_cast<char>((field >> (8 * i)) & 0xFF));
-        }
-    };
     const unsigned version = form == 2 ? 1 : form == 3 ? 3 : form == 4 ? 4 : form == 5 ? 5 : 8;
     const std::uint64_t when =
         131'000'000'000'000'000ULL + static_cast<std::uint64_t>(pick(rng, 0, 1'000'000));
-    put(version, 2);
-    put(version, 2);
-    if (version != 1) {
-        put(pick(rng, 0, 1) != 0 ? 0x11 : 0x01, 4);  // which fields are valid
-    }
-    put(bits, 4);
-    const int times = version == 1 || version == 3 ? 4 : version == 4 ? 2 : 1;
-    if (version == 1 || version == 3) {
-        put(0, 4);
-    }
-    for (int i = 0; i < times; ++i) {
-        put(when + static_cast<std::uint64_t>(i), 8);
-    }
+    // Which fields are valid (version 1 has no such field, and draws nothing for it).
+    const std::uint32_t valid = version != 1 && pick(rng, 0, 1) != 0 ? 0x11 : 0x01;
+    value = testsupport::foreignDosAttributeValue(value, version, bits, when, valid);
     if (chance(rng, 0.3)) {
         value += "extra";
     }
