@@ -1,10 +1,18 @@
 #include "engine/dirinfo.h"
 
+#include <QByteArrayView>
+#include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
+#include <cctype>
 #include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "engine/log.h"
+#include "platform/asciicase.h"
 #include "platform/filesystem.h"
 #include "platform/programfolder.h"
 #include "platform/win1252.h"
@@ -22,6 +30,102 @@ bool addTo(qint64& total, qint64 amount) {
     }
     total += amount;
     return true;
+}
+
+// The bytes without a character the read cut in two at their end.
+std::string_view withoutCutCharacter(std::string_view bytes) {
+    const std::size_t back = std::min<std::size_t>(bytes.size(), 3);
+    for (std::size_t i = 1; i <= back; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - i]);
+        if ((byte & 0xC0) != 0x80) {
+            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            return length > i ? bytes.substr(0, bytes.size() - i) : bytes;
+        }
+    }
+    return bytes;
+}
+
+// The charset a page declares in a meta element, as `<meta charset="utf-8">` or
+// `<meta http-equiv="Content-Type" content="text/html; charset=utf-8">` write it, in lower case.
+std::string declaredCharset(std::string_view bytes) {
+    std::string lower(bytes);
+    std::transform(lower.begin(), lower.end(), lower.begin(), platform::asciiLower<char>);
+    std::size_t at = 0;
+    while ((at = lower.find("<meta", at)) != std::string::npos) {
+        const std::size_t end = lower.find('>', at);
+        const std::string_view tag = std::string_view(lower).substr(
+            at, end == std::string::npos ? std::string::npos : end - at);
+        at += 5;
+        const std::size_t key = tag.find("charset");
+        if (key == std::string_view::npos) {
+            continue;
+        }
+        std::size_t i = key + 7;
+        const auto skip = [&](std::string_view chars) {
+            while (i < tag.size() && chars.find(tag[i]) != std::string_view::npos) {
+                ++i;
+            }
+        };
+        skip(" \t\r\n");
+        if (i >= tag.size() || tag[i] != '=') {
+            continue;
+        }
+        ++i;
+        skip(" \t\r\n\"'");
+        const std::size_t first = i;
+        while (i < tag.size() &&
+               (std::isalnum(static_cast<unsigned char>(tag[i])) != 0 ||
+                std::string_view("-_.:").find(tag[i]) != std::string_view::npos)) {
+            ++i;
+        }
+        if (i > first) {
+            return std::string(tag.substr(first, i - first));
+        }
+    }
+    return {};
+}
+
+// The page's text: in the charset its byte-order mark or a meta element declares; with none,
+// UTF-8 when the bytes are valid UTF-8, else Windows-1252 (one character per byte), which
+// also stands for the Latin-1 and ASCII labels as browsers read them.
+QString pageText(std::string_view bytes) {
+    const auto decoded = [&](QStringConverter::Encoding encoding, std::size_t skip) {
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+        return QString(decoder(
+            QByteArrayView(bytes.data() + skip, static_cast<qsizetype>(bytes.size() - skip))));
+    };
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        return decoded(QStringConverter::Utf8, 3);
+    }
+    if (bytes.starts_with("\xFF\xFE")) {
+        return decoded(QStringConverter::Utf16LE, 2);
+    }
+    if (bytes.starts_with("\xFE\xFF")) {
+        return decoded(QStringConverter::Utf16BE, 2);
+    }
+    const auto win1252 = [&] {
+        return QString::fromStdU16String(platform::win1252::decode(bytes));
+    };
+    const std::string charset = declaredCharset(bytes);
+    if (charset == "utf-8" || charset == "utf8") {
+        return decoded(QStringConverter::Utf8, 0);
+    }
+    if (charset == "iso-8859-1" || charset == "latin1" || charset == "windows-1252" ||
+        charset == "cp1252" || charset == "us-ascii" || charset == "ascii" ||
+        charset == "iso8859-1" || charset == "l1") {
+        return win1252();
+    }
+    if (!charset.empty()) {
+        QStringDecoder decoder(charset.c_str(), QStringConverter::Flag::Stateless);
+        if (decoder.isValid()) {
+            return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        }
+    }
+    const std::string_view whole = withoutCutCharacter(bytes);
+    if (QByteArrayView(whole.data(), static_cast<qsizetype>(whole.size())).isValidUtf8()) {
+        return decoded(QStringConverter::Utf8, 0);
+    }
+    return win1252();
 }
 
 }  // namespace
@@ -103,8 +207,7 @@ QString getHtmlTitle(const QString& path, int readSize) {
         return QString();
     }
     bytes.resize(*got);
-    // One character per byte, as the Windows code page reads them.
-    const QString text = QString::fromStdU16String(platform::win1252::decode(bytes));
+    const QString text = pageText(bytes);
     const qsizetype open = text.indexOf(QStringLiteral("<TITLE>"), 0, Qt::CaseInsensitive);
     const qsizetype close = text.indexOf(QStringLiteral("</TITLE>"), 0, Qt::CaseInsensitive);
     if (open < 0 || close < 0) {

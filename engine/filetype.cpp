@@ -11,6 +11,7 @@
 #include "platform/com/automation.h"
 #include "platform/com/com.h"
 #include "platform/filesystem.h"
+#include "platform/mpegtables.h"
 #include "platform/programfolder.h"
 
 namespace engine {
@@ -60,6 +61,101 @@ bool matches(const fs::ReadFile& file, const FileSignature& signature) {
     return read && *read == found.size() && found == *wanted;
 }
 
+// The frame pair look reads no further than this behind an ID3v2 tag: the search range of the
+// tag library, and room for the longest frame after it.
+constexpr std::size_t kFrameSearch = 10000;
+constexpr std::size_t kLongestFrame = 2900;
+
+// The length in bytes of the MPEG audio frame the four bytes at `at` start, or 0 when they are
+// no valid frame header (no sync, a reserved version, layer, bit rate, frequency or emphasis).
+// `kind` gets the bits a following frame of the same stream shares (version, layer, frequency).
+std::size_t frameLength(std::string_view bytes, std::size_t at, std::uint32_t* kind) {
+    if (at + 4 > bytes.size()) {
+        return 0;
+    }
+    std::uint32_t header = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        header = (header << 8) | static_cast<unsigned char>(bytes[at + i]);
+    }
+    const std::uint32_t version = (header >> 19) & 3;  // 3: MPEG 1, 2: MPEG 2, 0: MPEG 2.5
+    const std::uint32_t layer = (header >> 17) & 3;    // 3: Layer I, 2: II, 1: III
+    const std::uint32_t bitrateIndex = (header >> 12) & 15;
+    const std::uint32_t frequencyIndex = (header >> 10) & 3;
+    if ((header >> 21) != 0x7FF || version == 1 || layer == 0 || bitrateIndex == 0 ||
+        bitrateIndex == 15 || frequencyIndex == 3 || (header & 3) == 2) {
+        return 0;
+    }
+    namespace mpeg = platform::mpeg;
+    const bool mpeg1 = version == 3;
+    const mpeg::BitrateRow& bitrates =
+        mpeg1 ? (layer == 3   ? mpeg::kMpeg1Layer1
+                 : layer == 2 ? mpeg::kMpeg1Layer2
+                              : mpeg::kMpeg1Layer3)
+              : (layer == 3 ? mpeg::kLowLayer1 : mpeg::kLowLayers2And3);
+    const mpeg::FrequencyRow& frequencies = mpeg1          ? mpeg::kMpeg1Frequencies
+                                            : version == 2 ? mpeg::kMpeg2Frequencies
+                                                           : mpeg::kMpeg25Frequencies;
+    const std::size_t bitrate = static_cast<std::size_t>(bitrates[bitrateIndex]) * 1000;
+    const auto frequency = static_cast<std::size_t>(frequencies[frequencyIndex]);
+    const std::size_t padding = (header >> 9) & 1;
+    if (kind != nullptr) {
+        *kind = header & 0xFFFE0C00;
+    }
+    if (layer == 3) {
+        return (12 * bitrate / frequency + padding) * 4;
+    }
+    const std::size_t factor = layer == 1 && !mpeg1 ? 72 : 144;
+    return factor * bitrate / frequency + padding;
+}
+
+// Whether the bytes hold MPEG audio: a valid frame header within the search range behind an
+// ID3v2 tag, followed, at the length it gives, by the header of a frame of the same stream.
+// A single plausible header is what any binary file holds by chance somewhere in 10,000 bytes.
+bool holdsFramePair(std::string_view bytes, std::size_t audioStart) {
+    const std::size_t last = std::min(bytes.size(), audioStart + kFrameSearch + 1);
+    for (std::size_t at = audioStart; at < last; ++at) {
+        std::uint32_t kind = 0;
+        const std::size_t length = frameLength(bytes, at, &kind);
+        std::uint32_t nextKind = 0;
+        if (length != 0 && frameLength(bytes, at + length, &nextKind) != 0 && nextKind == kind) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where the audio starts: behind an ID3v2 tag at the start of the file (its size is stored in
+// four bytes of seven bits; a footer adds ten), else at the first byte.
+std::uint64_t audioStartOf(const fs::ReadFile& file) {
+    unsigned char header[10] = {};
+    const auto read = file.readAt(0, header, sizeof header);
+    if (!read || *read != sizeof header || header[0] != 'I' || header[1] != 'D' ||
+        header[2] != '3') {
+        return 0;
+    }
+    std::uint64_t size = 0;
+    for (int i = 6; i < 10; ++i) {
+        size = (size << 7) | (header[i] & 0x7F);
+    }
+    const bool footer = header[3] == 4 && (header[5] & 0x10) != 0;
+    return 10 + size + (footer ? 10 : 0);
+}
+
+// The frame pair look on the file, read once: up to the search range behind the ID3v2 tag.
+bool hasFramePair(const fs::ReadFile& file) {
+    const std::uint64_t start = audioStartOf(file);
+    if (start >= file.size()) {
+        return false;
+    }
+    std::string bytes(kFrameSearch + kLongestFrame + 8, '\0');
+    const auto read = file.readAt(start, bytes.data(), bytes.size());
+    if (!read) {
+        return false;
+    }
+    bytes.resize(*read);
+    return holdsFramePair(bytes, 0);
+}
+
 bool hasMpegAudio(const QString& path, orvane::_cMP3File* mp3) {
     if (com::failed(mp3->Reset())) {
         return false;
@@ -105,6 +201,7 @@ QString detectFileType(const QString& folder, const QString& name, const DetectO
     const QString path = folder + name;
     QString answer;
     std::optional<std::string> sample;
+    bool framePair = false;
     {
         // Opening refuses anything but a regular file before it could block on it.
         auto file = fs::ReadFile::open(platform::nativePath(path));
@@ -120,6 +217,9 @@ QString detectFileType(const QString& folder, const QString& name, const DetectO
         if (!answer.isEmpty() && answer != QLatin1String("wav")) {
             return answer;
         }
+        if (options.tryMp3 && mp3 != nullptr) {
+            framePair = hasFramePair(*file);
+        }
         if (options.tryText) {
             std::string bytes(kSampleSize, '\0');
             const auto read = file->readAt(0, bytes.data(), bytes.size());
@@ -132,8 +232,9 @@ QString detectFileType(const QString& folder, const QString& name, const DetectO
         }
     }
 
-    // The tag library opens the file itself, so ours is closed by now.
-    if (options.tryMp3 && mp3 != nullptr && hasMpegAudio(path, mp3)) {
+    // The tag library opens the file itself, so ours is closed by now. Its own search takes a
+    // single plausible header; detection wants a second frame where the first one ends.
+    if (framePair && hasMpegAudio(path, mp3)) {
         return QStringLiteral("mp3");
     }
     if (sample) {

@@ -1,7 +1,9 @@
 #include "engine/mp3name.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "engine/log.h"
 #include "engine/namescope.h"
@@ -10,6 +12,7 @@
 #include "media/mpegaudio.h"
 #include "orvane/com/interfaces.h"
 #include "platform/filesystem.h"
+#include "platform/genretable.h"
 #include "platform/localetext.h"
 #include "platform/programfolder.h"
 
@@ -46,21 +49,45 @@ QString textOf(const com::Bstr& value) {
 }
 
 // An ID3v2 genre without the references to the ID3v1 genre list that lead it: "(17)Rock" is
-// "Rock", "(17)" and "(17)(18)" are nothing. Only a number in brackets is a reference; any
-// other text stays whole, brackets and all: "Rock (Live)", "Relaxation :)", "(RX)", "((text".
+// "Rock", and so is " (17)Rock" (blanks before a reference go with it). Only a number in
+// brackets is a reference; any other text stays whole, brackets and all: "Rock (Live)",
+// "Relaxation :)", "(RX)", "((text". When nothing but references is left ("(17)", "(17)(18)",
+// as several taggers store a genre), the first reference is named from the genre table; a
+// number outside the table gives nothing.
 QString withoutGenreReferences(const QString& genre) {
     qsizetype start = 0;
-    while (start < genre.size() && genre[start] == u'(') {
-        qsizetype close = start + 1;
+    int first = -1;
+    for (;;) {
+        qsizetype open = start;
+        while (open < genre.size() && genre[open] == u' ') {
+            ++open;
+        }
+        if (open == genre.size() || genre[open] != u'(') {
+            break;
+        }
+        qsizetype close = open + 1;
+        int number = 0;
         while (close < genre.size() && genre[close] >= u'0' && genre[close] <= u'9') {
+            // Past the table either way; kept small so that no run of digits overflows.
+            number = std::min(number * 10 + (genre[close].unicode() - u'0'), 1000);
             ++close;
         }
-        if (close == start + 1 || close == genre.size() || genre[close] != u')') {
+        if (close == open + 1 || close == genre.size() || genre[close] != u')') {
             break;
+        }
+        if (first < 0) {
+            first = number;
         }
         start = close + 1;
     }
-    return genre.sliced(start);
+    const QString rest = genre.sliced(start);
+    if (first < 0 || !rest.trimmed().isEmpty()) {
+        return first < 0 ? genre : rest;
+    }
+    const auto& names = platform::id3::kGenreNames;
+    return std::cmp_less(first, names.size())
+               ? QString::fromUtf16(names[static_cast<std::size_t>(first)])
+               : QString();
 }
 
 template <class Interface>
@@ -205,6 +232,29 @@ public:
         return genre;
     }
 
+    // An ID3v2.4 tag keeps its year as the start of the recording time (TDRC, "2019-04-01"),
+    // which the combined year does not read: its first four digits, when it starts with them,
+    // else the combined year (the ID3v1 one).
+    QString yearText() {
+        if (options_.useId3v2) {
+            _cID3Tags* all = tags();
+            if (all && flag(all, &_cID3Tags::get_HasID3V2)) {
+                const com::ComPtr<_cID3V2Tag> tag = child(all, &_cID3Tags::get_ID3V2Tag);
+                if (tag && number(tag.get(), &_cID3V2Tag::get_Version) == 4) {
+                    const QString time = frameText(
+                        child(tag.get(), &_cID3V2Tag::get_ID3V24Tag).get(), QStringLiteral("TDRC"));
+                    const bool digits = time.size() >= 4 &&
+                                        std::all_of(time.cbegin(), time.cbegin() + 4,
+                                                    [](QChar c) { return c >= u'0' && c <= u'9'; });
+                    if (digits) {
+                        return time.left(4);
+                    }
+                }
+            }
+        }
+        return id3Text(&_cID3Tags::get_Year, &_cID3V1Tag::get_Year);
+    }
+
     // The track number alone: "05/12" gives "05"; a track of 0 or none gives nothing.
     QString trackText() {
         _cID3Tags* all = tags();
@@ -346,6 +396,10 @@ Value genreValue(Mp3Values& file) {
     return genre == QLatin1String("Unknown") ? std::nullopt : nonEmpty(genre);
 }
 
+Value yearValue(Mp3Values& file) {
+    return nonEmpty(file.yearText());
+}
+
 Value trackValue(Mp3Values& file) {
     return nonEmpty(file.trackText());
 }
@@ -383,7 +437,7 @@ constexpr Mp3Token kMp3Tokens[] = {
      TokenRole::Value},
     {"<ALBUM>", "Album", tagText<&_cID3Tags::get_Album, &_cID3V1Tag::get_Album>,
      TokenRole::Value},
-    {"<YEAR>", "Year", tagText<&_cID3Tags::get_Year, &_cID3V1Tag::get_Year>, TokenRole::Value},
+    {"<YEAR>", "Year", yearValue, TokenRole::Value},
     {"<COMMENT>", "Comment", tagText<&_cID3Tags::get_Comments, &_cID3V1Tag::get_Comments>,
      TokenRole::Value},
     {"<GENRE>", "Genre", genreValue, TokenRole::Value},

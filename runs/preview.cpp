@@ -138,7 +138,7 @@ void runPass(const PreviewJob& job, int& step) {
                 step = job.transformStep ? job.transformStep() : kStepModeTab;
                 const QString computed = job.newName(folder, name);
                 step = kStepMap;
-                newText = computed.isEmpty() ? QString() : previewText(computed);
+                newText = computed.isEmpty() ? QString() : previewText(computed, name);
             }
         }
 
@@ -169,8 +169,8 @@ void runPass(const PreviewJob& job, int& step) {
 
 }  // namespace
 
-QString previewText(const QString& newName) {
-    const TargetName target = parseNewName(newName);
+QString previewText(const QString& newName, const QString& oldName) {
+    const TargetName target = parseNewName(newName, oldName);
     return target.valid ? target.text() : QString();
 }
 

@@ -68,6 +68,7 @@ void generatePreview(const PreviewJob& job);
 // The text the preview shows for a new name: the name exactly as a run would use it (the
 // sub-folder markers "<\>" as "/", every part through the forbidden-character map, empty
 // levels dropped), or empty when the run would refuse the name and so leave the item alone.
-QString previewText(const QString& newName);
+// `oldName` is the item's name now (its control characters may stay in the new one).
+QString previewText(const QString& newName, const QString& oldName = QString());
 
 }  // namespace runs

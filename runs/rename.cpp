@@ -3,6 +3,7 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -324,7 +325,7 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
     QString leaf = newName;
     QStringList levels;
     if (!state.undoInProgress) {
-        const TargetName parsed = parseNewName(newName);
+        const TargetName parsed = parseNewName(newName, oldName);
         target = parsed.text();
         leaf = parsed.leaf;
         levels = parsed.levels;
@@ -403,7 +404,7 @@ HandRename renameByHand(const QString& folder, const QString& oldName, const QSt
     HandRename result;
     // Forbidden characters are mapped before the name is cut, so that a typed "/" or "\"
     // never moves the item.
-    const TargetName target = parseNewName(engine::replaceForbiddenChars(typed));
+    const TargetName target = parseNewName(engine::replaceForbiddenChars(typed), oldName);
     result.newName = target.text();
     if (result.newName == oldName) {
         return result;
@@ -440,14 +441,27 @@ QString TargetName::text() const {
 
 namespace {
 
-bool holdsControlCharacter(const QString& piece) {
-    return std::any_of(piece.cbegin(), piece.cend(),
-                       [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7F; });
+constexpr int kControlCount = 0x21;  // U+0000..U+001F, and U+007F counted as the last
+
+int controlIndex(QChar ch) {
+    if (ch.unicode() < 0x20) {
+        return ch.unicode();
+    }
+    return ch.unicode() == 0x7F ? 0x20 : -1;
+}
+
+// How often `text` holds each control character, added to `counts`.
+void countControls(const QString& text, std::array<int, kControlCount>& counts) {
+    for (const QChar ch : text) {
+        if (const int at = controlIndex(ch); at >= 0) {
+            ++counts[static_cast<std::size_t>(at)];
+        }
+    }
 }
 
 }  // namespace
 
-TargetName parseNewName(const QString& newName) {
+TargetName parseNewName(const QString& newName, const QString& oldName) {
     TargetName result;
     // Cut at the markers first: a name may itself contain any text, and only a real marker
     // makes a folder.
@@ -466,9 +480,16 @@ TargetName parseNewName(const QString& newName) {
     if (result.leaf.isEmpty() || isDotName(result.leaf)) {
         result.valid = false;
     }
-    result.controlCharacter =
-        holdsControlCharacter(result.leaf) ||
-        std::any_of(result.levels.cbegin(), result.levels.cend(), holdsControlCharacter);
+    std::array<int, kControlCount> gained{};
+    countControls(result.leaf, gained);
+    for (const QString& level : std::as_const(result.levels)) {
+        countControls(level, gained);
+    }
+    std::array<int, kControlCount> had{};
+    countControls(oldName, had);
+    for (std::size_t at = 0; at < gained.size(); ++at) {
+        result.controlCharacter = result.controlCharacter || gained[at] > had[at];
+    }
     if (result.controlCharacter) {
         result.valid = false;
     }

@@ -55,17 +55,19 @@ struct TargetName {
     QStringList levels;  // sub-folder levels below the item's folder, outermost first
     QString leaf;        // the item's own new name
     // False when the run refuses the name: a level or the leaf is "." or "..", or the leaf is
-    // empty (such a name would move the item out of its folder or give it no name), or a piece
-    // holds a control character.
+    // empty (such a name would move the item out of its folder or give it no name), or the
+    // name gains a control character.
     bool valid = true;
-    // A level or the leaf holds a control character (U+0000..U+001F, U+007F): a line break or
-    // a tab from a tag value or a replace, which no file manager or shell shows as one name.
+    // The levels and the leaf hold a control character (U+0000..U+001F, U+007F) the old name
+    // did not have, or more of one than it had: a line break or a tab from a tag value, a title
+    // or a pattern, which no file manager or shell shows as one name. A name keeps those it
+    // already had, so that such a file can still be renamed.
     bool controlCharacter = false;
 
     // Levels and leaf joined by "/": the final name relative to the item's folder.
     QString text() const;
 };
-TargetName parseNewName(const QString& newName);
+TargetName parseNewName(const QString& newName, const QString& oldName = QString());
 
 // Path to positions in one list of paths, so that a rename rewrites its entries without
 // scanning the list. Built on first use and built again by itself when the list was replaced

@@ -293,6 +293,9 @@ const QList<engine::FileSignature>& defaultFileSignatures() {
         };
         const auto text = [](const char* data) { return QString::fromLatin1(data); };
         return QList<engine::FileSignature>{
+            // A tar file starts with the name of its first member, which any row at the start
+            // could take for a signature ("BMW photos/" for a bitmap): its own mark goes first.
+            {258, text("ustar"), text("tar")},
             {1, text("PK"), text("zip")},
             {1, text("GIF"), text("gif")},
             {1, text("MZ"), text("exe")},
@@ -329,6 +332,30 @@ const QList<engine::FileSignature>& defaultFileSignatures() {
             {42, text("EMF"), text("emf")},
             {-128, text("TAG"), text("mp3")},
             {-18, text("TRUEVISION-XFILE"), text("tga")},
+            // Formats a user has today, by their published magic numbers, behind the rows above
+            // so that those keep answering as they always did.
+            {1, text("%PDF-"), text("pdf")},
+            {5, text("ftypM4A "), text("m4a")},
+            {5, text("ftypM4B "), text("m4b")},
+            {5, text("ftypM4V "), text("m4v")},
+            {5, text("ftypqt  "), text("mov")},
+            {5, text("ftyp3gp"), text("3gp")},
+            {5, text("ftypheic"), text("heic")},
+            {5, text("ftypavif"), text("avif")},
+            {5, text("ftyp"), text("mp4")},
+            {1, text("OggS"), text("ogg")},
+            {1, text("fLaC"), text("flac")},
+            {1, bytes("\x1F\x8B", 2), text("gz")},
+            {1, text("BZh"), text("bz2")},
+            {1, bytes("\xFD\x37\x7A\x58\x5A\x00", 6), text("xz")},
+            {1, bytes("\x37\x7A\xBC\xAF\x27\x1C", 6), text("7z")},
+            {9, text("WEBP"), text("webp")},
+            // The EBML document type, where a header of one-byte sizes puts it.
+            {25, text("webm"), text("webm")},
+            {1, bytes("\x1A\x45\xDF\xA3", 4), text("mkv")},
+            {1, text("{\\rtf"), text("rtf")},
+            {1, text("%!"), text("ps")},
+            {1, text("SQLite format 3"), text("sqlite")},
         };
     }();
     return rows;

@@ -42,7 +42,7 @@ const std::vector<Part> kParts = {
     {"platform_core",
      {"platform/result", "platform/filesystem", "platform/folderhandle", "platform/dosattrib",
       "platform/win1252", "platform/errortext", "platform/pathcodec", "platform/stretches",
-      "platform/mpegtables", "platform/entryattributes", "platform/fsdetail", "platform/asciicase",
+      "platform/mpegtables", "platform/genretable", "platform/entryattributes", "platform/fsdetail", "platform/asciicase",
       "platform/basename", "platform/entrykind", "platform/entryid"},
      {},
      QtHeaders::Forbidden},

@@ -122,6 +122,35 @@ TEST_F(DirInfoTest, HtmlTitles) {
         {"page.aspx", "<title>no</title>", ""},
         {"page.jsp", "<title>no</title>", ""},
         {"latin.html", "<title>caf\xe9</title>", "caf\xc3\xa9"},
+        // In the charset the page declares; with none, UTF-8 when its bytes are UTF-8.
+        {"meta.html",
+         "<html><head><meta charset=\"utf-8\"><title>Train Timetable \xe2\x80\x93 Summer "
+         "2024</title>",
+         "Train Timetable \xe2\x80\x93 Summer 2024"},
+        {"equiv.htm",
+         "<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+         "charset=UTF-8\"><TITLE>\xe6\x99\x82\xe5\x88\xbb\xe8\xa1\xa8</TITLE>",
+         "\xe6\x99\x82\xe5\x88\xbb\xe8\xa1\xa8"},
+        {"bom.html", "\xef\xbb\xbf<title>Caf\xc3\xa9 \xe2\x80\x93 Men\xc3\xbc</title>",
+         "Caf\xc3\xa9 \xe2\x80\x93 Men\xc3\xbc"},
+        {"undeclared.html",
+         "<title>Stra\xc3\x9f"
+         "e \xe2\x80\x93 Plan</title>",
+         "Stra\xc3\x9f"
+         "e \xe2\x80\x93 Plan"},
+        {"cjk.html", "<title>\xe6\x99\x82\xe5\x88\xbb\xe8\xa1\xa8</title>",
+         "\xe6\x99\x82\xe5\x88\xbb\xe8\xa1\xa8"},
+        // Latin-1 and Windows-1252 pages keep their names, declared or not.
+        {"win.html", "<title>\x93Caf\xe9\x94 \x96 Men\xfc</title>",
+         "\xe2\x80\x9c"
+         "Caf\xc3\xa9\xe2\x80\x9d \xe2\x80\x93 Men\xc3\xbc"},
+        {"latin1.html",
+         "<meta http-equiv=\"content-type\" content=\"text/html; charset=iso-8859-1\">"
+         "<title>Men\xfc \x96 caf\xe9</title>",
+         "Men\xc3\xbc \xe2\x80\x93 caf\xc3\xa9"},
+        // Declared Windows-1252 wins over bytes that happen to be valid UTF-8.
+        {"declared1252.html", "<meta charset=windows-1252><title>\xc3\xa9</title>",
+         "\xc3\x83\xc2\xa9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

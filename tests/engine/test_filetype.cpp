@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/programfolder.h"
+#include "settings/textlists.h"
 #include "tests/orvane/fixturebytes.h"
 #include "tests/orvane/orvaneclient.h"
 #include "tests/support/fifoguard.h"
@@ -300,6 +301,88 @@ TEST_F(FileTypeMp3, NamesReachTheLibraryAsBytes) {
     EXPECT_EQ(
         detectFileType(folder(), platform::fromNativePath(name), options(false, true), mp3.get()),
         "mp3");
+}
+
+// Files the tools that make them wrote (realtypes/make_fixtures.sh), detected with the default
+// table and both looks on: each keeps its right extension or is given it. Before, a PDF became
+// ".txt" or ".mp3", and MP4, OGG, gzip and tar files ".mp3" from one chance frame header.
+TEST_F(FileTypeMp3, RealFilesOfEveryKindGetTheirRightExtension) {
+    const QString folder = QStringLiteral(QUENZA_TEST_REALTYPES "/");
+    DetectOptions with;
+    with.signatures = settings::defaultFileSignatures();
+    with.tryText = true;
+    with.tryMp3 = true;
+    auto mp3 = createFile();
+    ASSERT_TRUE(mp3);
+    const struct {
+        const char* name;
+        const char* type;
+    } cases[] = {
+        {"Manual.PDF", "pdf"},
+        {"invoice.pdf", "pdf"},
+        {"report", "pdf"},
+        {"clip.mp4", "mp4"},
+        {"video", "mp4"},
+        {"movie.mov", "mov"},
+        {"voice.m4a", "m4a"},
+        {"podcast", "m4a"},
+        {"clip.webm", "webm"},
+        {"clip.mkv", "mkv"},
+        {"song.ogg", "ogg"},
+        {"recording", "ogg"},
+        {"track.flac", "flac"},
+        {"notes.txt.gz", "gz"},
+        {"backup", "gz"},
+        {"src.tar.gz", "gz"},
+        {"notes.bz2", "bz2"},
+        {"notes.xz", "xz"},
+        {"archive.tar", "tar"},
+        {"bundle", "tar"},
+        {"contacts.db", "sqlite"},
+        {"beep.wav", "wav"},
+        {"sample", "wav"},
+        {"thumb.webp", "webp"},
+        {"photo.jpg", "jpg"},
+        {"IMG_0001", "jpg"},
+        {"chart.png", "png"},
+        {"logo", "png"},
+        {"anim.gif", "gif"},
+        {"scan.bmp", "bmp"},
+        {"scan.tif", "tif"},
+        {"index.html", "html"},
+        {"page", "html"},
+        {"old.htm", "html"},
+        {"notes.txt", "txt"},
+        {"README", "txt"},
+        {"todo", "txt"},
+        {"tune.mp3", "mp3"},
+        {"tune2", "mp3"},
+        // The table's older row for "%!PS-Adobe" still answers first for PostScript.
+        {"manual.ps", "ai"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detectFileType(folder, QString::fromLatin1(c.name), with, mp3.get()), c.type);
+    }
+}
+
+// A frame header alone is no MPEG audio: the next frame must follow where it says.
+TEST_F(FileTypeMp3, OneChanceFrameHeaderIsNoMpegAudio) {
+    const std::string header = raw({0xFF, 0xFB, 0x90, 0x64});
+    write("one", std::string(100, 'x') + header + std::string(2000, '\x55'));
+    // The second header one byte off where the first one's 417 bytes end.
+    write("off", header + std::string(414, '\x55') + header + std::string(500, '\x55'));
+    // A second frame of another stream (48000 Hz) where the first ends.
+    write("other", header + std::string(413, '\x55') + raw({0xFF, 0xFB, 0x94, 0x64}) +
+                       std::string(500, '\x55'));
+    write("pair", std::string(100, 'x') + header + std::string(413, '\x55') + header +
+                      std::string(413, '\x55'));
+    auto mp3 = createFile();
+    ASSERT_TRUE(mp3);
+    EXPECT_EQ(detect("one", options(false, true), mp3.get()), "");
+    EXPECT_EQ(detect("off", options(false, true), mp3.get()), "");
+    EXPECT_EQ(detect("other", options(false, true), mp3.get()), "");
+    EXPECT_EQ(detect("pair", options(false, true), mp3.get()), "mp3");
 }
 
 TEST_F(FileTypeMp3, AFifoStopsEvenTheProbe) {

@@ -176,12 +176,16 @@ TEST_F(Mp3Name, GenreAndTrackRules) {
         const char* name;
     } cases[] = {
         {"(17)Rock", "05/12", "Rock|05|05"},
-        {"(17)", "0", "||"},         // a bare number in brackets and a track of 0 are missing
-        {"Jazz", "0/12", "Jazz||"},  // a track of 0 with a total is missing too
+        {"(17)", "0", "Rock||"},  // a bare reference is named; a track of 0 is missing
+        {"(255)", "1", "|1|01"},  // a reference outside the genre table names nothing
+        {"(148)", "1", "|1|01"},
+        {"(0)", "1", "Blues|1|01"},
+        {" (17)Rock", "1", "Rock|1|01"},  // a reference after a blank goes as at the start
+        {"Jazz", "0/12", "Jazz||"},       // a track of 0 with a total is missing too
         {"(1)(2)Pop", "7", "Pop|7|07"},
         {"Unknown", "x", "||"},  // no leading number: no track
         // Only leading numbers in brackets are references; other brackets belong to the text.
-        {"(17)(18)", "1", "|1|01"},
+        {"(17)(18)", "1", "Rock|1|01"},
         {"Rock (Live)", "1", "Rock (Live)|1|01"},
         {"(17)Rock (Live)", "1", "Rock (Live)|1|01"},
         {"Relaxation :)", "1", "Relaxation :)|1|01"},
@@ -204,6 +208,46 @@ TEST_F(Mp3Name, GenreAndTrackRules) {
               "T Rock 4");
     // An ID3v1.0 tag has no track.
     EXPECT_EQ(nameOf(mpegFrames() + id3v1("T", "A", 0, 17), "<TRACK>", v1only), "");
+}
+
+// Tags as taggers write them (realtags/make_fixtures.sh): an ID3v2.4 year lies in TDRC, and
+// id3lib stores a genre as a bare reference.
+TEST_F(Mp3Name, YearAndGenreOfRealTags) {
+    const struct {
+        const char* file;
+        const char* name;
+    } cases[] = {
+        {"id3v2-v23-genre17.mp3", "2001|Rock"},
+        {"eyed3-v24-tdrc.mp3", "2019|Jazz"},
+        {"eyed3-v24-v1.mp3", "1999|Other"},
+        {"mutagen-v24-genre255.mp3", "2024|"},
+        {"mutagen-v23-genre-ref-name.mp3", "2005|Rock"},
+    };
+    const QString folder = QStringLiteral(QUENZA_TEST_REALTAGS "/");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        engine::Mp3Options options;
+        options.pattern = QStringLiteral("<YEAR>|<GENRE>");
+        EXPECT_EQ(engine::mp3NewName(mp3_.get(), folder, QString::fromLatin1(c.file), options),
+                  QString::fromUtf8(c.name));
+    }
+}
+
+// An ID3v2.4 tag whose TDRC holds no year leaves the year to the ID3v1 tag.
+TEST_F(Mp3Name, AVersion4YearFallsBackToId3v1OnlyWithoutOne) {
+    const struct {
+        const char* tdrc;
+        const char* year;
+    } cases[] = {
+        {"2019-04-01T10:00", "2019"}, {"1987", "1987"}, {"", "1999"}, {"87", "1999"},
+        {"ca. 1990", "1999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tdrc);
+        const std::string file =
+            id3v2(4, {{"TIT2", "T"}, {"TDRC", c.tdrc}}) + mpegFrames() + id3v1("T", "A", 1, 17);
+        EXPECT_EQ(nameOf(file, "<YEAR>"), QString::fromLatin1(c.year));
+    }
 }
 
 TEST_F(Mp3Name, WithoutPreferringId3v2OnlyTheFrameTokensReadIt) {

@@ -177,10 +177,10 @@ TEST_F(HostileNamesTest, RunsAndUndoesKeepEveryByteAndStayInsideTheFolder) {
     window->setText(QStringLiteral("txtReplace"), QStringLiteral("A"));
     window->setCheck(QStringLiteral("chkCaseSensitive"), 1);
     QStringList lines = run(*window);
-    // A new name that still holds a control character is refused: those files keep their names.
+    // A new name may keep the control characters its old name had.
     const std::set<std::string> expected = {
-        "cAf\xe9.txt",  "cAf\xef\xbf\xbd.txt", "new\nline.txt", "tab\tname.txt",
-        "cr\rname.txt", "plAin.txt",           "sub\xe9",       "sub\xe9/inner\xe9.txt",
+        "cAf\xe9.txt",  "cAf\xef\xbf\xbd.txt", "new\nline.txt", "tAb\tnAme.txt",
+        "cr\rnAme.txt", "plAin.txt",           "sub\xe9",       "sub\xe9/inner\xe9.txt",
         "dAngling.txt", "filelink.txt",        "dirlink",       "cycle",
         "pipe.jpg"};
     EXPECT_EQ(names(snapshot(chosen_)), expected) << lines.join('\n').toStdString();

@@ -90,29 +90,42 @@ TEST_F(FailedStepTest, TheReasonOfAFailedStepNamesTheWholePath) {
     }
 }
 
-// A new name holding a control character is refused as a whole, whichever piece holds it, and
-// the preview shows what the run does: no new name.
-TEST(ControlCharacterTest, ANameHoldingOneIsRefusedByTheRunAndThePreviewAlike) {
+// A new name that gains a control character is refused as a whole, whichever piece holds it,
+// and the preview shows what the run does: no new name. Those the old name had may stay.
+TEST(ControlCharacterTest, ANameGainingOneIsRefusedByTheRunAndThePreviewAlike) {
     const struct {
         const char* newName;
+        const char* oldName;
         bool refused;
     } cases[] = {
-        {"piman\r\njzig.mp3", true},
-        {"a\nb", true},
-        {"tab\there", true},
-        {"del\x7f.txt", true},
-        {"\x01", true},
-        {"sub\r<\\>a.txt", true},  // in a sub-folder level
-        {"sub<\\>a\x1f.txt", true},
-        {"plain name.txt", false},
-        {"caf\xc3\xa9 \xc2\x85.txt", false},  // U+0085 is no character below a space
+        {"piman\r\njzig.mp3", "piman - jzig.mp3", true},
+        {"a\nb", "a b", true},
+        {"tab\there", "", true},
+        {"del\x7f.txt", "del.txt", true},
+        {"\x01", "x", true},
+        {"sub\r<\\>a.txt", "a.txt", true},  // in a sub-folder level
+        {"sub<\\>a\x1f.txt", "a.txt", true},
+        {"plain name.txt", "", false},
+        {"caf\xc3\xa9 \xc2\x85.txt", "", false},  // U+0085 is no character below a space
+        // Kept from the old name: the same characters, as often or less.
+        {"TAB\tNAME.TXT", "tab\tname.txt", false},
+        {"tab\t.txt", "tab\t .txt", false},
+        {"cr\rx.txt", "cr\rx\r.txt", false},
+        {"a\tb<\\>c.txt", "a\tb c.txt", false},  // moved into a level, still one tab
+        {"del\x7f2.txt", "del\x7f.txt", false},
+        // One more of it, or another one, is gained all the same.
+        {"t\t\tname.txt", "t\tname.txt", true},
+        {"tab\nname.txt", "tab\tname.txt", true},
+        {"tab\tname\r.txt", "tab\tname.txt", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.newName);
-        const runs::TargetName parsed = runs::parseNewName(QString::fromUtf8(c.newName));
+        const QString newName = QString::fromUtf8(c.newName);
+        const QString oldName = QString::fromUtf8(c.oldName);
+        const runs::TargetName parsed = runs::parseNewName(newName, oldName);
         EXPECT_EQ(parsed.controlCharacter, c.refused);
         EXPECT_EQ(parsed.valid, !c.refused);
-        EXPECT_EQ(runs::previewText(QString::fromUtf8(c.newName)).isEmpty(), c.refused);
+        EXPECT_EQ(runs::previewText(newName, oldName).isEmpty(), c.refused);
     }
 }
 

@@ -136,8 +136,8 @@ TEST(SpaceRun, CleansBlanksOfFilesAndFoldersAndUndoes) {
     h.inputs.naming.options.scope = {false, true};
     h.inputs.naming.options.space = {true, true, true};
 
-    // A tab is no blank, and a new name that still holds one is refused: the file keeps its name.
-    casecropspace::runThenUndo(dir, h, {"my file.txt", "clean.txt", "tab\t .txt", "old folder"});
+    // A tab is no blank: it stays, and the name may keep the tab it already had.
+    casecropspace::runThenUndo(dir, h, {"my file.txt", "clean.txt", "tab\t.txt", "old folder"});
 }
 
 // The preview and the run share newNameFor; this is how the three tabs reach it.

@@ -101,6 +101,7 @@ const std::string kDefaultFileTypes =
     "# Extension is the default extension for this file type\r\n"
     "\r\n"
     "\r\n"
+    "258,ustar,tar\r\n"
     "1,PK,zip\r\n"
     "1,GIF,gif\r\n"
     "1,MZ,exe\r\n"
@@ -136,7 +137,29 @@ const std::string kDefaultFileTypes =
     "10,ACE,ace\r\n"
     "42,EMF,emf\r\n"
     "-128,TAG,mp3\r\n"
-    "-18,TRUEVISION-XFILE,tga\r\n"s;
+    "-18,TRUEVISION-XFILE,tga\r\n"
+    "1,%PDF-,pdf\r\n"
+    "5,ftypM4A ,m4a\r\n"
+    "5,ftypM4B ,m4b\r\n"
+    "5,ftypM4V ,m4v\r\n"
+    "5,ftypqt  ,mov\r\n"
+    "5,ftyp3gp,3gp\r\n"
+    "5,ftypheic,heic\r\n"
+    "5,ftypavif,avif\r\n"
+    "5,ftyp,mp4\r\n"
+    "1,OggS,ogg\r\n"
+    "1,fLaC,flac\r\n"
+    "1,\x1F\x8B,gz\r\n"
+    "1,BZh,bz2\r\n"
+    "1,\xFD"
+    "7zXZ\x00,xz\r\n"
+    "1,7z\xBC\xAF'\x1C,7z\r\n"
+    "9,WEBP,webp\r\n"
+    "25,webm,webm\r\n"
+    "1,\x1A\x45\xDF\xA3,mkv\r\n"
+    "1,{\\rtf,rtf\r\n"
+    "1,%!,ps\r\n"
+    "1,SQLite format 3,sqlite\r\n"s;
 
 // ---------------------------------------------------------------------------------------------
 // Finding the files
@@ -346,10 +369,15 @@ TEST(FileTypes, MissingFileGivesTheDefaultRowsAndWritesTheDefaultFileByteForByte
     const auto rows = settings::readFileSignatures(folderOf(dir), errors);
     EXPECT_FALSE(errors.last().has_value());
     EXPECT_EQ(rows, settings::defaultFileSignatures());
-    ASSERT_EQ(rows.size(), 36);
-    EXPECT_EQ(rows[3], (FileSignature{1, latin1("\xFF\xD8"), "jpg"}));
-    EXPECT_EQ(rows[20], (FileSignature{1, latin1("\x00\x00\x01\xBA"s), "mpg"}));
-    EXPECT_EQ(rows[35], (FileSignature{-18, "TRUEVISION-XFILE", "tga"}));
+    ASSERT_EQ(rows.size(), 58);
+    EXPECT_EQ(rows[0], (FileSignature{258, "ustar", "tar"}));
+    EXPECT_EQ(rows[4], (FileSignature{1, latin1("\xFF\xD8"), "jpg"}));
+    EXPECT_EQ(rows[21], (FileSignature{1, latin1("\x00\x00\x01\xBA"s), "mpg"}));
+    EXPECT_EQ(rows[36], (FileSignature{-18, "TRUEVISION-XFILE", "tga"}));
+    EXPECT_EQ(rows[50], (FileSignature{1,
+                                       latin1("\xFD"
+                                              "7zXZ\x00"s),
+                                       "xz"}));
     EXPECT_EQ(testsupport::readAll(dir.file("filetypes.txt")), kDefaultFileTypes);
 
     // The next start reads the written file back into the same rows, NUL bytes included.
@@ -605,8 +633,8 @@ TEST(SaveLists, BytesOutsideUtf8SurviveALoadAndASaveAndMatchTheirNames) {
     engine::CaseOptions upper;
     upper.case1 = 1;
     upper.exceptionsEnabled = true;
-    EXPECT_EQ(platform::nativePath(engine::convertCase(name("m\xFCller.txt"), upper,
-                                                       lists.exceptionsList)),
+    EXPECT_EQ(platform::nativePath(
+                  engine::convertCase(name("m\xFCller.txt"), upper, lists.exceptionsList)),
               "M\xFCller.txt");
 
     ASSERT_TRUE(settings::saveLists(folderOf(dir), lists));
