@@ -141,7 +141,7 @@ TEST_F(DirInfoTest, HtmlTitles) {
         {"cjk.html", "<title>\xe6\x99\x82\xe5\x88\xbb\xe8\xa1\xa8</title>",
          "\xe6\x99\x82\xe5\x88\xbb\xe8\xa1\xa8"},
         // Latin-1 and Windows-1252 pages keep their names, declared or not.
-        {"win.html", "<title>\x93Caf\xe9\x94 \x96 Men\xfc</title>",
+        {"win.html", "<title>\x93" "Caf\xe9\x94 \x96 Men\xfc</title>",
          "\xe2\x80\x9c"
          "Caf\xc3\xa9\xe2\x80\x9d \xe2\x80\x93 Men\xc3\xbc"},
         {"latin1.html",

@@ -23,10 +23,10 @@ fresh mutagen-v24-genre255.mp3
 mid3v2 -a Artist -t Title -g '(255)' -y 2024-12-31T10:00 mutagen-v24-genre255.mp3
 fresh mutagen-v23-genre-ref-name.mp3
 /usr/bin/python3 - <<'PY'  # Debian's, which has mutagen
-from mutagen.id3 import ID3, TCON, TDRC, TIT2
+from mutagen.id3 import ID3, TCON, TIT2, TYER
 tag = ID3()
 tag.add(TIT2(encoding=0, text="Title"))
 tag.add(TCON(encoding=0, text=" (17)Rock"))
-tag.add(TDRC(encoding=0, text="2005"))
+tag.add(TYER(encoding=0, text="2005"))
 tag.save("mutagen-v23-genre-ref-name.mp3", v2_version=3)
 PY
