@@ -145,8 +145,9 @@ QString shownName(const QString& name) {
     return pieces.join(kSeparator);
 }
 
-// The first piece of a target past the file system's limit, as a reason; empty when none is.
-QString overlongDetail(const TargetName& target) {
+// The first piece of the target of `path` past the file system's limit, as a reason; empty
+// when none is.
+QString overlongDetail(const TargetName& target, const QString& path) {
     const auto tooLong = [](const QString& piece) { return byteLength(piece) > kLongestName; };
     const auto level = std::find_if(target.levels.cbegin(), target.levels.cend(), tooLong);
     const bool leafTooLong = level == target.levels.cend() && tooLong(target.leaf);
@@ -154,8 +155,10 @@ QString overlongDetail(const TargetName& target) {
         return QString();
     }
     const QString& piece = leafTooLong ? target.leaf : *level;
-    return QStringLiteral("%1 is %2 bytes long; a name or sub-folder may hold at most %3")
-        .arg(leafTooLong ? QStringLiteral("the name") : QStringLiteral("a sub-folder"))
+    return QStringLiteral("%1 \"%2\" is %3 bytes long; a name or sub-folder may hold at most %4")
+        .arg(leafTooLong ? QStringLiteral("the new name of")
+                         : QStringLiteral("a sub-folder in the new name of"),
+             path)
         .arg(byteLength(piece))
         .arg(kLongestName);
 }
@@ -392,7 +395,8 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
             return fail(ctx, kind, oldName, target, folder, invalidNameDetail(parsed), false);
         }
         // Refused before the disk is asked: the system's reason would quote the whole name.
-        if (const QString overlong = overlongDetail(parsed); !overlong.isEmpty()) {
+        if (const QString overlong = overlongDetail(parsed, folder + oldName);
+            !overlong.isEmpty()) {
             return fail(ctx, kind, oldName, target, folder, overlong, false);
         }
         if (const QString link = linkedLevel(folder, levels); !link.isEmpty()) {

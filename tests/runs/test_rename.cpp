@@ -536,7 +536,8 @@ TEST_F(RenameTest, ANamePastTheLimitIsRefusedWithShortLines) {
         }
         EXPECT_FALSE(renamed);
         EXPECT_EQ(line, "WARNING: Couldn't rename file <a.txt> as <" + c.shown + "> Skipping... (" +
-                            (c.newName.contains("<\\>") ? "a sub-folder" : "the name") + " is " +
+                            (c.newName.contains("<\\>") ? "a sub-folder in " : "") +
+                            "the new name of \"" + folder + "a.txt\" is " +
                             c.shown.section('(', 1).section(' ', 0, 0) +
                             " bytes long; a name or sub-folder may hold at most 255)")
             << line.toStdString();
