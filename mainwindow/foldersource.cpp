@@ -235,6 +235,7 @@ void FolderSource::readDirectoryStructure() {
     }
     showDirectoryRows();
     state_.lastReadPath.clear();
+    state_.lastReadId = {};
     const filelists::ScanResult result = scan(folder);
     // A folder that was there when it was typed may be gone by the time it is read, and the
     // other way round.
@@ -324,6 +325,7 @@ filelists::ScanResult FolderSource::scan(const QString& folder) {
         files = std::move(result.files);
         dirs = std::move(result.dirs);
         state_.lastReadPath = folder;
+        state_.lastReadId = result.folderId;
         addToPathHistory(folder);
         state_.previousPath = folder;
     }

@@ -160,6 +160,7 @@ runs::DriverContext RunController::driverContext() {
     hooks.readDirectoryStructure = [this] { folders_.readDirectoryStructure(); };
     hooks.updateTreeview = [this] { folders_.updateTreeview(); };
     hooks.directoryFolder = [this] { return state_.lastReadPath; };
+    hooks.directoryFolderId = [this] { return state_.lastReadId; };
     hooks.refillFreeSelect = [this](const QStringList& files, const QStringList& dirs) {
         refillFreeSelect(files, dirs);
     };

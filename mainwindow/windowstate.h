@@ -9,6 +9,7 @@
 #include <array>
 
 #include "filelists/source.h"
+#include "platform/entryid.h"
 
 namespace mainwindow {
 
@@ -60,6 +61,8 @@ struct WindowState {
     // The folder of the last read that completed; empty while a read is under way and after
     // one that failed or was cancelled.
     QString lastReadPath;
+    // Which folder that read found at it: a run acts in no other.
+    platform::fs::EntryId lastReadId;
     // The path box text before the current edit; the path box commit reads only when the
     // text differs from it, so an empty value forces the next commit to read.
     QString previousPath;

@@ -2,6 +2,8 @@
 
 #include <QStringBuilder>
 
+#include <climits>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -114,9 +116,61 @@ void moveRefillEntries(QStringList& entries, const QString& oldDir, const QStrin
     }
 }
 
+// The most bytes one name or sub-folder may hold: what the file systems take.
+constexpr std::size_t kLongestName = NAME_MAX;
+// How much of a longer piece a line shows.
+constexpr qsizetype kShownStart = 40;
+
+std::size_t byteLength(QStringView piece) {
+    return platform::nativePath(piece.toString()).size();
+}
+
+// A new name as a line shows it: a piece past the file system's limit (a tag or list text of
+// megabytes) shows its start, "…" and its length in bytes, so that no line's length, and no
+// window's work to lay it out, depends on the length of such a text.
+QString shownName(const QString& name) {
+    if (static_cast<std::size_t>(name.size()) <= kLongestName / 3) {
+        return name;  // no piece of it can be longer than the limit
+    }
+    QStringList pieces = name.split(kSeparator);
+    for (QString& piece : pieces) {
+        const std::size_t bytes = byteLength(piece);
+        if (bytes > kLongestName) {
+            qsizetype cut = kShownStart;
+            if (piece.at(cut - 1).isHighSurrogate()) {
+                --cut;  // never half a character
+            }
+            piece = piece.left(cut) % u'\u2026' % u'(' % QString::number(bytes) % u" bytes)";
+        }
+    }
+    return pieces.join(kSeparator);
+}
+
+// The first piece of the target of `path` past the file system's limit, as a reason; empty
+// when none is.
+QString overlongDetail(const TargetName& target, const QString& path) {
+    const auto tooLong = [](const QString& piece) { return byteLength(piece) > kLongestName; };
+    const auto level = std::find_if(target.levels.cbegin(), target.levels.cend(), tooLong);
+    const bool leafTooLong = level == target.levels.cend() && tooLong(target.leaf);
+    if (level == target.levels.cend() && !leafTooLong) {
+        return QString();
+    }
+    const QString& piece = leafTooLong ? target.leaf : *level;
+    return QStringLiteral("%1 \"%2\" is %3 bytes long; a name or sub-folder may hold at most %4")
+        .arg(leafTooLong ? QStringLiteral("the new name of")
+                         : QStringLiteral("a sub-folder in the new name of"),
+             path)
+        .arg(byteLength(piece))
+        .arg(kLongestName);
+}
+
 // Why an item was not renamed: a name in the way, or what else went wrong (when known).
 QString refusalReason(bool checkTarget, const QString& target, const QString& detail) {
-    if (checkTarget && platform::fs::exists(platform::nativePath(target))) {
+    // A dangling link in the way is a name in the way too: the test must not follow it.
+    const auto taken = [](const std::string& path) {
+        return platform::fs::isSymbolicLink(path) || platform::fs::exists(path);
+    };
+    if (checkTarget && taken(platform::nativePath(target))) {
         return kReasonExists;
     }
     if (detail.isEmpty()) {
@@ -127,7 +181,7 @@ QString refusalReason(bool checkTarget, const QString& target, const QString& de
 
 QString refusalLine(ItemKind kind, const QString& oldName, const QString& newName,
                     const QString& reason) {
-    return textsFor(kind).warning + oldName + QStringLiteral("> as <") + newName +
+    return textsFor(kind).warning + oldName + QStringLiteral("> as <") + shownName(newName) +
            QStringLiteral("> ") + reason;
 }
 
@@ -332,8 +386,19 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
         if (finalName != nullptr) {
             *finalName = target;
         }
+        // Compared as the name will stand on disk: "<\\>a.txt" or "a.txt?" leave a.txt as it
+        // is, which is no rename (the preview shows it unchanged too).
+        if (target == oldName) {
+            appendRefill(ctx, kind, folder + oldName);
+            return false;
+        }
         if (!parsed.valid) {
             return fail(ctx, kind, oldName, target, folder, invalidNameDetail(parsed), false);
+        }
+        // Refused before the disk is asked: the system's reason would quote the whole name.
+        if (const QString overlong = overlongDetail(parsed, folder + oldName);
+            !overlong.isEmpty()) {
+            return fail(ctx, kind, oldName, target, folder, overlong, false);
         }
         if (const QString link = linkedLevel(folder, levels); !link.isEmpty()) {
             return fail(ctx, kind, oldName, target, folder,
@@ -565,8 +630,10 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(RunContext& ctx,
                                                                platform::fs::FolderId expected) {
     if (!ctx.folders) {
         ctx.folders = std::make_unique<platform::fs::FolderWalk>(
-            ctx.chosenFolder.isEmpty() ? std::string() : platform::nativePath(ctx.chosenFolder));
+            ctx.chosenFolder.isEmpty() ? std::string() : platform::nativePath(ctx.chosenFolder),
+            ctx.chosenFolderId);
     }
+    ctx.folders->setRecheckEvery(ctx.folderRecheckEvery);
     if (ctx.walkedText.isNull() || folder != ctx.walkedText) {
         ctx.walkedNative = platform::nativePath(folder);
         ctx.walkedText = folder;

@@ -124,6 +124,12 @@ struct RunContext {
     // a link. Empty: each item's folder as the user gave it (Free Select items come from
     // anywhere).
     QString chosenFolder{};
+    // The chosen folder as the read found it: the run acts in no other folder at its path.
+    // Unknown: whatever folder stands there.
+    platform::fs::FolderId chosenFolderId{};
+    // How often a folder the run keeps open is checked to be still where its path says
+    // (platform::fs::FolderWalk::setRecheckEvery): every loan, unless a walk in blocks says.
+    int folderRecheckEvery = 1;
 
     // Kept by the routines themselves -------------------------------------------------
     // The progress bar as set through setProgressMaximum and stepped by updateProgress (the

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -651,6 +653,75 @@ TEST(ProgramTest, ALineOnStandardErrorStaysOneLineForAnyName) {
     ASSERT_EQ(lines.size(), 1) << bytes.toStdString();
     EXPECT_TRUE(lines.front().contains("no run: nothing to rename in "));
     EXPECT_TRUE(lines.front().contains("bad\xff name\\x1b[31m/")) << bytes.toStdString();
+}
+
+// ---- The chosen folder ----
+
+// The chosen folder renamed away and a link to another folder put at its name once the program
+// has read it: the run changes nothing, neither in the other folder nor in the one it read, and
+// ends with status 1 and one error line naming the folder.
+TEST(ProgramTest, AChosenFolderSwappedForALinkAfterTheReadIsLeftAlone) {
+    Start start;
+    // Enough files that reading and showing them keeps the run from starting at once.
+    putOldFiles(start, 3000);
+    start.saveSettings({});
+    const std::string elsewhere = start.root().mkdir("elsewhere");
+    start.root().write("elsewhere/file1.txt", "other");
+    const std::string work = start.work().substr(0, start.work().size() - 1);
+    const std::string moved = start.root().file("moved");
+
+    // The first listing of the folder (the read) is seen by the access it makes, and over
+    // once the folder is closed again.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, work.c_str(), IN_ACCESS | IN_CLOSE_NOWRITE), 0);
+    bool swapped = false;
+    Start::Setting setting;
+    setting.meanwhile = [&](QProcess&) {
+        bool listed = false;
+        alignas(struct inotify_event) char buffer[4096];
+        for (;;) {
+            struct pollfd ready {};
+            ready.fd = watch;
+            ready.events = POLLIN;
+            if (::poll(&ready, 1, kStartTimeoutMs) <= 0) {
+                return;
+            }
+            const ssize_t got = ::read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+                listed = listed || (event->mask & IN_ACCESS) != 0;
+                if (listed && (event->mask & IN_CLOSE_NOWRITE) != 0) {
+                    swapped = ::rename(work.c_str(), moved.c_str()) == 0 &&
+                              ::symlink(elsewhere.c_str(), work.c_str()) == 0;
+                    return;
+                }
+            }
+        }
+    };
+    ASSERT_TRUE(start.run(replaceRun(start), setting)) << "did not end by itself";
+    ::close(watch);
+    ASSERT_TRUE(swapped);
+
+    EXPECT_EQ(start.status(), 1) << start.standardError().toStdString();
+    EXPECT_EQ(testsupport::entriesOf(elsewhere + "/"), std::vector<std::string>{"file1.txt"});
+    EXPECT_EQ(testsupport::readAll(elsewhere + "/file1.txt"), "other");
+    const std::vector<std::string> kept = testsupport::entriesOf(moved + "/");
+    EXPECT_EQ(kept.size(), 3000u);
+    EXPECT_TRUE(std::all_of(kept.cbegin(), kept.cend(),
+                            [](const std::string& name) { return name.starts_with("file"); }));
+    EXPECT_TRUE(testsupport::readAll(start.programFile("log.txt")).empty());
+    const std::string errors = testsupport::readAll(start.programFile("errors.txt"));
+    // One line about the folder (beside whatever else the start logged, such as a tag library
+    // that is not registered in the sandbox).
+    const std::string said = "the folder \"" + work;
+    const std::size_t at = errors.find(said);
+    ASSERT_NE(at, std::string::npos) << errors;
+    EXPECT_EQ(errors.find(said, at + 1), std::string::npos) << errors;
+    EXPECT_NE(errors.find("nothing is done in it", at), std::string::npos) << errors;
+    EXPECT_TRUE(start.ownLines().join('\n').contains(" error line"))
+        << start.standardError().toStdString();
 }
 
 }  // namespace
