@@ -70,12 +70,21 @@ protected:
     }
 
     // Deletes the entry at `path` (a file, or an empty folder) and has `make` put a new one
-    // there; true when the new one got the old one's inode number, as on ext4.
+    // there; true when the new one got the old one's inode number, as on ext4. ext4 hands out
+    // the lowest free number of the folder's group: one that another test freed first is
+    // taken and kept aside, so that the next one made gets the old number.
     bool replaceKeepingNumber(const std::string& path, const std::function<void()>& make) {
         const ino_t old = inodeOf(path);
         EXPECT_EQ(::remove(path.c_str()), 0) << path;
-        make();
-        return inodeOf(path) == old;
+        for (int spare = 0; spare < 64; ++spare) {
+            make();
+            if (inodeOf(path) == old) {
+                return true;
+            }
+            const std::string aside = reusing_.path() + "/spare" + std::to_string(spare);
+            EXPECT_EQ(std::rename(path.c_str(), aside.c_str()), 0);
+        }
+        return false;
     }
 
     testsupport::ReusingFolder reusing_;
