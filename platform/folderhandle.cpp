@@ -102,13 +102,12 @@ Result<FolderHandle> FolderHandle::openSame(const std::string& path, FolderId ex
 }
 
 Result<FolderHandle> FolderHandle::adopt(int fd) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        const int error = errno;
+    FolderId id;
+    if (const int error = identify(fd, "", AT_EMPTY_PATH, id); error != 0) {
         ::close(fd);
         return systemFailure("cannot examine an open folder", error);
     }
-    return FolderHandle(fd, idOf(st));
+    return FolderHandle(fd, id);
 }
 
 FolderHandle::FolderHandle(FolderHandle&& other) noexcept
@@ -273,17 +272,18 @@ Status removeFolder(const FolderHandle& parent, const std::string& name, FolderI
         return Status::failure(quoted(name) + " is not a name inside its folder");
     }
     const std::string shown = quoted(detail::shownPath(parentPath, name));
-    struct stat st {};
-    if (fstatat(parent.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return systemFailure("cannot examine " + shown, errno);
+    FolderId id;
+    struct statx look {};
+    if (const int error = identify(parent.fd(), name.c_str(), 0, id, &look); error != 0) {
+        return systemFailure("cannot examine " + shown, error);
     }
-    if (S_ISLNK(st.st_mode)) {
+    if (S_ISLNK(look.stx_mode)) {
         return Status::failure(shown + " is a symbolic link now; it was left as it is");
     }
-    if (!S_ISDIR(st.st_mode)) {
+    if (!S_ISDIR(look.stx_mode)) {
         return Status::failure(shown + " is not a folder");
     }
-    if (expected.known() && idOf(st) != expected) {
+    if (expected.known() && id != expected) {
         return Status::failure(shown + " is another folder than the one made there");
     }
     if (unlinkat(parent.fd(), name.c_str(), AT_REMOVEDIR) == 0) {

@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/namescope.h"
 #include "filelists/imagelist.h"
+#include "platform/errortext.h"
 #include "platform/filesystem.h"
 #include "platform/folderhandle.h"
 #include "platform/programfolder.h"
@@ -73,7 +74,8 @@ void countRenamed(RunContext& ctx, ItemKind kind) {
 }
 
 void writeJournal(RunContext& ctx, ItemKind kind, const QString& oldName, const QString& newName,
-                  const QString& folder, platform::fs::FolderId folderId) {
+                  const QString& folder, platform::fs::FolderId folderId,
+                  platform::fs::EntryId entryId) {
     // The journal grows with the run: the record of the k-th change is at k - 1 whatever size
     // the driver gave the list, so no change can go unrecorded.
     auto fill = [&](auto& journal, std::int32_t count) {
@@ -85,6 +87,7 @@ void writeJournal(RunContext& ctx, ItemKind kind, const QString& oldName, const 
         auto& record = journal[count - 1];
         record.folder = folder;
         record.folderId = folderId;
+        record.entryId = entryId;
         record.oldName = oldName;
         record.newName = newName;
     };
@@ -245,6 +248,7 @@ std::vector<std::string> nativeLevels(const QStringList& levels) {
 struct Attempt {
     platform::Status status = platform::Status::success();
     bool reachedRename = false;
+    platform::fs::EntryId entry;  // the entry found at the old name
 };
 
 // A sub-folder that one rename created on its way to the new name: its index in the levels
@@ -282,7 +286,8 @@ std::vector<MadeLevel> removeMadeLevels(const platform::fs::FolderHandle& base,
 // long): the item stays as it was and nothing made for it is left behind.
 Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& oldName,
                         const QStringList& levels, const QString& leaf,
-                        platform::fs::FolderId expectedFolder, platform::fs::FolderId* actedIn) {
+                        platform::fs::FolderId expectedFolder, platform::fs::FolderId* actedIn,
+                        platform::fs::EntryId expectedEntry) {
     namespace fs = platform::fs;
     Attempt attempt;
     const platform::Result<const fs::FolderHandle*> opened =
@@ -312,6 +317,17 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
             return attempt;
         }
         sourceHeld = std::move(source.folder);
+    }
+    // The entry renamed, for the journal: its undo renames back that very entry only, never
+    // one the user put at its name since. One that cannot be examined is left to the rename.
+    if (fs::identify((sourceHeld ? *sourceHeld : *base).fd(), sourceName.c_str(), 0,
+                     attempt.entry) == 0 &&
+        expectedEntry.known() && attempt.entry != expectedEntry) {
+        attempt.status = platform::Status::failure(
+            platform::quoted((sourceHeld ? sourceNative : baseNative) + sourceName) +
+            " is no longer the entry the run renamed (another took its name since); it was left "
+            "as it is");
+        return attempt;
     }
 
     // The levels made are recorded once the rename is done: a failed one takes them back.
@@ -363,7 +379,8 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
 }
 
 bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QString& newName,
-                const QString& folder, QString* finalName, platform::fs::FolderId expectedFolder) {
+                const QString& folder, QString* finalName, platform::fs::FolderId expectedFolder,
+                platform::fs::EntryId expectedEntry) {
     RunState& state = ctx.state;
     if (finalName != nullptr) {
         *finalName = newName;
@@ -425,8 +442,8 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
     const QString oldPath = folder % oldName;
     const QString newPath = folder % target;
     platform::fs::FolderId actedIn;
-    const Attempt renamed =
-        renameOnHandles(ctx, folder, oldName, levels, leaf, expectedFolder, &actedIn);
+    const Attempt renamed = renameOnHandles(ctx, folder, oldName, levels, leaf, expectedFolder,
+                                            &actedIn, expectedEntry);
     if (!renamed.status) {
         return fail(ctx, kind, oldName, target, folder,
                     platform::fromNativePath(renamed.status.reason()), renamed.reachedRename);
@@ -444,7 +461,7 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
     addRunLine(ctx, shortLine, fullLine);
     countRenamed(ctx, kind);
     if (!state.undoInProgress) {
-        writeJournal(ctx, kind, oldName, target, folder, actedIn);
+        writeJournal(ctx, kind, oldName, target, folder, actedIn, renamed.entry);
         if (kind == ItemKind::File) {
             appendRefill(ctx, kind, newPath);
         }
@@ -616,13 +633,17 @@ void PathIndex::rewrite(QStringList& list, const QString& oldPath, const QString
 // Renames -----------------------------------------------------------------------------------
 
 bool renameFile(RunContext& ctx, const QString& oldName, const QString& newName,
-                const QString& folder, QString* finalName, platform::fs::FolderId expectedFolder) {
-    return renameItem(ctx, ItemKind::File, oldName, newName, folder, finalName, expectedFolder);
+                const QString& folder, QString* finalName, platform::fs::FolderId expectedFolder,
+                platform::fs::EntryId expectedEntry) {
+    return renameItem(ctx, ItemKind::File, oldName, newName, folder, finalName, expectedFolder,
+                      expectedEntry);
 }
 
 bool renameDir(RunContext& ctx, const QString& oldName, const QString& newName,
-               const QString& folder, QString* finalName, platform::fs::FolderId expectedFolder) {
-    return renameItem(ctx, ItemKind::Dir, oldName, newName, folder, finalName, expectedFolder);
+               const QString& folder, QString* finalName, platform::fs::FolderId expectedFolder,
+               platform::fs::EntryId expectedEntry) {
+    return renameItem(ctx, ItemKind::Dir, oldName, newName, folder, finalName, expectedFolder,
+                      expectedEntry);
 }
 
 platform::Result<const platform::fs::FolderHandle*> itemFolder(RunContext& ctx,

@@ -186,10 +186,13 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(
 // levels below it are entered without following links (also those of an old name holding a
 // path), and the rename, the new folders and the journal's folder identity come from those
 // handles. With `expectedFolder` known (the undo gives the journalled one), a folder that is
-// no longer that very folder is refused with the warning line.
+// no longer that very folder is refused with the warning line. The journal records the
+// identity of the entry renamed; with `expectedEntry` known (the undo gives it back), an entry
+// at oldName that is not that very entry is refused with the warning line, and stays.
 bool renameFile(RunContext& ctx, const QString& oldName, const QString& newName,
                 const QString& folder, QString* finalName = nullptr,
-                platform::fs::FolderId expectedFolder = {});
+                platform::fs::FolderId expectedFolder = {},
+                platform::fs::EntryId expectedEntry = {});
 
 // The same for a directory: "Directory Renamed: " / "Couldn't rename dir", dirsRenamedCount,
 // undoDirs, dragDropRefillDirs. After a real rename in Free Select (not during an undo) the
@@ -198,7 +201,8 @@ bool renameFile(RunContext& ctx, const QString& oldName, const QString& newName,
 // alone, and the new directory path is appended to dragDropRefillDirs.
 bool renameDir(RunContext& ctx, const QString& oldName, const QString& newName,
                const QString& folder, QString* finalName = nullptr,
-               platform::fs::FolderId expectedFolder = {});
+               platform::fs::FolderId expectedFolder = {},
+               platform::fs::EntryId expectedEntry = {});
 
 // A rename by hand (the lists' in-place editor): the typed text becomes a name as a run would
 // make it (forbidden characters mapped, "/" and "\" included, so the item never moves; the

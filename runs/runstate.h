@@ -42,7 +42,8 @@ struct FileUndoRecord {
     // The exact bytes of user.DOSATTRIB before an attribute run, none where there was none:
     // the undo puts those back (whoever wrote them), and removes a value the run made.
     std::optional<std::string> oldStoredValue;
-    // The entry an attribute or date run changed: the undo acts on that very entry only.
+    // The entry a run renamed or changed (platform/entryid.h): the undo acts on that very entry
+    // only, never on another that took its name, or its inode number, since.
     platform::fs::EntryId entryId;
     // Permission bits before an attribute run (read-only lives in them), so the undo gives
     // back exactly the write bits the file had (0 among them); none when they could not be read.
