@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QTypeInfo>
 
 #include <algorithm>
 #include <cstdint>
@@ -82,10 +81,8 @@ struct CreatedFolder {
 
 }  // namespace runs
 
-// Records hold only implicitly shared texts and plain values: a growing journal moves them
-// with memcpy instead of copying every text.
-Q_DECLARE_TYPEINFO(runs::FileUndoRecord, Q_RELOCATABLE_TYPE);
-Q_DECLARE_TYPEINFO(runs::DirUndoRecord, Q_RELOCATABLE_TYPE);
+// The records are not declared relocatable to Qt: a std::string keeps a short value inside
+// itself, so moving a record with memcpy would leave its stored bytes pointing at the old place.
 
 namespace runs {
 
