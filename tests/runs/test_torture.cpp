@@ -457,7 +457,7 @@ private:
                 const QString newName =
                     runs::newNameFor(mode_, in.naming, folder, name,
                                      mode_ == runs::NamingMode::Enum ? &counter : nullptr);
-                expected_[native(path)] = runs::previewText(newName);
+                expected_[native(path)] = runs::previewText(newName, name);
             } catch (const std::exception&) {
                 // A failing name ends the run there; the item keeps its name.
             }
