@@ -85,9 +85,15 @@ void WindowKeys::saveSettings() {
         history.append(ui_.txtPath->itemText(i));
     }
     settings::SettingsStore store;
-    const settings::SaveInput input{values, state_.startPath,          history,
-                                    lists_, platform::programFolder(), {}};
-    tellUnsavedSettings(state_, settings::saveSettings(store, inputs_, input));
+    const settings::SaveInput input{
+        values, state_.startPath, history, lists_, platform::programFolder(), {}, &settings_};
+    const platform::Status saved = settings::saveSettings(store, inputs_, input);
+    if (saved) {
+        // What was counted so far is in the file now; a later save adds only what follows.
+        settings_.totNumberOfFilesRenamedNew = values.totNumberOfFilesRenamedNew;
+        settings_.totNumberOfDirsRenamedNew = values.totNumberOfDirsRenamedNew;
+    }
+    tellUnsavedSettings(state_, saved);
 }
 
 void WindowKeys::formResize() {

@@ -70,11 +70,27 @@ private:
             column && column->index >= 3 && input_.settings.showAllColumns != 1) {
             return;  // the extra columns are not there to measure
         }
+        if (saveCount(key)) {
+            return;
+        }
         if (const std::optional<QString> text = textOf(key)) {
             store_.write(key.name, *text);
         } else {
             errors_.remember(engine::kInvalidPropertyValue);
         }
+    }
+
+    // A lifetime total: what was counted since the totals were last read or saved is added to
+    // what the file holds by then, which another program may have raised meanwhile.
+    bool saveCount(const KeyDef& key) {
+        const auto* member = std::get_if<qint32 ProgramSettings::*>(&key.target);
+        if (input_.totalsBefore == nullptr || member == nullptr ||
+            (*member != &ProgramSettings::totNumberOfFilesRenamedNew &&
+             *member != &ProgramSettings::totNumberOfDirsRenamedNew)) {
+            return false;
+        }
+        store_.add(key.name, qint64{input_.settings.*(*member)} - input_.totalsBefore->*(*member));
+        return true;
     }
 
     // As many entries as the history had room for at start-up (the last of its texts is the

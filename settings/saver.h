@@ -30,6 +30,10 @@ struct SaveInput {
     // Brings the file-manager entries in line with shellShowQuenza (settings/shellentries.h
     // when empty).
     std::function<void(bool show)> shellEntries;
+    // The lifetime totals as this program last read or saved them. With them, a save adds
+    // what was counted since to what the file holds by then (another program closing on the
+    // same file may have added its own), rather than writing the totals.
+    const ProgramSettings* totalsBefore = nullptr;
 };
 
 // Goes on past failures: a key whose value cannot be read is skipped (the store keeps its old

@@ -89,6 +89,9 @@ public:
         QString display;
         // Bytes a file may grow to (RLIMIT_FSIZE: writes past it fail with EFBIG, for root too).
         std::optional<rlim_t> fileSizeLimit;
+        // Variables set in the started process by their exact bytes (QProcessEnvironment
+        // takes text only).
+        std::vector<std::pair<std::string, std::string>> rawEnvironment;
         // Called once the process has started, while it runs (to send it signals).
         std::function<void(QProcess&)> meanwhile;
     };
@@ -128,16 +131,49 @@ public:
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(QString::fromStdString(root_.path()));
-        if (setting.fileSizeLimit) {
-            process.setChildProcessModifier([limit = *setting.fileSizeLimit] {
-                const struct rlimit size { limit, limit };
-                ::setrlimit(RLIMIT_FSIZE, &size);
-                ::signal(SIGXFSZ, SIG_IGN);
+        // A variable that is not UTF-8 cannot go through QProcess, which takes text: the child
+        // then starts the program itself with the whole environment as bytes.
+        const QString program =
+            setting.program.isEmpty() ? QStringLiteral(QUENZA_TEST_PROGRAM) : setting.program;
+        std::vector<std::string> rawStrings;
+        for (const QString& variable : environment.toStringList()) {
+            const std::string text = variable.toStdString();
+            if (std::none_of(setting.rawEnvironment.begin(), setting.rawEnvironment.end(),
+                             [&](const auto& raw) { return text.starts_with(raw.first + "="); })) {
+                rawStrings.push_back(text);
+            }
+        }
+        for (const auto& [name, value] : setting.rawEnvironment) {
+            rawStrings.push_back(name + "=" + value);
+        }
+        const std::size_t environmentSize = rawStrings.size();
+        rawStrings.push_back(program.toStdString());
+        for (const QString& argument : arguments) {
+            rawStrings.push_back(argument.toStdString());
+        }
+        std::vector<char*> rawEnvironment;
+        std::vector<char*> rawArguments;
+        for (std::size_t i = 0; i < rawStrings.size(); ++i) {
+            (i < environmentSize ? rawEnvironment : rawArguments).push_back(rawStrings[i].data());
+        }
+        rawEnvironment.push_back(nullptr);
+        rawArguments.push_back(nullptr);
+        if (setting.fileSizeLimit || !setting.rawEnvironment.empty()) {
+            process.setChildProcessModifier([limit = setting.fileSizeLimit,
+                                             raw = !setting.rawEnvironment.empty(), &rawEnvironment,
+                                             &rawArguments] {
+                if (limit) {
+                    const struct rlimit size { *limit, *limit };
+                    ::setrlimit(RLIMIT_FSIZE, &size);
+                    ::signal(SIGXFSZ, SIG_IGN);
+                }
+                if (raw) {
+                    ::execve(rawArguments[0], rawArguments.data(), rawEnvironment.data());
+                    ::_exit(127);
+                }
             });
         }
-        process.start(
-            setting.program.isEmpty() ? QStringLiteral(QUENZA_TEST_PROGRAM) : setting.program,
-            arguments);
+        process.start(program, arguments);
         if (!process.waitForStarted(kStartTimeoutMs)) {
             return false;
         }
@@ -651,6 +687,32 @@ TEST(ProgramTest, ALineOnStandardErrorStaysOneLineForAnyName) {
     ASSERT_EQ(lines.size(), 1) << bytes.toStdString();
     EXPECT_TRUE(lines.front().contains("no run: nothing to rename in "));
     EXPECT_TRUE(lines.front().contains("bad\xff name\\x1b[31m/")) << bytes.toStdString();
+}
+
+// A settings folder whose path is not UTF-8 is reached by its exact bytes: the start reads the
+// settings there, and saves them there, making no other folder.
+TEST(ProgramTest, ASettingsFolderThatIsNotUtf8IsReadAndSaved) {
+    Start start;
+    start.put("file1.txt");
+    start.saveSettings({});
+    const std::string config = start.root().mkdir("caf\xE9-\xFF");
+    start.root().mkdir("caf\xE9-\xFF/Tessaly");
+    const std::string ini = config + "/Tessaly/Quenza Renamer.ini";
+    ASSERT_EQ(::rename(start.settingsFile().c_str(), ini.c_str()), 0);
+    Start::Setting setting;
+    setting.rawEnvironment = {{"XDG_CONFIG_HOME", config}};
+    ASSERT_TRUE(start.run(replaceRun(start), setting)) << "did not end by itself";
+    EXPECT_EQ(start.status(), 0) << start.standardError().toStdString();
+    // The Replace tab's settings were read from there.
+    EXPECT_TRUE(start.exists("item1.txt"));
+    const std::string saved = testsupport::readAll(ini);
+    EXPECT_NE(saved.find("Main_Width="), std::string::npos) << saved;
+    EXPECT_NE(saved.find("txtFind=file"), std::string::npos) << saved;
+    for (const std::string& name : testsupport::entriesOf(start.root().path())) {
+        EXPECT_EQ(name.find("\xEF\xBF\xBD"), std::string::npos) << name;
+    }
+    EXPECT_EQ(testsupport::entriesOf(config + "/Tessaly"),
+              std::vector<std::string>{"Quenza Renamer.ini"});
 }
 
 }  // namespace
