@@ -86,12 +86,11 @@ void WindowKeys::saveSettings() {
     }
     settings::SettingsStore store;
     const settings::SaveInput input{
-        values, state_.startPath, history, lists_, platform::programFolder(), {}, &settings_};
+        values, state_.startPath, history, lists_, platform::programFolder(), {}, savedTotals_};
     const platform::Status saved = settings::saveSettings(store, inputs_, input);
     if (saved) {
         // What was counted so far is in the file now; a later save adds only what follows.
-        settings_.totNumberOfFilesRenamedNew = values.totNumberOfFilesRenamedNew;
-        settings_.totNumberOfDirsRenamedNew = values.totNumberOfDirsRenamedNew;
+        savedTotals_ = {values.totNumberOfFilesRenamedNew, values.totNumberOfDirsRenamedNew};
     }
     tellUnsavedSettings(state_, saved);
 }

@@ -84,12 +84,18 @@ private:
     // what the file holds by then, which another program may have raised meanwhile.
     bool saveCount(const KeyDef& key) {
         const auto* member = std::get_if<qint32 ProgramSettings::*>(&key.target);
-        if (input_.totalsBefore == nullptr || member == nullptr ||
-            (*member != &ProgramSettings::totNumberOfFilesRenamedNew &&
-             *member != &ProgramSettings::totNumberOfDirsRenamedNew)) {
+        if (!input_.totalsBefore || member == nullptr) {
             return false;
         }
-        store_.add(key.name, qint64{input_.settings.*(*member)} - input_.totalsBefore->*(*member));
+        qint32 before = 0;
+        if (*member == &ProgramSettings::totNumberOfFilesRenamedNew) {
+            before = input_.totalsBefore->files;
+        } else if (*member == &ProgramSettings::totNumberOfDirsRenamedNew) {
+            before = input_.totalsBefore->dirs;
+        } else {
+            return false;
+        }
+        store_.add(key.name, qint64{input_.settings.*(*member)} - before);
         return true;
     }
 

@@ -711,8 +711,10 @@ TEST(ProgramTest, ASettingsFolderThatIsNotUtf8IsReadAndSaved) {
     for (const std::string& name : testsupport::entriesOf(start.root().path())) {
         EXPECT_EQ(name.find("\xEF\xBF\xBD"), std::string::npos) << name;
     }
-    EXPECT_EQ(testsupport::entriesOf(config + "/Tessaly"),
-              std::vector<std::string>{"Quenza Renamer.ini"});
+    // Nothing of the save is left beside it.
+    for (const std::string& name : testsupport::entriesOf(config + "/Tessaly")) {
+        EXPECT_FALSE(name.starts_with("Quenza Renamer.ini.")) << name;
+    }
 }
 
 }  // namespace

@@ -387,8 +387,8 @@ TEST_F(SaverTest, TotalsOfTwoProgramsOnOneFileAddUp) {
     for (const ProgramSettings* values : {&first, &second}) {
         settings::SettingsStore store(iniPath());
         engine::TextLists lists;
-        const settings::SaveInput input{*values,         "",          {},      lists,
-                                        programFolder(), [](bool) {}, &atStart};
+        const settings::SaveInput input{
+            *values, "", {}, lists, programFolder(), [](bool) {}, settings::SavedTotals{100, 10}};
         ASSERT_TRUE(settings::saveSettings(store, window, input).ok());
     }
     const settings::SettingsStore reread(iniPath());
