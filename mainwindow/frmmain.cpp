@@ -323,6 +323,8 @@ void FrmMain::formLoad(const QStringList& arguments) {
     settings_ = std::move(loaded.settings);
     runState_.totNumberOfFilesRenamedNew = settings_.totNumberOfFilesRenamedNew;
     runState_.totNumberOfDirsRenamedNew = settings_.totNumberOfDirsRenamedNew;
+    windowKeys_->totalsLoaded(settings_.totNumberOfFilesRenamedNew,
+                              settings_.totNumberOfDirsRenamedNew);
     lists_ = std::move(loaded.lists);
     state_.cmdExecMode = loaded.commandLine.cmdExecMode;
     state_.cmdAutoExit = loaded.commandLine.cmdAutoExit;

@@ -85,9 +85,14 @@ void WindowKeys::saveSettings() {
         history.append(ui_.txtPath->itemText(i));
     }
     settings::SettingsStore store;
-    const settings::SaveInput input{values, state_.startPath,          history,
-                                    lists_, platform::programFolder(), {}};
-    tellUnsavedSettings(state_, settings::saveSettings(store, inputs_, input));
+    const settings::SaveInput input{
+        values, state_.startPath, history, lists_, platform::programFolder(), {}, savedTotals_};
+    const platform::Status saved = settings::saveSettings(store, inputs_, input);
+    if (saved) {
+        // What was counted so far is in the file now; a later save adds only what follows.
+        savedTotals_ = {values.totNumberOfFilesRenamedNew, values.totNumberOfDirsRenamedNew};
+    }
+    tellUnsavedSettings(state_, saved);
 }
 
 void WindowKeys::formResize() {

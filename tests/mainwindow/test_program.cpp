@@ -91,6 +91,9 @@ public:
         QString display;
         // Bytes a file may grow to (RLIMIT_FSIZE: writes past it fail with EFBIG, for root too).
         std::optional<rlim_t> fileSizeLimit;
+        // Variables set in the started process by their exact bytes (QProcessEnvironment
+        // takes text only).
+        std::vector<std::pair<std::string, std::string>> rawEnvironment;
         // Called once the process has started, while it runs (to send it signals).
         std::function<void(QProcess&)> meanwhile;
     };
@@ -130,16 +133,49 @@ public:
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(QString::fromStdString(root_.path()));
-        if (setting.fileSizeLimit) {
-            process.setChildProcessModifier([limit = *setting.fileSizeLimit] {
-                const struct rlimit size { limit, limit };
-                ::setrlimit(RLIMIT_FSIZE, &size);
-                ::signal(SIGXFSZ, SIG_IGN);
+        // A variable that is not UTF-8 cannot go through QProcess, which takes text: the child
+        // then starts the program itself with the whole environment as bytes.
+        const QString program =
+            setting.program.isEmpty() ? QStringLiteral(QUENZA_TEST_PROGRAM) : setting.program;
+        std::vector<std::string> rawStrings;
+        for (const QString& variable : environment.toStringList()) {
+            const std::string text = variable.toStdString();
+            if (std::none_of(setting.rawEnvironment.begin(), setting.rawEnvironment.end(),
+                             [&](const auto& raw) { return text.starts_with(raw.first + "="); })) {
+                rawStrings.push_back(text);
+            }
+        }
+        for (const auto& [name, value] : setting.rawEnvironment) {
+            rawStrings.push_back(name + "=" + value);
+        }
+        const std::size_t environmentSize = rawStrings.size();
+        rawStrings.push_back(program.toStdString());
+        for (const QString& argument : arguments) {
+            rawStrings.push_back(argument.toStdString());
+        }
+        std::vector<char*> rawEnvironment;
+        std::vector<char*> rawArguments;
+        for (std::size_t i = 0; i < rawStrings.size(); ++i) {
+            (i < environmentSize ? rawEnvironment : rawArguments).push_back(rawStrings[i].data());
+        }
+        rawEnvironment.push_back(nullptr);
+        rawArguments.push_back(nullptr);
+        if (setting.fileSizeLimit || !setting.rawEnvironment.empty()) {
+            process.setChildProcessModifier([limit = setting.fileSizeLimit,
+                                             raw = !setting.rawEnvironment.empty(), &rawEnvironment,
+                                             &rawArguments] {
+                if (limit) {
+                    const struct rlimit size { *limit, *limit };
+                    ::setrlimit(RLIMIT_FSIZE, &size);
+                    ::signal(SIGXFSZ, SIG_IGN);
+                }
+                if (raw) {
+                    ::execve(rawArguments[0], rawArguments.data(), rawEnvironment.data());
+                    ::_exit(127);
+                }
             });
         }
-        process.start(
-            setting.program.isEmpty() ? QStringLiteral(QUENZA_TEST_PROGRAM) : setting.program,
-            arguments);
+        process.start(program, arguments);
         if (!process.waitForStarted(kStartTimeoutMs)) {
             return false;
         }
@@ -722,6 +758,34 @@ TEST(ProgramTest, AChosenFolderSwappedForALinkAfterTheReadIsLeftAlone) {
     EXPECT_NE(errors.find("nothing is done in it", at), std::string::npos) << errors;
     EXPECT_TRUE(start.ownLines().join('\n').contains(" error line"))
         << start.standardError().toStdString();
+}
+
+// A settings folder whose path is not UTF-8 is reached by its exact bytes: the start reads the
+// settings there, and saves them there, making no other folder.
+TEST(ProgramTest, ASettingsFolderThatIsNotUtf8IsReadAndSaved) {
+    Start start;
+    start.put("file1.txt");
+    start.saveSettings({});
+    const std::string config = start.root().mkdir("caf\xE9-\xFF");
+    start.root().mkdir("caf\xE9-\xFF/Tessaly");
+    const std::string ini = config + "/Tessaly/Quenza Renamer.ini";
+    ASSERT_EQ(::rename(start.settingsFile().c_str(), ini.c_str()), 0);
+    Start::Setting setting;
+    setting.rawEnvironment = {{"XDG_CONFIG_HOME", config}};
+    ASSERT_TRUE(start.run(replaceRun(start), setting)) << "did not end by itself";
+    EXPECT_EQ(start.status(), 0) << start.standardError().toStdString();
+    // The Replace tab's settings were read from there.
+    EXPECT_TRUE(start.exists("item1.txt"));
+    const std::string saved = testsupport::readAll(ini);
+    EXPECT_NE(saved.find("Main_Width="), std::string::npos) << saved;
+    EXPECT_NE(saved.find("txtFind=file"), std::string::npos) << saved;
+    for (const std::string& name : testsupport::entriesOf(start.root().path())) {
+        EXPECT_EQ(name.find("\xEF\xBF\xBD"), std::string::npos) << name;
+    }
+    // Nothing of the save is left beside it.
+    for (const std::string& name : testsupport::entriesOf(config + "/Tessaly")) {
+        EXPECT_FALSE(name.starts_with("Quenza Renamer.ini.")) << name;
+    }
 }
 
 }  // namespace
