@@ -272,7 +272,9 @@ void RunController::runCommandLineMode() {
     }
 
     runs::RunOutcome outcome = runs::RunOutcome::NotStarted;
-    const int errorLinesBefore = engine::errorLineCount();
+    // What the run wrote to the logs, counted as it went to disk: a line that could not be
+    // written is said once as such (tellLostLogLines), never as logged.
+    const LinesWritten before{engine::errorLinesWritten(), engine::warningLinesWritten()};
     if (enabledSetting(ui_.cmdExecute)) {
         outcome = cmdExecuteClick();
     }
@@ -290,30 +292,32 @@ void RunController::runCommandLineMode() {
             break;
         case runs::RunOutcome::WithProblems:
             state_.exitStatus = kExitWithProblems;
-            tellProblems(errorLinesBefore);
+            tellProblems(before);
             break;
     }
     closeWindows();
 }
 
-void RunController::tellProblems(int errorLinesBefore) const {
+void RunController::tellProblems(const LinesWritten& before) const {
     const auto lines = [](int count, const char* kind) {
         return QStringLiteral("%1 %2 line%3")
             .arg(count)
             .arg(QLatin1String(kind), count == 1 ? "" : "s");
     };
     QStringList parts;
-    if (const int errors = engine::errorLineCount() - errorLinesBefore; errors > 0) {
+    if (const int errors = engine::errorLinesWritten() - before.errors; errors > 0) {
         parts.append(lines(errors, "error") + QStringLiteral(" to ") +
                      platform::programFile(QStringLiteral("errors.txt")));
     }
-    if (const int warnings = runState_.warningCount; warnings > 0) {
-        parts.append(runState_.simulationMode
-                         ? QStringLiteral("%1 warning%2 (a simulation writes no log)")
-                               .arg(warnings)
-                               .arg(warnings == 1 ? "" : "s")
-                         : lines(warnings, "warning") + QStringLiteral(" to ") +
-                               platform::programFile(QStringLiteral("log.txt")));
+    if (runState_.simulationMode) {
+        if (const int warnings = runState_.warningCount; warnings > 0) {
+            parts.append(QStringLiteral("%1 warning%2 (a simulation writes no log)")
+                             .arg(warnings)
+                             .arg(warnings == 1 ? "" : "s"));
+        }
+    } else if (const int warnings = engine::warningLinesWritten() - before.warnings; warnings > 0) {
+        parts.append(lines(warnings, "warning") + QStringLiteral(" to ") +
+                     platform::programFile(QStringLiteral("log.txt")));
     }
     if (!parts.isEmpty()) {
         platform::tellStandardError(QStringLiteral("the run logged ") +

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "engine/log.h"
+#include "platform/programfolder.h"
 #include "settings/conversions.h"
 #include "settings/errormemory.h"
 #include "settings/keys.h"
@@ -45,7 +46,7 @@ public:
             failure =
                 engine::ErrorInfo{engine::kPathFileAccessError.number,
                                   engine::kPathFileAccessError.description + QStringLiteral(": ") +
-                                      QString::fromStdString(synced.reason())};
+                                      platform::fromNativePath(synced.reason())};
         }
         if (failure) {
             engine::logFailure(*failure, QStringLiteral("Error saving settings!"));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/controlescape.h"
 #include "platform/programfolder.h"
 
 namespace platform {
@@ -87,36 +88,31 @@ bool nobodyCanAnswer() {
 }
 
 std::string standardErrorLine(const QString& line) {
-    // Worked on the bytes that are written: a name that is not UTF-8 may hold any byte, and
-    // only here do its line breaks show as what they are.
-    const std::string bytes = nativePath(line);
-    std::string text = "QuenzaRen: ";
-    const std::size_t start = text.size();
+    // The text as the path codec decoded it: a name's bytes that are not UTF-8 are stand-ins
+    // here, written back as those bytes, and escaped where a terminal would act on them.
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(line.utf16()),
+                                   static_cast<std::size_t>(line.size()));
+    QString shown;
+    shown.reserve(line.size());
     bool breakPending = false;
-    for (const char byte : bytes) {
-        const auto code = static_cast<unsigned char>(byte);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
         // Runs of line breaks become one blank, none at either end.
-        if (code == '\r' || code == '\n') {
-            breakPending = text.size() > start;
+        if (unit == u'\r' || unit == u'\n') {
+            breakPending = !shown.isEmpty();
             continue;
         }
         if (breakPending) {
-            text += ' ';
+            shown += u' ';
             breakPending = false;
         }
-        if (code == '\t') {
-            text += "\\t";
-        } else if (code < 0x20 || code == 0x7F) {
-            static constexpr char kDigits[] = "0123456789abcdef";
-            text += "\\x";
-            text += kDigits[code >> 4];
-            text += kDigits[code & 0x0F];
+        if (const std::string_view escape = controlEscape(text, i); !escape.empty()) {
+            shown += QLatin1StringView(escape.data(), static_cast<qsizetype>(escape.size()));
         } else {
-            text += byte;
+            shown += QChar(unit);
         }
     }
-    text += '\n';
-    return text;
+    return "QuenzaRen: " + nativePath(shown) + '\n';
 }
 
 void tellStandardError(const QString& line) {

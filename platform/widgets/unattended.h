@@ -28,9 +28,9 @@ void stopAsking();
 
 // Writes `line` to standard error with the program's name before it and a line end after it.
 // Line breaks inside become blanks, so that one message is one line of a script's log; names
-// keep their bytes (the path codec's conversion), except that the control bytes left among
-// them are shown as escapes (\t, \xNN), so that no name can break the line or reach the
-// terminal as a command.
+// keep their bytes (the path codec's conversion), except that what a terminal acts on is shown
+// as the logs show it (\t, \xNN, \uNNNN: platform/controlescape.h), so that no name can break
+// the line or reach the terminal as a command. Every line of the program's own goes through here.
 void tellStandardError(const QString& line);
 // The bytes tellStandardError writes for `line`.
 std::string standardErrorLine(const QString& line);
