@@ -10,12 +10,16 @@ namespace mainwindow {
 
 namespace {
 
-void tell(WindowState& state, const QString& text) {
-    platform::messages().showMessage(text, state.appName, platform::MessageIcon::Exclamation,
-                                     platform::MessageButtons::Ok);
+void countProblem(WindowState& state) {
     if (state.exitStatus == kExitClean) {
         state.exitStatus = kExitWithProblems;
     }
+}
+
+void tell(WindowState& state, const QString& text) {
+    platform::messages().showMessage(text, state.appName, platform::MessageIcon::Exclamation,
+                                     platform::MessageButtons::Ok);
+    countProblem(state);
 }
 
 }  // namespace
@@ -30,6 +34,12 @@ void tellUnsavedSettings(WindowState& state, const platform::Status& saved) {
     if (!saved) {
         tell(state, QStringLiteral("The settings could not be saved: ") +
                         QString::fromStdString(saved.reason()));
+    }
+}
+
+void countUnwrittenShellEntries(WindowState& state, const platform::Status& written) {
+    if (!written) {
+        countProblem(state);
     }
 }
 

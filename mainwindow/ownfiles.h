@@ -14,5 +14,8 @@ struct WindowState;
 void tellLostLogLines(WindowState& state);
 // The settings file could not be written, when `saved` failed.
 void tellUnsavedSettings(WindowState& state, const platform::Status& saved);
+// The file-manager entries could not be written or removed, when `written` failed: said where
+// it happened (settings/shellentries.h), and counted here like the files above.
+void countUnwrittenShellEntries(WindowState& state, const platform::Status& written);
 
 }  // namespace mainwindow

@@ -240,8 +240,11 @@ void RunController::runCommandLineMode() {
         // "/x" acts only together with a mode word, and the window stays open for the person
         // in front of it. Where nobody can see the window, nobody could close it either.
         if (state_.exitSwitchGiven && platform::nobodyCanAnswer()) {
-            endWithoutRun(QStringLiteral("no mode word given with /e (the mode words are %1)")
-                              .arg(modeWordList()));
+            endWithoutRun(
+                (state_.modeSwitchGiven
+                     ? QStringLiteral("no mode word given with /e (the mode words are %1)")
+                     : QStringLiteral("no /e MODE given (the mode words are %1)"))
+                    .arg(modeWordList()));
         }
         return;
     }

@@ -19,6 +19,7 @@
 #include "settings/conversions.h"
 #include "settings/programsettings.h"
 #include "settings/saver.h"
+#include "settings/shellentries.h"
 #include "settings/store.h"
 
 namespace mainwindow {
@@ -85,9 +86,18 @@ void WindowKeys::saveSettings() {
         history.append(ui_.txtPath->itemText(i));
     }
     settings::SettingsStore store;
-    const settings::SaveInput input{values, state_.startPath,          history,
-                                    lists_, platform::programFolder(), {}};
+    platform::Status shellEntries = platform::Status::success();
+    const settings::SaveInput input{values,
+                                    state_.startPath,
+                                    history,
+                                    lists_,
+                                    platform::programFolder(),
+                                    [&shellEntries](bool show) {
+                                        shellEntries = show ? settings::createShellKeys()
+                                                            : settings::deleteShellKeys();
+                                    }};
     tellUnsavedSettings(state_, settings::saveSettings(store, inputs_, input));
+    countUnwrittenShellEntries(state_, shellEntries);
 }
 
 void WindowKeys::formResize() {

@@ -30,157 +30,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/mainwindow/programstart.h"
 #include "tests/support/deepfolder.h"
 #include "tests/support/tempdir.h"
 
 namespace {
 
+using programtest::arg;
+using programtest::kStartTimeoutMs;
+using programtest::replaceRun;
+using programtest::Start;
 using testsupport::DeepFolder;
 using testsupport::TempDir;
-
-// A start may take a few seconds under a loaded machine; a start that waits for a person
-// never ends, and is killed here so that it fails instead of blocking the suite.
-constexpr int kStartTimeoutMs = 20000;
-
-// One start of the program in a sandbox of its own.
-class Start {
-public:
-    Start() {
-        for (const char* folder : {"home", "config", "data", "cache", "program", "work"}) {
-            root_.mkdir(folder);
-        }
-        root_.mkdir("config/Tessaly");
-    }
-
-    // The working folder, with a trailing "/".
-    std::string work() const { return root_.file("work") + "/"; }
-    bool exists(const std::string& name) const {
-        return ::access((work() + name).c_str(), F_OK) == 0;
-    }
-    void put(const std::string& name, const std::string& bytes = "x") const {
-        root_.write("work/" + name, bytes);
-    }
-    std::string read(const std::string& name) const { return testsupport::readAll(work() + name); }
-
-    // The settings a previous session left: the Replace tab turning "file" into "item", the
-    // working folder as the last folder, plus `more` (later keys win).
-    void saveSettings(const std::vector<std::pair<std::string, std::string>>& more) const {
-        std::vector<std::pair<std::string, std::string>> keys = {
-            {"txtPath", work()},       {"tabStrip", "1"},      {"optReplace", "0"},
-            {"txtFind", "file"},       {"txtReplace", "item"}, {"chkOnlyRenameSelected", "0"},
-            {"startupInLastDir", "1"},
-        };
-        keys.insert(keys.end(), more.begin(), more.end());
-        std::string ini = "[General]\n";
-        for (const auto& [key, value] : keys) {
-            ini += key + "=" + value + "\n";
-        }
-        root_.write("config/Tessaly/Quenza Renamer.ini", ini);
-    }
-    std::string savedSettings() const { return testsupport::readAll(settingsFile()); }
-
-    // How a start differs from a plain offscreen one.
-    struct Setting {
-        // What is started, when not the program itself.
-        QString program;
-        // QT_QPA_PLATFORM; empty: none chosen, and neither DISPLAY nor WAYLAND_DISPLAY is set
-        // unless `display` names one.
-        QString platform = QStringLiteral("offscreen");
-        QString display;
-        // Bytes a file may grow to (RLIMIT_FSIZE: writes past it fail with EFBIG, for root too).
-        std::optional<rlim_t> fileSizeLimit;
-        // Called once the process has started, while it runs (to send it signals).
-        std::function<void(QProcess&)> meanwhile;
-    };
-
-    // Runs the program to its end; false when it had to be killed.
-    bool run(const QStringList& arguments, bool withDisplayVariables = true) {
-        Setting setting;
-        if (!withDisplayVariables) {
-            setting.platform.clear();
-        }
-        return run(arguments, setting);
-    }
-    bool run(const QStringList& arguments, const Setting& setting) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const struct {
-            const char* variable;
-            const char* folder;
-        } redirects[] = {{"HOME", "home"},
-                         {"XDG_CONFIG_HOME", "config"},
-                         {"XDG_DATA_HOME", "data"},
-                         {"XDG_CACHE_HOME", "cache"},
-                         {"QUENZA_PROGRAM_DIR", "program"}};
-        for (const auto& redirect : redirects) {
-            environment.insert(QString::fromUtf8(redirect.variable),
-                               QString::fromStdString(root_.file(redirect.folder)));
-        }
-        if (!setting.platform.isEmpty()) {
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), setting.platform);
-        } else {
-            for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-                environment.remove(QString::fromUtf8(variable));
-            }
-            if (!setting.display.isEmpty()) {
-                environment.insert(QStringLiteral("DISPLAY"), setting.display);
-            }
-        }
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(QString::fromStdString(root_.path()));
-        if (setting.fileSizeLimit) {
-            process.setChildProcessModifier([limit = *setting.fileSizeLimit] {
-                const struct rlimit size { limit, limit };
-                ::setrlimit(RLIMIT_FSIZE, &size);
-                ::signal(SIGXFSZ, SIG_IGN);
-            });
-        }
-        process.start(
-            setting.program.isEmpty() ? QStringLiteral(QUENZA_TEST_PROGRAM) : setting.program,
-            arguments);
-        if (!process.waitForStarted(kStartTimeoutMs)) {
-            return false;
-        }
-        if (setting.meanwhile) {
-            setting.meanwhile(process);
-        }
-        const bool ended = process.waitForFinished(kStartTimeoutMs);
-        if (!ended) {
-            process.kill();
-            process.waitForFinished();
-        }
-        status_ = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        stderrBytes_ = process.readAllStandardError();
-        stderr_ = QString::fromUtf8(stderrBytes_);
-        return ended;
-    }
-    int status() const { return status_; }
-    const QString& standardError() const { return stderr_; }
-    const QByteArray& standardErrorBytes() const { return stderrBytes_; }
-    // The lines of standard error that the program wrote itself (not those of Qt's plugins).
-    QList<QByteArray> ownLines() const {
-        QList<QByteArray> lines;
-        for (const QByteArray& line : stderrBytes_.split('\n')) {
-            if (line.startsWith("QuenzaRen: ")) {
-                lines.append(line);
-            }
-        }
-        return lines;
-    }
-    std::string programFile(const std::string& name) const { return root_.file("program/" + name); }
-    std::string settingsFile() const { return root_.file("config/Tessaly/Quenza Renamer.ini"); }
-    const TempDir& root() const { return root_; }
-
-private:
-    TempDir root_;
-    int status_ = -1;
-    QByteArray stderrBytes_;
-    QString stderr_;
-};
-
-QString arg(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 struct Case {
     const char* what;
@@ -195,11 +56,6 @@ struct Case {
     // Names whose content must be as before (nothing overwritten).
     std::vector<std::pair<std::string, std::string>> contents = {};
 };
-
-QStringList replaceRun(const Start& start) {
-    return {QStringLiteral("/p"), arg(start.work()), QStringLiteral("/e"),
-            QStringLiteral("modereplace"), QStringLiteral("/x")};
-}
 
 TEST(ProgramTest, AStartThatEndsByItselfTellsHowItWent) {
     // Lives until the end of the test: the folder of the run with errors.
@@ -299,7 +155,7 @@ TEST(ProgramTest, AStartThatEndsByItselfTellsHowItWent) {
              return QStringList{QStringLiteral("/x")};
          },
          2,
-         {"no run: no mode word"},
+         {"no run: no /e MODE given"},
          {"file1.txt"},
          {"item1.txt"}},
         {"options not valid (an empty find text)",
