@@ -26,6 +26,12 @@ void tell(WindowState& state, const QString& text) {
 
 void tellLostLogLines(WindowState& state) {
     for (const QString& failure : engine::takeWriteFailures()) {
+        // A log that failed during the run fails again for the saving's own error line at the
+        // close, the same way: said once.
+        if (state.toldLogFailures.contains(failure)) {
+            continue;
+        }
+        state.toldLogFailures.append(failure);
         tell(state, QStringLiteral("Lines of the log could not be written: ") + failure);
     }
 }

@@ -10,7 +10,8 @@ namespace mainwindow {
 
 struct WindowState;
 
-// For each log, the first line since the last call that could not be written to it, if any.
+// For each log, the first line since the last call that could not be written to it, if any,
+// unless that same failure was said before.
 void tellLostLogLines(WindowState& state);
 // The settings file could not be written, when `saved` failed.
 void tellUnsavedSettings(WindowState& state, const platform::Status& saved);

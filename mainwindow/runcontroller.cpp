@@ -16,6 +16,7 @@
 #include "platform/folderlist.h"
 #include "platform/messages.h"
 #include "platform/programfolder.h"
+#include "platform/stopsignals.h"
 #include "platform/widgets/unattended.h"
 #include "runs/undo.h"
 #include "settings/programsettings.h"
@@ -232,8 +233,9 @@ const ModeWord* findModeWord(const QString& text) {
 }  // namespace
 
 void RunController::runCommandLineMode() {
-    // Asked to end before the start was through: the closing follows by itself.
-    if (state_.stopSignal != 0) {
+    // Asked to end before the start was through: the closing follows by itself. Also for a
+    // signal the event loop has not answered yet (one that came while the window was built).
+    if (state_.stopSignal != 0 || platform::stopSignal() != 0) {
         return;
     }
     if (state_.cmdExecMode.isEmpty()) {

@@ -107,6 +107,8 @@ struct WindowState {
     bool modeSwitchGiven = false;
     // The program's exit status after a command-line run that ends it (ExitStatus).
     int exitStatus = 0;
+    // The failures to write a log that were said (mainwindow/ownfiles.h), each said once.
+    QStringList toldLogFailures;
     // The signal that asked the program to end (SIGTERM, SIGINT, SIGHUP), or 0: nothing new
     // starts any more, and the window closes once nothing is busy.
     int stopSignal = 0;

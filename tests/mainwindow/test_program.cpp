@@ -449,7 +449,8 @@ TEST(ProgramTest, AFileOfItsOwnThatCannotBeWrittenIsSaid) {
         {"a full disk",
          [](const Start&) {},
          0,
-         {"/program/log.txt\": File too large", "Quenza Renamer.ini\": File too large"},
+         {"/program/log.txt\": File too large", "/program/errors.txt\": File too large",
+          "Quenza Renamer.ini\": File too large"},
          {},
          false},
         {"a settings folder that takes no more",
@@ -480,6 +481,11 @@ TEST(ProgramTest, AFileOfItsOwnThatCannotBeWrittenIsSaid) {
         for (const char* text : c.notSaid) {
             EXPECT_FALSE(said.contains(text)) << text << "\n" << said.toStdString();
         }
+        // Each once, also where the run and the closing meet the same failure.
+        QList<QByteArray> lines = start.ownLines();
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end())
+            << said.toStdString();
         EXPECT_EQ(start.savedSettings().find("Main_Width=") != std::string::npos, c.settingsSaved);
     }
 }

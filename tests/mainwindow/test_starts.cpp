@@ -189,6 +189,38 @@ TEST(StartTest, AWaylandDisplayThatDoesNotAnswerFallsBackToOffscreen) {
     }
 }
 
+// ---- Signals ----
+
+// A signal at any moment of a start: while the system is still loading the program it ends it
+// by the signal's default action, with nothing read or written; from the first instruction of
+// the program on it closes it as by hand, saved, with status 128 + the signal, and a run it
+// let start has its log lines. Never anything between.
+TEST(StartTest, ASignalEarlyInAStartEndsItWholeOrNotAtAll) {
+    for (const int delayMs : {0, 5, 15, 30, 60, 120, 250}) {
+        SCOPED_TRACE(delayMs);
+        Start start;
+        start.put("file1.txt");
+        start.saveSettings({});
+        const std::string before = start.savedSettings();
+        Start::Setting setting;
+        setting.meanwhile = [delayMs](QProcess& process) {
+            ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+            ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        };
+        ASSERT_TRUE(start.run(replaceRun(start), setting)) << "did not end by itself";
+        const std::string log = testsupport::readAll(start.programFile("log.txt"));
+        if (start.status() == -1) {
+            EXPECT_EQ(start.savedSettings(), before);
+            EXPECT_TRUE(testsupport::entriesOf(start.root().file("program")).empty());
+            EXPECT_TRUE(start.exists("file1.txt"));
+        } else {
+            EXPECT_EQ(start.status(), 128 + SIGTERM) << start.standardError().toStdString();
+            EXPECT_NE(start.savedSettings().find("Main_Width="), std::string::npos);
+            EXPECT_EQ(start.exists("item1.txt"), log.find("item1.txt") != std::string::npos) << log;
+        }
+    }
+}
+
 // ---- Standard error ----
 
 // Standard error into a pipe nobody reads any more (a closed terminal's tee, "| head -n 1"):
