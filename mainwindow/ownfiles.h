@@ -11,7 +11,7 @@ namespace mainwindow {
 struct WindowState;
 
 // For each log, the first line since the last call that could not be written to it, if any,
-// unless that same failure was said before.
+// unless that same failure was said since the last run or undo began.
 void tellLostLogLines(WindowState& state);
 // The settings file could not be written, when `saved` failed.
 void tellUnsavedSettings(WindowState& state, const platform::Status& saved);

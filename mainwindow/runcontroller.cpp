@@ -64,6 +64,8 @@ runs::RunOutcome RunController::cmdExecuteClick() {
         return runs::RunOutcome::NotStarted;
     }
     runs::DriverContext context = driverContext();
+    // Each run's failures are said, also those an earlier run met already.
+    state_.toldLogFailures.clear();
     const runs::RunOutcome outcome = runs::executeRun(context);
     tellLostLogLines(state_);
     return outcome;
@@ -74,6 +76,7 @@ void RunController::cmdUndoClick() {
         return;
     }
     runs::DriverContext context = driverContext();
+    state_.toldLogFailures.clear();
     runs::undoLastRun(context);
     tellLostLogLines(state_);
 }

@@ -107,7 +107,7 @@ struct WindowState {
     bool modeSwitchGiven = false;
     // The program's exit status after a command-line run that ends it (ExitStatus).
     int exitStatus = 0;
-    // The failures to write a log that were said (mainwindow/ownfiles.h), each said once.
+    // The failures to write a log said since the last run or undo began (mainwindow/ownfiles.h).
     QStringList toldLogFailures;
     // The signal that asked the program to end (SIGTERM, SIGINT, SIGHUP), or 0: nothing new
     // starts any more, and the window closes once nothing is busy.
