@@ -331,6 +331,7 @@ void FrmMain::formLoad(const QStringList& arguments) {
     state_.startPath = loaded.commandLine.startPath;
     state_.exitSwitchGiven = loaded.commandLine.exitSwitchGiven;
     state_.givenFolder = loaded.commandLine.givenFolder;
+    state_.modeSwitchGiven = loaded.commandLine.modeSwitchGiven;
 
     setWindowTitle(state_.appName + QLatin1Char(' ') + state_.appVersion +
                    QStringLiteral(" - Press F1 for Help"));

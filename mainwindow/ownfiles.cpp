@@ -11,12 +11,16 @@ namespace mainwindow {
 
 namespace {
 
-void tell(WindowState& state, const QString& text) {
-    platform::messages().showMessage(text, state.appName, platform::MessageIcon::Exclamation,
-                                     platform::MessageButtons::Ok);
+void countProblem(WindowState& state) {
     if (state.exitStatus == kExitClean) {
         state.exitStatus = kExitWithProblems;
     }
+}
+
+void tell(WindowState& state, const QString& text) {
+    platform::messages().showMessage(text, state.appName, platform::MessageIcon::Exclamation,
+                                     platform::MessageButtons::Ok);
+    countProblem(state);
 }
 
 QString lostLines(const engine::WriteFailure& failure) {
@@ -29,6 +33,12 @@ QString lostLines(const engine::WriteFailure& failure) {
 
 void tellLostLogLines(WindowState& state) {
     for (const engine::WriteFailure& failure : engine::takeWriteFailures()) {
+        // A log that failed during the run fails again for the saving's own error line at the
+        // close, the same way: said once.
+        if (state.toldLogFailures.contains(failure.reason)) {
+            continue;
+        }
+        state.toldLogFailures.append(failure.reason);
         tell(state, lostLines(failure));
     }
 }
@@ -43,6 +53,12 @@ void tellUnsavedSettings(WindowState& state, const platform::Status& saved) {
             text += QStringLiteral("; ") + lostLines(failure);
         }
         tell(state, text);
+    }
+}
+
+void countUnwrittenShellEntries(WindowState& state, const platform::Status& written) {
+    if (!written) {
+        countProblem(state);
     }
 }
 

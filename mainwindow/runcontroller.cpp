@@ -16,6 +16,7 @@
 #include "platform/folderlist.h"
 #include "platform/messages.h"
 #include "platform/programfolder.h"
+#include "platform/stopsignals.h"
 #include "platform/widgets/unattended.h"
 #include "runs/undo.h"
 #include "settings/programsettings.h"
@@ -63,6 +64,8 @@ runs::RunOutcome RunController::cmdExecuteClick() {
         return runs::RunOutcome::NotStarted;
     }
     runs::DriverContext context = driverContext();
+    // Each run's failures are said, also those an earlier run met already.
+    state_.toldLogFailures.clear();
     const runs::RunOutcome outcome = runs::executeRun(context);
     tellLostLogLines(state_);
     return outcome;
@@ -73,6 +76,7 @@ void RunController::cmdUndoClick() {
         return;
     }
     runs::DriverContext context = driverContext();
+    state_.toldLogFailures.clear();
     runs::undoLastRun(context);
     tellLostLogLines(state_);
 }
@@ -233,16 +237,20 @@ const ModeWord* findModeWord(const QString& text) {
 }  // namespace
 
 void RunController::runCommandLineMode() {
-    // Asked to end before the start was through: the closing follows by itself.
-    if (state_.stopSignal != 0) {
+    // Asked to end before the start was through: the closing follows by itself. Also for a
+    // signal the event loop has not answered yet (one that came while the window was built).
+    if (state_.stopSignal != 0 || platform::stopSignal() != 0) {
         return;
     }
     if (state_.cmdExecMode.isEmpty()) {
         // "/x" acts only together with a mode word, and the window stays open for the person
         // in front of it. Where nobody can see the window, nobody could close it either.
         if (state_.exitSwitchGiven && platform::nobodyCanAnswer()) {
-            endWithoutRun(QStringLiteral("no mode word given with /e (the mode words are %1)")
-                              .arg(modeWordList()));
+            endWithoutRun(
+                (state_.modeSwitchGiven
+                     ? QStringLiteral("no mode word given with /e (the mode words are %1)")
+                     : QStringLiteral("no /e MODE given (the mode words are %1)"))
+                    .arg(modeWordList()));
         }
         return;
     }

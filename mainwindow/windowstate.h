@@ -106,8 +106,12 @@ struct WindowState {
     // that cannot be read): what an unattended start reports on standard error.
     bool exitSwitchGiven = false;
     QString givenFolder;
+    // "/e" stood on the command line, with a mode word or without.
+    bool modeSwitchGiven = false;
     // The program's exit status after a command-line run that ends it (ExitStatus).
     int exitStatus = 0;
+    // The failures to write a log said since the last run or undo began (mainwindow/ownfiles.h).
+    QStringList toldLogFailures;
     // The signal that asked the program to end (SIGTERM, SIGINT, SIGHUP), or 0: nothing new
     // starts any more, and the window closes once nothing is busy.
     int stopSignal = 0;

@@ -403,7 +403,8 @@ Status replaceFile(const std::string& file, const std::string& text) {
     }
     if (!status) {
         ::unlink(temp.c_str());
-        return Status::failure("cannot save the registry: " + status.reason());
+        return Status::failure("cannot save the registry file " + quoted(file) + ": " +
+                               status.reason());
     }
     // The rename itself is durable only once the folder is flushed; the data already is.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -455,7 +456,8 @@ template <class Change>
 Status update(Change change) {
     const std::string file = registryFile();
     if (Status made = makeFolders(folderOf(file), forAllUsers()); !made) {
-        return Status::failure("cannot save the registry: " + made.reason());
+        return Status::failure("cannot save the registry file " + quoted(file) + ": " +
+                               made.reason());
     }
     const std::string lockPath = file + ".lock";
     FileLock lock(lockPath);
