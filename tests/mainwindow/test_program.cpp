@@ -870,8 +870,10 @@ TEST(ProgramTest, NothingATerminalActsOnReachesItRaw) {
     named.put("x\x1b]0;owned\x07\x1b[2Kfile.txt");
     named.saveSettings({});
     ASSERT_TRUE(named.run(replaceRun(named))) << "did not end by itself";
-    // A new name may not hold a control character: the warning line names both names.
-    EXPECT_EQ(named.status(), 1) << named.standardError().toStdString();
+    // The new name keeps the control characters of the old one, so the rename takes place and
+    // its line names both names, escaped.
+    EXPECT_EQ(named.status(), 0) << named.standardError().toStdString();
+    EXPECT_TRUE(std::filesystem::exists(named.work() + "x\x1b]0;owned\x07\x1b[2Kitem.txt"));
     const std::string text = testsupport::readAll(named.programFile("log.txt"));
     EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << text;
     EXPECT_NE(text.find(R"(x\x1b]0;owned\x07\x1b[2Kitem.txt)"), std::string::npos) << text;
