@@ -14,6 +14,7 @@
 #include "filelists/thumbnails.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/focuskeeper.h"
+#include "mainwindow/menukey.h"
 #include "mainwindow/sourceswitch.h"
 #include "mainwindow/widgetvalues.h"
 #include "mainwindow/windowstate.h"
@@ -606,6 +607,11 @@ bool FolderSource::filterEvent(QObject* watched, QEvent* event) {
                    reason() != Qt::PopupFocusReason) {
             leaveKeepingTheClick(event, [this] { txtPatternLostFocus(); });
         }
+    } else if (watched == ui_.TreeView && asksForMenuByKeyboard(event)) {
+        if (QApplication::activePopupWidget() == nullptr) {
+            treeViewRightButtonUp(keyboardMenuPosition(ui_.TreeView));
+        }
+        return true;
     } else if (watched == ui_.TreeView && event->type() == QEvent::KeyRelease) {
         treeViewKeyUp(static_cast<QKeyEvent*>(event)->key());
     } else if (watched == ui_.TreeView->viewport() && event->type() == QEvent::MouseButtonRelease) {
