@@ -15,6 +15,7 @@
 #include "filelists/thumbnails.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/focuskeeper.h"
+#include "mainwindow/menukey.h"
 #include "mainwindow/sourceswitch.h"
 #include "mainwindow/widgetvalues.h"
 #include "mainwindow/windowstate.h"
@@ -657,6 +658,11 @@ bool FolderSource::filterEvent(QObject* watched, QEvent* event) {
                    reason() != Qt::PopupFocusReason) {
             leaveKeepingTheClick(event, [this] { txtPatternLostFocus(); });
         }
+    } else if (watched == ui_.TreeView && asksForMenuByKeyboard(event)) {
+        if (QApplication::activePopupWidget() == nullptr) {
+            treeViewRightButtonUp(keyboardMenuPosition(ui_.TreeView));
+        }
+        return true;
     } else if (watched == ui_.TreeView) {
         treeViewKeyEvent(event);
     } else if (watched == ui_.TreeView->viewport() && event->type() == QEvent::MouseButtonRelease) {

@@ -33,6 +33,7 @@
 #include "platform/widgets/busy.h"
 #include "platform/widgets/optiongroups.h"
 #include "platform/widgets/outerminimum.h"
+#include "platform/widgets/windowowner.h"
 #include "settings/conversions.h"
 #include "settings/loader.h"
 #include "settings/store.h"
@@ -245,6 +246,7 @@ void FrmMain::connectHandlers() {
         }
         AboutBox box(state_.appName, state_.appVersion, runState_.totNumberOfFilesRenamedNew,
                      runState_.totNumberOfDirsRenamedNew);
+        platform::keepAboveOwnerCentredOnScreen(box, this);
         box.exec();
     });
     connect(ui_.cmdSettings, &QPushButton::clicked, this, [this] {
@@ -369,8 +371,10 @@ void FrmMain::applySavedGeometry() {
               twipsToPixels(settings_.Main_Width), twipsToPixels(settings_.Main_Height)));
     move(saved.topLeft());
     resize(saved.size());
-    // The saved size is the outer size; the frame is known once the window is shown.
+    // The saved size is the outer size; the frame is known once the window manager has
+    // framed the shown window, which may be well after the show.
     outerSizeToSettle_ = saved.size();
+    sizeBeforeFrame_ = size();
     if (settings_.Main_Maximized == 2) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else if (settings_.Main_Maximized == 1) {
@@ -458,6 +462,12 @@ void FrmMain::settleOuterSize() {
     if (!outerSizeToSettle_ || !handle || windowState() != Qt::WindowNoState) {
         return;
     }
+    if (size() != sizeBeforeFrame_) {
+        // Resized before the frame was known, by the person or the window manager: that
+        // size stays.
+        outerSizeToSettle_.reset();
+        return;
+    }
     const QMargins frame = handle->frameMargins();
     if (frame.isNull()) {
         return;  // not framed yet
@@ -508,6 +518,11 @@ void FrmMain::changeEvent(QEvent* event) {
 
 bool FrmMain::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
+    // Framing the window moves it (by the frame's top left corner) and comes before its
+    // first activation; neither need bring a resize event.
+    if (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) {
+        settleOuterSize();
+    }
     if (event->type() == QEvent::WindowActivate && !state_.windowReady) {
         formActivate();
     }

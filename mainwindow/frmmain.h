@@ -239,6 +239,8 @@ private:
     std::unique_ptr<ListCommands> listCommands_;
     std::unique_ptr<ContextMenus> contextMenus_;
     std::optional<QSize> outerSizeToSettle_;
+    // The client size given before the frame was known; any other means someone resized.
+    QSize sizeBeforeFrame_;
 };
 
 }  // namespace mainwindow

@@ -18,6 +18,7 @@
 #include "mainwindow/focuskeeper.h"
 #include "mainwindow/foldersource.h"
 #include "mainwindow/freeselect.h"
+#include "mainwindow/menukey.h"
 #include "mainwindow/modepanels.h"
 #include "mainwindow/sourceswitch.h"
 #include "mainwindow/windowstate.h"
@@ -123,6 +124,14 @@ ListView* ListCommands::otherList(const ListView* list) const {
 
 bool ListCommands::filterEvent(ListView* list, QObject* watched, QEvent* event) {
     const bool onView = watched == list->reportView() || watched == list->iconView();
+    if (onView && !list->isEditing() && asksForMenuByKeyboard(event)) {
+        // The menu a right click opens, at the current row.
+        if (list->rowCount() > 0 && QApplication::activePopupWidget() == nullptr) {
+            emit menuRequested(list,
+                               keyboardMenuPosition(static_cast<QAbstractItemView*>(watched)));
+        }
+        return true;
+    }
     switch (event->type()) {
         case QEvent::MouseButtonPress:
             if (!onView && watched != list) {

@@ -18,6 +18,7 @@
 #include "platform/programfolder.h"
 #include "platform/stopsignals.h"
 #include "platform/widgets/unattended.h"
+#include "platform/widgets/windowowner.h"
 #include "runs/undo.h"
 #include "settings/programsettings.h"
 
@@ -186,6 +187,8 @@ runs::RunWindow* RunController::openRunWindow() {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setFont(window_.font());
     window->onClosed = [this] { runWindowClosed(); };
+    // Above the disabled main window all the same: a click there must not bury it.
+    platform::keepAboveOwner(*window, &window_);
     runWindow_ = window;
     window->open();
     return window;

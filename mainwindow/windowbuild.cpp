@@ -409,6 +409,9 @@ void FrmMain::setUpControl(QWidget* widget, const ControlDef& def,
             place.setHeight(std::max(place.height(), widget->sizeHint().height()));
         }
         widget->setGeometry(place);
+    } else if (def.kind == Kind::StatusBar) {
+        // The main window docks it along the bottom edge; its height is its own.
+        widget->setFixedHeight(twipsToPixels(def.height));
     }
     if (def.tip[0] != '\0') {
         widget->setToolTip(QString::fromUtf8(def.tip));

@@ -47,7 +47,15 @@ void WindowKeys::formKeyF1() {
             state_.appName, platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
         return;
     }
-    platform::openDocument(page);
+    // Without a launcher on the desktop nothing would appear at all; the page is named so
+    // that it can be opened by hand.
+    if (!platform::openDocument(page)) {
+        platform::messages().showMessage(
+            QStringLiteral("No program was found to show the help page. It can be opened by "
+                           "hand in a web browser:\n\n") +
+                page,
+            state_.appName, platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
+    }
 }
 
 void WindowKeys::formKeyF12() {

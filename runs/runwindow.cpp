@@ -72,7 +72,13 @@ SaveFileService& saveFileService() {
 }
 
 RunWindow::RunWindow(RunState& state, settings::ProgramSettings& settings, QWidget* parent)
-    : QWidget(parent, Qt::Window), state_(state), settings_(settings) {
+    // A dialog to the window manager, so that the transient-for hint of its owner applies and
+    // keeps it above the main window; with the frame of a sizable window all the same.
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint),
+      state_(state),
+      settings_(settings) {
     setObjectName(QStringLiteral("frmExecute"));
     setWindowTitle(QStringLiteral("Log"));
     platform::keepOuterMinimumSize(this, QSize(kMinimumWidth, kMinimumHeight));

@@ -1,5 +1,6 @@
 #include "mainwindow/dialogs/about.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -72,13 +73,19 @@ AboutBox::AboutBox(const QString& appName, const QString& appVersion, qint64 fil
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
         platform::describeAsLink(link);
+        // Reached by Tab and followed by Space; Enter still closes the box.
+        link->setFocusPolicy(Qt::TabFocus);
     }
+    setTabOrder(mail_, web_);
     // Enter and Escape press a close button that is out of sight.
     auto* exit = new QPushButton(QStringLiteral("Close"), this);
     exit->setObjectName(QStringLiteral("cmdExit"));
     exit->setGeometry(width() + 1000, 0, 10, 10);
     exit->setDefault(true);
+    // Never the focus: a focus out of sight would leave the keyboard user nowhere.
+    exit->setFocusPolicy(Qt::NoFocus);
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
+    mail_->setFocus(Qt::OtherFocusReason);
     // A click on any text but the two links reaches the box and closes it.
     for (QLabel* text : findChildren<QLabel*>()) {
         if (text != web_ && text != mail_) {
@@ -93,9 +100,23 @@ void AboutBox::mousePressEvent(QMouseEvent* event) {
 }
 
 bool AboutBox::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && (watched == web_ || watched == mail_)) {
-        platform::openLink(watched == web_ ? webAddress() : mailAddress());
+    if (watched != web_ && watched != mail_) {
+        return QDialog::eventFilter(watched, event);
+    }
+    auto* link = static_cast<QLabel*>(watched);
+    const bool pressed = event->type() == QEvent::MouseButtonPress ||
+                         (event->type() == QEvent::KeyPress &&
+                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space);
+    if (pressed) {
+        platform::openLink(link == web_ ? webAddress() : mailAddress());
         return true;
+    }
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        // A label draws no focus frame: the focused link shows as selected text does.
+        const bool focused = event->type() == QEvent::FocusIn;
+        link->setAutoFillBackground(focused);
+        link->setBackgroundRole(focused ? QPalette::Highlight : QPalette::Window);
+        link->setForegroundRole(focused ? QPalette::HighlightedText : QPalette::WindowText);
     }
     return QDialog::eventFilter(watched, event);
 }

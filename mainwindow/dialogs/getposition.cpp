@@ -20,6 +20,7 @@
 #include "mainwindow/placeholder.h"
 #include "mainwindow/widgetvalues.h"
 #include "mainwindow/windowstate.h"
+#include "platform/widgets/windowowner.h"
 #include "settings/conversions.h"
 
 namespace mainwindow {
@@ -337,8 +338,10 @@ void openPositionPicker(Controls& ui, WindowState& state, PositionButton button)
     }
 
     {
-        // No owner: the picker is application modal and centred on the screen.
+        // No owner widget: the picker is application modal and centred on the screen; it
+        // only stays above the main window.
         GetPositionDialog dialog(mode, samples, current, values);
+        platform::keepAboveOwnerCentredOnScreen(dialog, ui.cmdAddGetPosition->window());
         dialog.exec();
         values = dialog.values();
     }

@@ -14,12 +14,12 @@ DocumentOpener& opener() {
 
 }  // namespace
 
-void openDocument(const QString& path) {
+bool openDocument(const QString& path) {
     if (opener()) {
         opener()(path);
-        return;
+        return true;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void openLink(const QString& url) {

@@ -1,5 +1,6 @@
 // Opening a document with the desktop's default application, as the shell's default action
-// does for the help page: the result is not looked at and nothing is reported.
+// does for the help page. What that application makes of it is not looked at; whether the
+// desktop had one to start at all is returned, so the caller can say so.
 #pragma once
 
 #include <QString>
@@ -10,7 +11,9 @@ namespace platform {
 
 using DocumentOpener = std::function<void(const QString& path)>;
 
-void openDocument(const QString& path);
+// False when the desktop has no launcher for it (no xdg-open or the like); an installed
+// opener always counts as started.
+bool openDocument(const QString& path);
 // A link (a web address, a "mailto:" address) with the desktop's default application; the
 // same opener hook sees it.
 void openLink(const QString& url);

@@ -1,5 +1,6 @@
 #include "platform/widgets/qtmessages.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -9,6 +10,18 @@
 #include "platform/widgets/unattended.h"
 
 namespace platform {
+
+QWidget* QtMessageService::owner() const {
+    // Over the window the person is looking at, so that a click on another of the program's
+    // windows cannot bury the box.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    if (QWidget* active = QApplication::activeWindow()) {
+        return active;
+    }
+    return parent_.data();
+}
 
 QMessageBox::StandardButton defaultButtonOf(MessageButtons buttons) {
     switch (buttons) {
@@ -41,7 +54,7 @@ MessageResult QtMessageService::showMessage(const QString& text, const QString& 
     if (nobodyCanAnswer()) {
         return answerUnattended(text, title, buttons);
     }
-    QMessageBox box(parent_.data());
+    QMessageBox box(owner());
     box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {
@@ -101,7 +114,7 @@ std::optional<QString> QtMessageService::inputBox(const QString& prompt, const Q
     }
     bool accepted = false;
     const QString text =
-        QInputDialog::getText(parent_.data(), title, prompt, QLineEdit::Normal, initial, &accepted);
+        QInputDialog::getText(owner(), title, prompt, QLineEdit::Normal, initial, &accepted);
     if (!accepted) {
         return std::nullopt;
     }

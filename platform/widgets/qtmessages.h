@@ -16,7 +16,8 @@ void fitTitle(QMessageBox& box);
 
 class QtMessageService : public MessageService {
 public:
-    // Boxes are owned by `parent` when it still exists (may be null).
+    // Boxes are owned by the window in front, or by `parent` when it still exists (may be
+    // null).
     explicit QtMessageService(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
 
@@ -26,6 +27,9 @@ public:
                                     const QString& initial) override;
 
 private:
+    // The topmost modal or the active window of the program, else `parent`.
+    QWidget* owner() const;
+
     QPointer<QWidget> parent_;
 };
 

@@ -110,6 +110,38 @@ TEST_F(HelpTest, AMissingOrUnreadablePageIsReportedAndNothingOpens) {
     ::unlink(page.c_str());
 }
 
+// A desktop with no launcher for the page (no xdg-open on the PATH, no browser named): the
+// page is there but nothing would show it, so the person is told where it lies.
+TEST_F(HelpTest, APageNoProgramCanShowIsNamedForOpeningByHand) {
+    sandbox.program().write("help.html", "<!DOCTYPE html><title>Help</title>");
+    const auto window = start();
+    platform::setDocumentOpener({});
+    TempDir emptyPath;
+    const QByteArray oldPath = qgetenv("PATH");
+    const QByteArray oldBrowser = qgetenv("BROWSER");
+    const QByteArray oldDefault = qgetenv("DEFAULT_BROWSER");
+    qputenv("PATH", QByteArray::fromStdString(emptyPath.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    askForHelp(*window);
+    qputenv("PATH", oldPath);
+    if (!oldBrowser.isNull()) {
+        qputenv("BROWSER", oldBrowser);
+    }
+    if (!oldDefault.isNull()) {
+        qputenv("DEFAULT_BROWSER", oldDefault);
+    }
+
+    ASSERT_EQ(messages.shown.size(), 2);
+    for (const testsupport::ShownMessage& shown : messages.shown) {
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("by hand"))) << shown.text.toStdString();
+        EXPECT_TRUE(shown.text.endsWith(u'\n' + helpPath())) << shown.text.toStdString();
+        EXPECT_EQ(shown.title, QStringLiteral("Quenza Renamer"));
+        EXPECT_EQ(shown.icon, platform::MessageIcon::Exclamation);
+        EXPECT_EQ(shown.buttons, platform::MessageButtons::Ok);
+    }
+}
+
 // ---- The page shipped with the program ----
 
 QString shippedPage() {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QWindow>
@@ -236,6 +237,25 @@ TEST_F(StartupTest, GeometryAndMaximizedState) {
     const auto window = load();
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(window->settings().Main_Width, 12000);
+}
+
+// The saved size is the outer size that comes back, a resize after the start is kept, and the
+// status bar keeps its design height of 375 twips.
+TEST_F(StartupTest, TheSavedOuterSizeComesBackAndAResizeIsKept) {
+    sandbox.store({{"Main_Width", "12000"},
+                   {"Main_Height", "9000"},
+                   {"Main_Left", "1500"},
+                   {"Main_Top", "750"}});
+    const auto window = start();
+    EXPECT_EQ(window->frameGeometry().size(), QSize(800, 600));
+    EXPECT_EQ(window->statusBar()->height(), 25);
+
+    window->resize(700, 560);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(700, 560));
+    const QMargins frame = window->windowHandle()->frameMargins();
+    EXPECT_EQ(window->settings().Main_Width, (700 + frame.left() + frame.right()) * 15);
 }
 
 // The minimum is the window's outer size: with a title bar and frame, the client area may be
