@@ -14,27 +14,40 @@ constexpr ControlDef kControls[] = {
 #undef QUENZA_CONTROL
 };
 
-constexpr const char* kReplaceGroup[] = {"optReplaceSingle", "optReplaceBatch"};
-constexpr const char* kCase1Group[] = {"Case1_0", "Case1_1", "Case1_2", "Case1_3", "Case1_4", "Case1_5", "Case1_6"};
-constexpr const char* kCase2Group[] = {"Case2_0", "Case2_1", "Case2_2", "Case2_3", "Case2_4", "Case2_5"};
-constexpr const char* kAttribGroup[] = {"optAttrib_Attributes", "optAttrib_Date"};
-constexpr const char* kAddCropGroup[] = {"optAdd", "optCrop"};
-constexpr const char* kAddBegEndGroup[] = {"optAddBeginning", "optAddEnding"};
-constexpr const char* kCropBegEndGroup[] = {"optCropBeginning", "optCropEnding"};
-constexpr const char* kEnumTabGroup[] = {"chkEnumTab_Enum", "chkEnumTab_Normalize"};
-constexpr const char* kFormatTabGroup[] = {"chkFormatTab_Format", "chkFormatTab_Detect"};
+// The option groups are the QUENZA_GROUP rows of the key table, each with its buttons' names
+// in index order (groups of up to eight buttons).
+#define QUENZA_NAMES_1(a) #a
+#define QUENZA_NAMES_2(a, ...) #a, QUENZA_NAMES_1(__VA_ARGS__)
+#define QUENZA_NAMES_3(a, ...) #a, QUENZA_NAMES_2(__VA_ARGS__)
+#define QUENZA_NAMES_4(a, ...) #a, QUENZA_NAMES_3(__VA_ARGS__)
+#define QUENZA_NAMES_5(a, ...) #a, QUENZA_NAMES_4(__VA_ARGS__)
+#define QUENZA_NAMES_6(a, ...) #a, QUENZA_NAMES_5(__VA_ARGS__)
+#define QUENZA_NAMES_7(a, ...) #a, QUENZA_NAMES_6(__VA_ARGS__)
+#define QUENZA_NAMES_8(a, ...) #a, QUENZA_NAMES_7(__VA_ARGS__)
+#define QUENZA_NAMES_PICK(_1, _2, _3, _4, _5, _6, _7, _8, names, ...) names
+#define QUENZA_NAMES(...)                                                                  \
+    QUENZA_NAMES_PICK(__VA_ARGS__, QUENZA_NAMES_8, QUENZA_NAMES_7, QUENZA_NAMES_6,         \
+                      QUENZA_NAMES_5, QUENZA_NAMES_4, QUENZA_NAMES_3, QUENZA_NAMES_2,      \
+                      QUENZA_NAMES_1)(__VA_ARGS__)
+
+#define QUENZA_GROUP(key, kind, fallback, stretch, position, ...) \
+    constexpr const char* k##key##Group[] = {QUENZA_NAMES(__VA_ARGS__)};
+#include "settings/keys.def"
 
 constexpr OptionGroupDef kOptionGroups[] = {
-    {"optReplace", kReplaceGroup},
-    {"Case1", kCase1Group},
-    {"Case2", kCase2Group},
-    {"optAttrib", kAttribGroup},
-    {"optAddCrop", kAddCropGroup},
-    {"optAddBegEnd", kAddBegEndGroup},
-    {"optCropBegEnd", kCropBegEndGroup},
-    {"chkEnumTab", kEnumTabGroup},
-    {"chkFormatTab", kFormatTabGroup},
+#define QUENZA_GROUP(key, ...) {#key, k##key##Group},
+#include "settings/keys.def"
 };
+#undef QUENZA_NAMES
+#undef QUENZA_NAMES_PICK
+#undef QUENZA_NAMES_8
+#undef QUENZA_NAMES_7
+#undef QUENZA_NAMES_6
+#undef QUENZA_NAMES_5
+#undef QUENZA_NAMES_4
+#undef QUENZA_NAMES_3
+#undef QUENZA_NAMES_2
+#undef QUENZA_NAMES_1
 
 constexpr FrameOptionDef kFrameOptions[] = {
     {"Frame1", "optReplaceSingle"},
