@@ -75,14 +75,8 @@ ContextMenus::ContextMenus(QWidget& window, Controls& ui, const QHash<QString, Q
     }
 }
 
-QAction* ContextMenus::item(const char* name) const {
-    auto* action = qobject_cast<QAction*>(controls_.value(QString::fromUtf8(name)));
-    Q_ASSERT_X(action, "ContextMenus", name);
-    return action;
-}
-
-void ContextMenus::onItem(const char* name, std::function<void()> handler) {
-    QObject::connect(item(name), &QAction::triggered, &window_,
+void ContextMenus::onItem(QAction* item, std::function<void()> handler) {
+    QObject::connect(item, &QAction::triggered, &window_,
                      [handler = std::move(handler)] { handler(); });
 }
 
@@ -90,29 +84,31 @@ void ContextMenus::connectHandlers() {
     ListView* directory = ui_.lwDirectory;
     ListView* dragDrop = ui_.lwDragDrop;
 
-    // The twin items of the two lists, the Directory list's name first.
+    // The twin items of the two lists, the Directory list's first.
     struct ListItems {
         ListView* list;
-        const char* open;
-        const char* rename;
-        const char* selAll;
-        const char* selNone;
-        const char* selInvert;
-        const char* selPreview;
-        const char* selNoPreview;
-        const char* listNames;
-        const char* listPreviews;
-        const char* copyName;
-        const char* copyPreview;
-        const char* copyPath;
+        QAction* open;
+        QAction* rename;
+        QAction* selAll;
+        QAction* selNone;
+        QAction* selInvert;
+        QAction* selPreview;
+        QAction* selNoPreview;
+        QAction* listNames;
+        QAction* listPreviews;
+        QAction* copyName;
+        QAction* copyPreview;
+        QAction* copyPath;
     };
     const ListItems twins[] = {
-        {directory, "mnuListviewOpen", "mnuListviewRename", "mnuSelAll", "mnuSelNone",
-         "mnuSelInvert", "mnuSelPreview", "mnuSelNoPreview", "mnuListFilenames", "mnuListPreviews",
-         "mnuListviewCopy", "mnuListviewCopyPreview", "mnuListviewCopyPath"},
-        {dragDrop, "mnuDragdropOpen", "mnuDrapDropRename", "mnuFsSelAll", "mnuFsSelNone",
-         "mnuFsSelInvert", "mnuFSSelPreview", "mnuFSSelNoPreview", "mnuFSListFilenames",
-         "mnuFSListPreviews", "mnuDragdropCopy", "mnuDragdropCopyPreview", "mnuDragdropCopyPath"},
+        {directory, ui_.mnuListviewOpen, ui_.mnuListviewRename, ui_.mnuSelAll, ui_.mnuSelNone,
+         ui_.mnuSelInvert, ui_.mnuSelPreview, ui_.mnuSelNoPreview, ui_.mnuListFilenames,
+         ui_.mnuListPreviews, ui_.mnuListviewCopy, ui_.mnuListviewCopyPreview,
+         ui_.mnuListviewCopyPath},
+        {dragDrop, ui_.mnuDragdropOpen, ui_.mnuDrapDropRename, ui_.mnuFsSelAll, ui_.mnuFsSelNone,
+         ui_.mnuFsSelInvert, ui_.mnuFSSelPreview, ui_.mnuFSSelNoPreview, ui_.mnuFSListFilenames,
+         ui_.mnuFSListPreviews, ui_.mnuDragdropCopy, ui_.mnuDragdropCopyPreview,
+         ui_.mnuDragdropCopyPath},
     };
     for (const ListItems& twin : twins) {
         ListView* list = twin.list;
@@ -130,25 +126,25 @@ void ContextMenus::connectHandlers() {
         onItem(twin.copyPath, [list] { copyCell(list, filelists::kColumnFolder); });
     }
 
-    onItem("mnuListviewAdd", [this] { freeSelect_.mnuListviewAddClick(); });
-    onItem("mnuListviewParentDir", [this] { folders_.cmdParentDirClick(); });
-    onItem("mnuListviewRefresh", [this] { folders_.treeviewRefresh(); });
-    onItem("mnuDragdropRemove", [this] { freeSelect_.mnuDragdropRemoveClick(); });
-    onItem("mnuDragdropClear", [this] { freeSelect_.mnuDragdropClearClick(); });
+    onItem(ui_.mnuListviewAdd, [this] { freeSelect_.mnuListviewAddClick(); });
+    onItem(ui_.mnuListviewParentDir, [this] { folders_.cmdParentDirClick(); });
+    onItem(ui_.mnuListviewRefresh, [this] { folders_.treeviewRefresh(); });
+    onItem(ui_.mnuDragdropRemove, [this] { freeSelect_.mnuDragdropRemoveClick(); });
+    onItem(ui_.mnuDragdropClear, [this] { freeSelect_.mnuDragdropClearClick(); });
 
-    onItem("mnuTreeviewAdd", [this] { freeSelect_.mnuTreeviewAddClick(); });
-    onItem("mnuTreeviewAddRecursive", [this] { freeSelect_.mnuTreeviewAddRecursiveClick(); });
-    onItem("mnuTreeviewParentDir", [this] { folders_.cmdParentDirClick(); });
-    onItem("mnuTreeviewRefresh", [this] { folders_.treeviewRefresh(); });
-    onItem("mnuTreeviewCopy", [this] { copyTreeNode(); });
+    onItem(ui_.mnuTreeviewAdd, [this] { freeSelect_.mnuTreeviewAddClick(); });
+    onItem(ui_.mnuTreeviewAddRecursive, [this] { freeSelect_.mnuTreeviewAddRecursiveClick(); });
+    onItem(ui_.mnuTreeviewParentDir, [this] { folders_.cmdParentDirClick(); });
+    onItem(ui_.mnuTreeviewRefresh, [this] { folders_.treeviewRefresh(); });
+    onItem(ui_.mnuTreeviewCopy, [this] { copyTreeNode(); });
 }
 
 void ContextMenus::popupListview(QPoint globalPosition) {
-    popupList(ui_.mnuPopupListview, ui_.lwDirectory, item("mnuListviewOpen"), globalPosition);
+    popupList(ui_.mnuPopupListview, ui_.lwDirectory, ui_.mnuListviewOpen, globalPosition);
 }
 
 void ContextMenus::popupDragdrop(QPoint globalPosition) {
-    popupList(ui_.mnuPopupDragdrop, ui_.lwDragDrop, item("mnuDragdropOpen"), globalPosition);
+    popupList(ui_.mnuPopupDragdrop, ui_.lwDragDrop, ui_.mnuDragdropOpen, globalPosition);
 }
 
 void ContextMenus::popupFor(const ListView* list, QPoint globalPosition) {

@@ -31,7 +31,8 @@ class SourceSwitch;
 class ContextMenus {
 public:
     // `window` is the main window, disabled while a command walks every row; `controls` finds
-    // the menu items by name. The items hand their commands to the parts that own them.
+    // the entries of the menu table by name. The items hand their commands to the parts that
+    // own them.
     ContextMenus(QWidget& window, Controls& ui, const QHash<QString, QObject*>& controls,
                  ModePanels& modes, SourceSwitch& source, FolderSource& folders,
                  FreeSelect& freeSelect, ListCommands& listCommands);
@@ -49,8 +50,7 @@ public:
 private:
     enum class SelectRule { All, None, Invert, WithPreview, WithoutPreview };
 
-    QAction* item(const char* name) const;
-    void onItem(const char* name, std::function<void()> handler);
+    void onItem(QAction* item, std::function<void()> handler);
     void popupList(QMenu* menu, const platform::ListView* list, QAction* open,
                    QPoint globalPosition);
     // The five selection commands, on the list of the menu.

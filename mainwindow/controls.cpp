@@ -33,9 +33,9 @@ QStringList Controls::fill(const QHash<QString, QObject*>& byName) {
 #define QUENZA_CONTROL(name, ...) take(name, #name, byName, missing);
 #include "mainwindow/controllist.def"
 #undef QUENZA_CONTROL
-#define QUENZA_MENU(type, name) take(name, #name, byName, missing);
-    QUENZA_MENUS(QUENZA_MENU)
-#undef QUENZA_MENU
+#define QUENZA_MENU_ENTRY(depth, type, name, ...) take(name, #name, byName, missing);
+#include "mainwindow/menulist.def"
+#undef QUENZA_MENU_ENTRY
     take(tmrPreview, "tmrPreview", byName, missing);
     return missing;
 }

@@ -1,6 +1,7 @@
 // Typed access to the main window's controls: one pointer per row of controllist.def, named like
-// the control, plus the pop-up menus and the preview timer. Filled once when the window is
-// built; every member is set from then on (the window checks it), so code uses them freely.
+// the control, one per entry of the pop-up menus (menulist.def), and the preview timer. Filled
+// once when the window is built; every member is set from then on (the window checks it), so
+// code uses them freely.
 #pragma once
 
 #include <QAction>
@@ -53,20 +54,13 @@ template <> struct KindWidget<Kind::TreeView> { using type = QTreeWidget; };
 template <> struct KindWidget<Kind::StatusBar> { using type = QStatusBar; };
 // clang-format on
 
-// The menus and menu items that code reaches, by type and name of the menu table.
-#define QUENZA_MENUS(X)        \
-    X(QMenu, mnuPopupTreeview) \
-    X(QMenu, mnuPopupListview) \
-    X(QMenu, mnuPopupDragdrop) \
-    X(QAction, mnuTreeviewAddRecursive)
-
 struct Controls {
 #define QUENZA_CONTROL(name, kind, ...) KindWidget<Kind::kind>::type* name = nullptr;
 #include "mainwindow/controllist.def"
 #undef QUENZA_CONTROL
-#define QUENZA_MENU(type, name) type* name = nullptr;
-    QUENZA_MENUS(QUENZA_MENU)
-#undef QUENZA_MENU
+#define QUENZA_MENU_ENTRY(depth, type, name, ...) type* name = nullptr;
+#include "mainwindow/menulist.def"
+#undef QUENZA_MENU_ENTRY
     QTimer* tmrPreview = nullptr;
 
     // The option groups the settings keep, by the name of their key (Case1(): the buttons

@@ -14,27 +14,40 @@ constexpr ControlDef kControls[] = {
 #undef QUENZA_CONTROL
 };
 
-constexpr const char* kReplaceGroup[] = {"optReplaceSingle", "optReplaceBatch"};
-constexpr const char* kCase1Group[] = {"Case1_0", "Case1_1", "Case1_2", "Case1_3", "Case1_4", "Case1_5", "Case1_6"};
-constexpr const char* kCase2Group[] = {"Case2_0", "Case2_1", "Case2_2", "Case2_3", "Case2_4", "Case2_5"};
-constexpr const char* kAttribGroup[] = {"optAttrib_Attributes", "optAttrib_Date"};
-constexpr const char* kAddCropGroup[] = {"optAdd", "optCrop"};
-constexpr const char* kAddBegEndGroup[] = {"optAddBeginning", "optAddEnding"};
-constexpr const char* kCropBegEndGroup[] = {"optCropBeginning", "optCropEnding"};
-constexpr const char* kEnumTabGroup[] = {"chkEnumTab_Enum", "chkEnumTab_Normalize"};
-constexpr const char* kFormatTabGroup[] = {"chkFormatTab_Format", "chkFormatTab_Detect"};
+// The option groups are the QUENZA_GROUP rows of the key table, each with its buttons' names
+// in index order (groups of up to eight buttons).
+#define QUENZA_NAMES_1(a) #a
+#define QUENZA_NAMES_2(a, ...) #a, QUENZA_NAMES_1(__VA_ARGS__)
+#define QUENZA_NAMES_3(a, ...) #a, QUENZA_NAMES_2(__VA_ARGS__)
+#define QUENZA_NAMES_4(a, ...) #a, QUENZA_NAMES_3(__VA_ARGS__)
+#define QUENZA_NAMES_5(a, ...) #a, QUENZA_NAMES_4(__VA_ARGS__)
+#define QUENZA_NAMES_6(a, ...) #a, QUENZA_NAMES_5(__VA_ARGS__)
+#define QUENZA_NAMES_7(a, ...) #a, QUENZA_NAMES_6(__VA_ARGS__)
+#define QUENZA_NAMES_8(a, ...) #a, QUENZA_NAMES_7(__VA_ARGS__)
+#define QUENZA_NAMES_PICK(_1, _2, _3, _4, _5, _6, _7, _8, names, ...) names
+#define QUENZA_NAMES(...)                                                                  \
+    QUENZA_NAMES_PICK(__VA_ARGS__, QUENZA_NAMES_8, QUENZA_NAMES_7, QUENZA_NAMES_6,         \
+                      QUENZA_NAMES_5, QUENZA_NAMES_4, QUENZA_NAMES_3, QUENZA_NAMES_2,      \
+                      QUENZA_NAMES_1)(__VA_ARGS__)
+
+#define QUENZA_GROUP(key, kind, fallback, stretch, position, ...) \
+    constexpr const char* k##key##Group[] = {QUENZA_NAMES(__VA_ARGS__)};
+#include "settings/keys.def"
 
 constexpr OptionGroupDef kOptionGroups[] = {
-    {"optReplace", kReplaceGroup},
-    {"Case1", kCase1Group},
-    {"Case2", kCase2Group},
-    {"optAttrib", kAttribGroup},
-    {"optAddCrop", kAddCropGroup},
-    {"optAddBegEnd", kAddBegEndGroup},
-    {"optCropBegEnd", kCropBegEndGroup},
-    {"chkEnumTab", kEnumTabGroup},
-    {"chkFormatTab", kFormatTabGroup},
+#define QUENZA_GROUP(key, ...) {#key, k##key##Group},
+#include "settings/keys.def"
 };
+#undef QUENZA_NAMES
+#undef QUENZA_NAMES_PICK
+#undef QUENZA_NAMES_8
+#undef QUENZA_NAMES_7
+#undef QUENZA_NAMES_6
+#undef QUENZA_NAMES_5
+#undef QUENZA_NAMES_4
+#undef QUENZA_NAMES_3
+#undef QUENZA_NAMES_2
+#undef QUENZA_NAMES_1
 
 constexpr FrameOptionDef kFrameOptions[] = {
     {"Frame1", "optReplaceSingle"},
@@ -74,66 +87,9 @@ constexpr PanelDef kPanels[] = {
 };
 
 constexpr MenuDef kMenus[] = {
-{0, "mnuPopupTreeview",        "popupTreeview",                          true},
-{1,   "mnuTreeviewAdd",          "Add to Free Select",                   true},
-{1,   "mnuTreeviewAddRecursive", "Add Directory Contents to Free Select", true},
-{1,   "mnuSep1",                 "-",                                    false},
-{1,   "mnuTreeviewParentDir",    "Parent Dir",                           false},
-{1,   "mnuTreeviewRefresh",      "Refresh Dir",                          false},
-{1,   "mnuSep2",                 "-",                                    true},
-{1,   "mnuTreeviewCopy",         "Copy Filename",                        true},
-{0, "mnuPopupListview",        "popupListview",                          true},
-{1,   "mnuListviewOpen",         "Open",                                 true},
-{1,   "mnuSep5",                 "-",                                    true},
-{1,   "mnuListviewAdd",          "Add Selected to Free Select",          true},
-{1,   "mnuSep8",                 "-",                                    true},
-{1,   "mnuListviewRename",       "Manual Rename  (F2)",                  true},
-{1,   "mnuSep6",                 "-",                                    false},
-{1,   "mnuListviewParentDir",    "Parent Dir",                           false},
-{1,   "mnuListviewRefresh",      "Refresh Dir",                          false},
-{1,   "mnuSep4",                 "-",                                    true},
-{1,   "mnuSelect",               "Select",                               true},
-{2,     "mnuSelAll",               "All         (Ctrl+A)",               true},
-{2,     "mnuSelNone",              "None",                               true},
-{2,     "sep10",                   "-",                                  true},
-{2,     "mnuSelInvert",            "Invert",                             true},
-{2,     "sep11",                   "-",                                  true},
-{2,     "mnuSelPreview",           "All with Preview",                   true},
-{2,     "mnuSelNoPreview",         "All without Preview",                true},
-{1,   "sep7",                    "-",                                    true},
-{1,   "mnuListMenu",             "List Files",                           true},
-{2,     "mnuListFilenames",        "Copy Filenames",                     true},
-{2,     "mnuListPreviews",         "Copy Previews",                      true},
-{1,   "mnuSep14",                "-",                                    true},
-{1,   "copy0",                   "Copy",                                 true},
-{2,     "mnuListviewCopy",         "Filename   (Ctrl+C)",                true},
-{2,     "mnuListviewCopyPreview",  "Preview",                            true},
-{2,     "mnuListviewCopyPath",     "Path",                               true},
-{0, "mnuPopupDragdrop",        "popupDragdrop",                          true},
-{1,   "mnuDragdropOpen",         "Open",                                 true},
-{1,   "mnuSep9",                 "-",                                    true},
-{1,   "mnuDrapDropRename",       "Manual Rename   (F2)",                 true},
-{1,   "mnuSep7",                 "-",                                    true},
-{1,   "mnuDragdropRemove",       "Remove Selected   (Del)",              true},
-{1,   "mnuDragdropClear",        "Clear All   (Shift+Del)",              true},
-{1,   "mnuSep3",                 "-",                                    true},
-{1,   "mnuFSSel",                "Select",                               true},
-{2,     "mnuFsSelAll",             "All        (Ctrl+A)",                true},
-{2,     "mnuFsSelNone",            "None",                               true},
-{2,     "sep12",                   "-",                                  true},
-{2,     "mnuFsSelInvert",          "Invert",                             true},
-{2,     "sep13",                   "-",                                  true},
-{2,     "mnuFSSelPreview",         "All with Preview",                   true},
-{2,     "mnuFSSelNoPreview",       "All without Preview",                true},
-{1,   "sep8",                    "-",                                    true},
-{1,   "mnuFSListMenu",           "List Files",                           true},
-{2,     "mnuFSListFilenames",      "Copy Filenames",                     true},
-{2,     "mnuFSListPreviews",       "Copy Previews",                      true},
-{1,   "mnuSep15",                "-",                                    true},
-{1,   "mnyCopy",                 "Copy",                                 true},
-{2,     "mnuDragdropCopy",         "Filename   (Ctrl+C)",                true},
-{2,     "mnuDragdropCopyPreview",  "Preview",                            true},
-{2,     "mnuDragdropCopyPath",     "Path",                               true},
+#define QUENZA_MENU_ENTRY(depth, type, name, caption, visible) {depth, #name, caption, visible},
+#include "mainwindow/menulist.def"
+#undef QUENZA_MENU_ENTRY
 };
 
 constexpr PictureDef kPictures[] = {

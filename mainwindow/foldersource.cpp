@@ -496,11 +496,7 @@ void FolderSource::txtPatternLostFocus() {
 // ---- Folder button, Parent Directory, Refresh ----
 
 void FolderSource::cmdShowDirReqClick() {
-    QString start = pathText();
-    // The root keeps its "/"; any other folder goes to the dialog without it.
-    if (start.size() > 1 && start.endsWith(QLatin1Char('/'))) {
-        start.chop(1);
-    }
+    const QString start = platform::withoutFinalSlash(pathText());
     QString chosen =
         platform::browseForFolder(&window_, QStringLiteral("Choose Working Directory:"), start);
     if (!chosen.isEmpty() && chosen != start) {
@@ -739,27 +735,11 @@ void FolderSource::chkShowTreeviewClick() {
 }
 
 void FolderSource::chkThumbnailsClick() {
-    QCheckBox* box = ui_.chkThumbnails;
-    platform::ListView* list = ui_.lwDirectory;
-    if (showsPlaceholder(list)) {
-        setVbValue(box, 0);
-        return;
-    }
-    if (vbValue(box) != 0) {
-        ui_.chkPreview->setEnabled(false);
-        list->setView(platform::ListView::View::LargeIcon);
-        ui_.chkShowTreeview->setEnabled(false);
-        if (!images_.thumbsComplete) {
-            state_.stopPreview();
-            const FocusKeeper focus(&window_);
+    source_.thumbnailsClick(
+        ui_.chkThumbnails, ui_.lwDirectory, ui_.chkShowTreeview, images_.thumbsComplete, [this] {
             filelists::generateThumbnails(
-                {*list, images_, directoryIconOptions(), &window_, status_});
-        }
-    } else {
-        ui_.chkPreview->setEnabled(true);
-        list->setView(platform::ListView::View::Report);
-        ui_.chkShowTreeview->setEnabled(true);
-    }
+                {*ui_.lwDirectory, images_, directoryIconOptions(), &window_, status_});
+        });
 }
 
 }  // namespace mainwindow

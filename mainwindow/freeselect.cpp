@@ -567,10 +567,7 @@ void FreeSelect::cmdDragDropAddClick() {
     if (settings_.dragDropAddPath.isEmpty()) {
         settings_.dragDropAddPath = ui_.txtPath->currentText();
     }
-    if (settings_.dragDropAddPath.size() > 1 &&
-        settings_.dragDropAddPath.endsWith(QLatin1Char('/'))) {
-        settings_.dragDropAddPath.chop(1);
-    }
+    settings_.dragDropAddPath = platform::withoutFinalSlash(settings_.dragDropAddPath);
     const QString start =
         settings_.dragDropAddPath.isEmpty() ? QStringLiteral("/") : settings_.dragDropAddPath;
     const QStringList chosen =

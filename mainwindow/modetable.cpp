@@ -9,6 +9,7 @@
 #include "engine/tokens.h"
 #include "mainwindow/widgetvalues.h"
 #include "platform/localetext.h"
+#include "settings/controlsink.h"
 #include "settings/conversions.h"
 
 namespace mainwindow {
@@ -230,6 +231,7 @@ constexpr ModeTab kModeTabs[] = {
 {"Mp3",      "Mp3",                   &Controls::frmMp3Tag,         only<NamingMode::Mp3>,       never,             never,             mp3Focus,      mp3Blocks,     true,       true,        false},
 {"Format",   "Format",                &Controls::frmFormat,         formatNaming,                formatFormats,     formatFormats,     formatFocus,   formatBlocks,  false,      false,       false},
 };
+static_assert(static_cast<int>(std::size(kModeTabs)) == settings::kModeTabCount);
 
 constexpr ModeWord kModeWords[] = {
 // word              option                             tab

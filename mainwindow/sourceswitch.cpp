@@ -174,23 +174,26 @@ void SourceSwitch::generateFreeSelectThumbnails() {
 }
 
 void SourceSwitch::chkThumbnailsFreeSelectClick() {
-    QCheckBox* box = ui_.chkThumbnailsFreeSelect;
-    platform::ListView* list = ui_.lwDragDrop;
+    thumbnailsClick(ui_.chkThumbnailsFreeSelect, ui_.lwDragDrop, nullptr,
+                    freeSelectImages_.thumbsComplete, [this] { generateFreeSelectThumbnails(); });
+}
+
+void SourceSwitch::thumbnailsClick(QCheckBox* box, platform::ListView* list, QCheckBox* treeBox,
+                                   bool complete, const std::function<void()>& make) {
     if (showsPlaceholder(list)) {
         setVbValue(box, 0);
         return;
     }
-    if (vbValue(box) != 0) {
-        ui_.chkPreview->setEnabled(false);
-        list->setView(platform::ListView::View::LargeIcon);
-        if (!freeSelectImages_.thumbsComplete) {
-            state_.stopPreview();
-            const FocusKeeper focus(&window_);
-            generateFreeSelectThumbnails();
-        }
-    } else {
-        ui_.chkPreview->setEnabled(true);
-        list->setView(platform::ListView::View::Report);
+    const bool shown = vbValue(box) != 0;
+    ui_.chkPreview->setEnabled(!shown);
+    list->setView(shown ? platform::ListView::View::LargeIcon : platform::ListView::View::Report);
+    if (treeBox) {
+        treeBox->setEnabled(!shown);
+    }
+    if (shown && !complete) {
+        state_.stopPreview();
+        const FocusKeeper focus(&window_);
+        make();
     }
 }
 

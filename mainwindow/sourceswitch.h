@@ -7,13 +7,19 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 #include "filelists/thumbnails.h"
 #include "mainwindow/placeholder.h"
 
+class QCheckBox;
 class QMainWindow;
 class QWidget;
+
+namespace platform {
+class ListView;
+}
 
 namespace settings {
 struct ProgramSettings;
@@ -49,6 +55,12 @@ public:
     // The file-source area grows with the window; the options column keeps its place.
     void layoutFileSource();
     void chkThumbnailsFreeSelectClick();
+    // A source's Thumbnails box was clicked. On a list that shows its placeholder the box
+    // unticks itself. Ticked, the list shows large icons while Preview and `treeBox` (the
+    // Directory source's "View as Tree"; null for Free Select) wait, and `make` makes the
+    // thumbnails unless they are `complete`; unticked, the report view and the boxes come back.
+    void thumbnailsClick(QCheckBox* box, platform::ListView* list, QCheckBox* treeBox,
+                         bool complete, const std::function<void()>& make);
     // The thumbnail run over the Free Select list (the box and the run's rebuild both start it).
     void generateFreeSelectThumbnails();
 

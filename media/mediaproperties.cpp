@@ -1,12 +1,12 @@
 #include "media/mediaproperties.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "media/images.h"
 #include "media/mpegstream.h"
 #include "media/riff.h"
+#include "platform/asciicase.h"
 #include "platform/filesystem.h"
 
 namespace media {
@@ -18,15 +18,14 @@ bool bytesAre(const detail::Header& header, std::size_t at, std::string_view tex
                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
-// The path's last characters in upper case (ASCII), for the kinds known by their name.
+// Whether the path ends in `ending` in either letter case (ASCII), for the kinds known by their
+// name.
 bool pathEndsWith(const std::string& path, std::string_view ending) {
     if (path.size() < ending.size()) {
         return false;
     }
     const std::string_view tail = std::string_view(path).substr(path.size() - ending.size());
-    return std::equal(tail.begin(), tail.end(), ending.begin(), [](char a, char b) {
-        return std::toupper(static_cast<unsigned char>(a)) == b;
-    });
+    return platform::equalIgnoringAsciiCase(tail, ending);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Texts compared through a fold of their own, and letter case of ASCII only, byte by byte: for
 // names that are ASCII by their nature (registry keys and value names, the member names of the
-// component interfaces, markers in file headers, the tokens of the naming patterns). Free of Qt.
+// component interfaces, markers in file headers, the tokens of the naming patterns), and the
+// value of a hex digit. Free of Qt.
 //
 // The program has three other rules on purpose: names and texts of the user are compared by
 // Unicode case folding, the same in every language (Qt::CaseInsensitive, toCaseFolded);
@@ -17,6 +18,22 @@ namespace platform {
 template <class Char>
 constexpr Char asciiLower(Char c) {
     return c >= Char('A') && c <= Char('Z') ? static_cast<Char>(c - Char('A') + Char('a')) : c;
+}
+
+// The value of an ASCII hex digit ("0" to "9", "a" to "f" in either case); -1 for any other
+// character.
+template <class Char>
+constexpr int asciiHexDigit(Char c) {
+    if (c >= Char('0') && c <= Char('9')) {
+        return static_cast<int>(c - Char('0'));
+    }
+    if (c >= Char('a') && c <= Char('f')) {
+        return static_cast<int>(c - Char('a')) + 10;
+    }
+    if (c >= Char('A') && c <= Char('F')) {
+        return static_cast<int>(c - Char('A')) + 10;
+    }
+    return -1;
 }
 
 // Whether two texts are equal once each character went through `fold`.

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/asciicase.h"
+
 // The stored value is what Samba's NDR marshalling of xattr_DOSATTRIB produces:
 //
 //   the attribute bits as ASCII "0x%x" text with a terminating NUL (empty text in the newer
@@ -105,17 +107,11 @@ std::optional<std::uint32_t> parseHexText(std::string_view text) {
     }
     std::uint32_t value = 0;
     for (const char c : text) {
-        std::uint32_t digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<std::uint32_t>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<std::uint32_t>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<std::uint32_t>(c - 'A' + 10);
-        } else {
+        const int digit = asciiHexDigit(c);
+        if (digit < 0) {
             return std::nullopt;
         }
-        value = value << 4 | digit;
+        value = value << 4 | static_cast<std::uint32_t>(digit);
     }
     return value;
 }

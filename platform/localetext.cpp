@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/asciicase.h"
+
 namespace platform {
 
 namespace {
@@ -195,15 +197,7 @@ bool isValBlank(QChar ch) {
 }
 
 int digitValue(QChar ch, int base) {
-    const char16_t c = ch.unicode();
-    int digit = -1;
-    if (c >= u'0' && c <= u'9') {
-        digit = c - u'0';
-    } else if (c >= u'a' && c <= u'f') {
-        digit = c - u'a' + 10;
-    } else if (c >= u'A' && c <= u'F') {
-        digit = c - u'A' + 10;
-    }
+    const int digit = asciiHexDigit(ch.unicode());
     return digit < base ? digit : -1;
 }
 

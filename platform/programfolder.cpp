@@ -104,6 +104,13 @@ QString withTrailingSlash(QString folder) {
     return folder;
 }
 
+QString withoutFinalSlash(QString folder) {
+    if (folder.size() > 1 && folder.endsWith(u'/')) {
+        folder.chop(1);
+    }
+    return folder;
+}
+
 QString withoutTrailingSlashes(QString path) {
     path.truncate(static_cast<qsizetype>(fs::lengthWithoutTrailingSlashes(path)));
     return path;

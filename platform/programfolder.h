@@ -43,5 +43,8 @@ QString withTrailingSlash(QString folder);
 // The path without the "/"s at its end, by the rule of platform/basename.h: "/" alone, and any
 // path of slashes alone, stays "/".
 QString withoutTrailingSlashes(QString path);
+// The folder as the folder and file dialogs take it: one "/" at its end dropped, the root "/"
+// kept.
+QString withoutFinalSlash(QString folder);
 
 }  // namespace platform

@@ -9,6 +9,10 @@
 
 namespace settings {
 
+// The mode tabs of the window's strip; a stored position beyond them is out of range. The
+// window's table of mode tabs has this many rows (checked where it is made).
+inline constexpr int kModeTabCount = 8;
+
 class ControlSink {
 public:
     virtual ~ControlSink() = default;

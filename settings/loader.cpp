@@ -15,8 +15,6 @@ namespace settings {
 
 namespace {
 
-constexpr int kModeTabCount = 8;
-
 // The control a row names; empty (which every sink refuses) for a row that names none.
 QString controlName(const KeyTarget& target) {
     const auto* control = std::get_if<Control>(&target);

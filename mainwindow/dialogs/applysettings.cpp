@@ -22,59 +22,44 @@ namespace mainwindow {
 
 namespace {
 
-qint16 boxSetting(int value) {
-    return static_cast<qint16>(value);
+void storeBox(qint16& setting, int value) {
+    setting = static_cast<qint16>(value);
+}
+void storeBox(bool& setting, int value) {
+    setting = value != 0;
 }
 
 // The folder is read again when what the listing shows changes.
 bool listingChanges(const SettingsInputs& in, const settings::ProgramSettings& s) {
-    return in.chkHidden != s.processHidden || in.chkSystem != s.processSystem ||
-           in.chkWriteProtected != s.processWriteProtected ||
-           in.chkPatternFile != s.usePatternForFiles || in.chkPatternDir != s.usePatternForDirs ||
-           in.chkAlwaysShowDirs != s.alwaysShowDirs ||
-           in.chkHideSystemFolders != s.hideSystemFolders || in.chkUseSysIcons != s.useSysIcons ||
-           in.chkEnableTreeview != s.enableTreeview || in.chkShowAllColumns != s.showAllColumns;
+    bool changes = false;
+#define QUENZA_SETTINGS_BOX(name, frame, caption, left, top, width, height, setting, effect) \
+    changes = changes || (SettingEffect::effect == SettingEffect::Reread && in.name != s.setting);
+#include "mainwindow/dialogs/settingscontrols.def"
+    return changes;
 }
 
-void storeThumbSettings(settings::ProgramSettings& s, const SettingsInputs& in, int width,
-                        int height) {
-    s.thumbsWidth = static_cast<qint16>(width);
-    s.thumbsHeight = static_cast<qint16>(height);
-    s.thumbsAspect = boxSetting(in.chkThumbAspect);
-    s.thumbsBorder = boxSetting(in.chkThumbBorder);
+// Every check box into its setting.
+void storeBoxes(settings::ProgramSettings& s, const SettingsInputs& in) {
+#define QUENZA_SETTINGS_BOX(name, frame, caption, left, top, width, height, setting, effect) \
+    storeBox(s.setting, in.name);
+#include "mainwindow/dialogs/settingscontrols.def"
 }
 
-// A new thumbnail size needs image lists of that size, before the folder is read again. True
-// when the thumbnails look different.
-bool applyThumbnails(FrmMain& window, const SettingsInputs& in, int width, int height) {
-    settings::ProgramSettings& s = window.settings();
-    bool changed = false;
-    if (width != s.thumbsWidth || height != s.thumbsHeight) {
-        storeThumbSettings(s, in, width, height);
-        const QSize large = filelists::largeImageSize(s);
-        filelists::initSysIcons(window.sourceImages(Source::Directory), large,
-                                window.ui().lwDirectory);
-        filelists::initSysIconsFreeSel(window.sourceImages(Source::FreeSelect), large,
-                                       window.ui().lwDragDrop);
-        changed = true;
-    }
-    return changed || in.chkThumbAspect != s.thumbsAspect || in.chkThumbBorder != s.thumbsBorder;
+// A new thumbnail size needs image lists of that size, before the folder is read again.
+void rebuildImageLists(FrmMain& window) {
+    const QSize large = filelists::largeImageSize(window.settings());
+    filelists::initSysIcons(window.sourceImages(Source::Directory), large, window.ui().lwDirectory);
+    filelists::initSysIconsFreeSel(window.sourceImages(Source::FreeSelect), large,
+                                   window.ui().lwDragDrop);
 }
 
 // What the folder read lists, and the pattern box that goes with it.
-void applyListing(FrmMain& window, const SettingsInputs& in) {
-    settings::ProgramSettings& s = window.settings();
+void applyListing(FrmMain& window) {
+    const settings::ProgramSettings& s = window.settings();
     // The read shows a hidden system folder's path in red; without the rule it is plain again.
-    if (in.chkHideSystemFolders == 0) {
+    if (s.hideSystemFolders == 0) {
         window.folderSource().setPathRed(false);
     }
-    s.processHidden = boxSetting(in.chkHidden);
-    s.processSystem = boxSetting(in.chkSystem);
-    s.processWriteProtected = boxSetting(in.chkWriteProtected);
-    s.showFullPath = boxSetting(in.chkShowPath);
-    s.alwaysShowDirs = boxSetting(in.chkAlwaysShowDirs);
-    s.usePatternForFiles = boxSetting(in.chkPatternFile);
-    s.usePatternForDirs = boxSetting(in.chkPatternDir);
     // The pattern box belongs to the Directory source; while Free Select is shown it stays
     // hidden and disabled, and switching back sets it from these settings.
     if (window.state().fileMode == Source::Directory) {
@@ -82,15 +67,9 @@ void applyListing(FrmMain& window, const SettingsInputs& in) {
     }
 }
 
-void applyStartAndTree(FrmMain& window, const SettingsInputs& in) {
-    settings::ProgramSettings& s = window.settings();
+void applyTree(FrmMain& window) {
     Controls& ui = window.ui();
-    s.startupInLastDir = boxSetting(in.chkStartupInLastDir);
-    s.uncheckSubsdirsAtStartup = boxSetting(in.chkUncheckSubsdirsAtStartup);
-    s.hideSystemFolders = boxSetting(in.chkHideSystemFolders);
-    s.useSysIcons = boxSetting(in.chkUseSysIcons);
-    s.enableTreeview = boxSetting(in.chkEnableTreeview);
-    if (s.enableTreeview != 0) {
+    if (window.settings().enableTreeview != 0) {
         // "View as Tree" belongs to the Directory source, like the pattern box.
         if (window.state().fileMode == Source::Directory) {
             ui.chkShowTreeview->setVisible(true);
@@ -103,15 +82,12 @@ void applyStartAndTree(FrmMain& window, const SettingsInputs& in) {
 }
 
 // The lists' columns, selection and grid lines.
-void applyListLook(FrmMain& window, const SettingsInputs& in) {
-    settings::ProgramSettings& s = window.settings();
+void applyListLook(FrmMain& window, bool newColumns) {
+    const settings::ProgramSettings& s = window.settings();
     Controls& ui = window.ui();
-    if (in.chkShowAllColumns != s.showAllColumns) {
-        window.showDetailColumns(in.chkShowAllColumns != 0);
+    if (newColumns) {
+        window.showDetailColumns(s.showAllColumns != 0);
     }
-    s.showAllColumns = boxSetting(in.chkShowAllColumns);
-    s.lwFullRowSelect = boxSetting(in.chkLwFullRowSelect);
-    s.lwShowGuidelines = boxSetting(in.chkLwShowGuidelines);
     for (platform::ListView* list : {ui.lwDirectory, ui.lwDragDrop}) {
         list->setFullRowSelect(s.lwFullRowSelect == 1);
         list->setGridLines(s.lwShowGuidelines == 1);
@@ -172,17 +148,18 @@ bool FrmMain::applySettings(const SettingsInputs& in) {
     const int thumbWidth = std::clamp(in.thumbWidth, kThumbMinimum, kThumbMaximum);
     const int thumbHeight = std::clamp(in.thumbHeight, kThumbMinimum, kThumbMaximum);
 
-    bool refresh = listingChanges(in, s);
-    if (applyThumbnails(window, in, thumbWidth, thumbHeight)) {
-        refresh = true;
+    const bool newSize = thumbWidth != s.thumbsWidth || thumbHeight != s.thumbsHeight;
+    const bool newColumns = in.chkShowAllColumns != s.showAllColumns;
+    const bool refresh = newSize || listingChanges(in, s);
+    storeBoxes(s, in);
+    s.thumbsWidth = static_cast<qint16>(thumbWidth);
+    s.thumbsHeight = static_cast<qint16>(thumbHeight);
+    if (newSize) {
+        rebuildImageLists(window);
     }
-    applyListing(window, in);
-    applyStartAndTree(window, in);
-    s.enableRenameAllIfNoneSelected = in.chkRenameAllIfNoneSelected != 0;
-    storeThumbSettings(s, in, thumbWidth, thumbHeight);
-    s.cacheIcons = boxSetting(in.chkCache);
-    applyListLook(window, in);
-    s.shellShowQuenza = boxSetting(in.chkShellShowQuenza);
+    applyListing(window);
+    applyTree(window);
+    applyListLook(window, newColumns);
     const bool listsChanged = applyTextLists(window, in);
 
     window.windowKeys().saveSettings();

@@ -35,140 +35,61 @@ constexpr int kSettingsHeight = 5130;
 // A control that grows to fit its caption stops at the edge of its frame, this wide.
 constexpr int kFrameBorderPixels = 2;
 
-enum class Input { Frame, CheckBox, Label, TextBox, Button, PictureButton, List, ListView };
+using Input = SettingsInput;
 
-// One control: name, kind, frame ("" for the dialog itself), caption, place in twips inside
-// its container, tooltip and the most characters of a text box.
+// One row of settingscontrols.def: name, kind, frame, caption, place in twips inside the frame,
+// tooltip and the most characters of a text box; the row's frame and its typed pointer among
+// the dialog's controls.
 struct InputDef {
     const char* name;
     Input kind;
     const char* frame;
     const char* caption;
     int left, top, width, height;
-    const char* tip = "";
-    int maxLength = 0;
+    const char* tip;
+    int maxLength;
+    QWidget* (*container)(const SettingsControls&);
+    void (*keep)(SettingsControls&, QWidget*);
 };
 
 // clang-format off
 const InputDef kSettingsControls[] = {
-    // General
-    {"frmShell", Input::Frame, "", "Explorer Shell Extension", 240, 840, 4455, 855},
-    {"chkShellShowQuenza", Input::CheckBox, "frmShell",
-     "Show \"Start Quenza Renamer\" when right clicking on directories in Windows Explorer",
-     330, 315, 3945, 375},
-    {"frmStartup", Input::Frame, "", "Startup", 240, 1755, 4455, 1065},
-    {"chkStartupInLastDir", Input::CheckBox, "frmStartup", "Open Last Dir Used At Startup", 315, 285, 2535, 255},
-    {"chkUncheckSubsdirsAtStartup", Input::CheckBox, "frmStartup", "Uncheck \"Subdirs\" at Startup", 315, 645, 2535, 255},
-    {"frmSecurity", Input::Frame, "", "Security", 240, 2895, 4455, 705},
-    {"chkHideSystemFolders", Input::CheckBox, "frmSecurity", "Hide System Folders", 315, 285, 1815, 255},
-    {"frmGeneralMisc", Input::Frame, "", "Misc.", 240, 3675, 4450, 705},
-    {"chkRenameAllIfNoneSelected", Input::CheckBox, "frmGeneralMisc",
-     "Rename all if nothing is selected when 'only rename selected' is on.", 315, 255, 3960, 405},
-    // Interface. Check boxes are at least 255 twips tall, so that the box is drawn whole,
-    // and the first of a frame starts below the frame's line.
-    {"frmListview", Input::Frame, "", "Listviews", 240, 840, 4455, 1380},
-    {"chkLwShowGuidelines", Input::CheckBox, "frmListview", "Show Guidelines", 360, 330, 1695, 255},
-    {"chkLwFullRowSelect", Input::CheckBox, "frmListview", "Full Row Select", 360, 615, 1935, 255},
-    {"chkShowAllColumns", Input::CheckBox, "frmListview", "Show All Columns", 360, 990, 1695, 255},
-    {"frmTreeview", Input::Frame, "", "Treeview", 240, 2325, 4455, 735},
-    {"chkEnableTreeview", Input::CheckBox, "frmTreeview", "Enable Treeview", 360, 300, 2055, 255},
-    {"frmMisc", Input::Frame, "", "Misc.", 240, 3150, 4455, 1080},
-    {"chkShowPath", Input::CheckBox, "frmMisc", "Show full path in log window", 360, 330, 2415, 255},
-    {"chkAlwaysShowDirs", Input::CheckBox, "frmMisc", "Always show dir icons (for easier navigation)", 360, 690, 3960, 255},
-    // Icons & Thumbnails. The first frame is made taller and the second moved down a little:
-    // the cache box would otherwise hang out of its frame, and it may need a second line.
-    {"frmSysIcons", Input::Frame, "", "System Icons && Thumbnails", 240, 840, 4455, 1110},
-    {"chkUseSysIcons", Input::CheckBox, "frmSysIcons", "Enable system icons && thumbnails", 360, 360, 2775, 255},
-    {"chkCache", Input::CheckBox, "frmSysIcons", "Use cache (Not recommended for Win 95/98/Me)", 360, 720, 3855, 255},
-    {"frmThumbs", Input::Frame, "", "Thumbnails", 240, 2010, 4455, 1950},
-    {"Label2", Input::Label, "frmThumbs", "Width:", 360, 360, 1575, 255},
-    {"txtThumbWidth", Input::TextBox, "frmThumbs", "", 960, 330, 495, 285, "", 3},
-    {"Label3", Input::Label, "frmThumbs", "Height:", 360, 720, 1455, 255},
-    {"txtThumbHeight", Input::TextBox, "frmThumbs", "", 960, 690, 495, 285, "", 3},
-    {"chkThumbAspect", Input::CheckBox, "frmThumbs", "Keep aspect ratio", 360, 1125, 1695, 255},
-    {"chkThumbBorder", Input::CheckBox, "frmThumbs", "Black border", 360, 1485, 1455, 255},
-    // File System
-    {"frmPattern", Input::Frame, "", "Pattern Mask", 240, 840, 4455, 1125},
-    {"chkPatternFile", Input::CheckBox, "frmPattern", "Apply to Files", 330, 330, 2055, 255},
-    {"chkPatternDir", Input::CheckBox, "frmPattern", "Apply to Directories", 330, 645, 1935, 255},
-    {"frmInclude", Input::Frame, "", " File && Directory Listing", 240, 2040, 4455, 1455},
-    {"chkWriteProtected", Input::CheckBox, "frmInclude", "Show Write Protected", 330, 300, 2970, 315},
-    {"chkHidden", Input::CheckBox, "frmInclude", "Show Hidden", 330, 660, 3015, 255},
-    {"chkSystem", Input::CheckBox, "frmInclude", "Show System", 330, 960, 2970, 315},
-    // Exceptions
-    {"frmExceptions", Input::Frame, "", "Case Convert Exceptions", 240, 840, 4455, 3540},
-    {"Label1", Input::Label, "frmExceptions", "Exceptions will overide the 'convert case' settings.", 240, 330, 4065, 345},
-    {"lstExceptions", Input::List, "frmExceptions", "", 240, 720, 2775, 2595},
-    {"cmdExceptionsAdd", Input::Button, "frmExceptions", "Add", 3240, 720, 960, 285},
-    {"cmdExceptionsEdit", Input::Button, "frmExceptions", "Edit", 3225, 1170, 975, 315},
-    {"cmdExceptionsDel", Input::Button, "frmExceptions", "Delete", 3210, 1635, 990, 315},
-    // Batch Replace
-    {"frmBatchReplace", Input::Frame, "", "Batch Replace List", 240, 840, 4455, 3495},
-    {"cmdBatchReplaceAdd", Input::Button, "frmBatchReplace", "Add", 240, 360, 855, 255},
-    {"cmdBatchReplaceEdit", Input::Button, "frmBatchReplace", "Edit", 1200, 360, 855, 255},
-    {"cmdBatchReplaceDelete", Input::Button, "frmBatchReplace", "Delete", 2160, 360, 855, 255},
-    {"cmdBatchReplaceUp", Input::PictureButton, "frmBatchReplace", "", 3360, 240, 375, 375, "Move up"},
-    {"cmdBatchReplaceDown", Input::PictureButton, "frmBatchReplace", "", 3840, 240, 375, 375, "Move down"},
-    {"lwBatchReplace", Input::ListView, "frmBatchReplace", "", 120, 720, 4215, 2655},
-    // Below the tabs
-    {"cmdOK", Input::Button, "", "Ok", 2520, 4680, 1095, 330},
-    {"cmdCancel", Input::Button, "", "Cancel", 3750, 4680, 1095, 330},
+#define QUENZA_SETTINGS_CONTROL(name, kind, frame, caption, left, top, width, height, tip, max) \
+    {#name, Input::kind, #frame, caption, left, top, width, height, tip, max,                 \
+     [](const SettingsControls& c) -> QWidget* { return c.frame; },                           \
+     [](SettingsControls& c, QWidget* w) {                                                    \
+         c.name = static_cast<SettingsWidget<Input::kind>::type*>(w);                         \
+     }},
+#include "mainwindow/dialogs/settingscontrols.def"
 };
 // clang-format on
 
 struct SettingsTab {
     const char* caption;
     const char* key;
-    std::initializer_list<const char*> frames;
+    std::initializer_list<QGroupBox * SettingsControls::*> frames;
 };
 
 const SettingsTab kSettingsTabs[] = {
-    {"General", "general", {"frmShell", "frmSecurity", "frmStartup", "frmGeneralMisc"}},
-    {"Interface", "interface", {"frmMisc", "frmTreeview", "frmListview"}},
-    {"Icons && Thumbnails", "interface2", {"frmThumbs", "frmSysIcons"}},
-    {"File System", "listing", {"frmPattern", "frmInclude"}},
-    {"Exceptions", "exceptions", {"frmExceptions"}},
-    {"Batch Replace", "batchreplace", {"frmBatchReplace"}},
+    {"General",
+     "general",
+     {&SettingsControls::frmShell, &SettingsControls::frmSecurity, &SettingsControls::frmStartup,
+      &SettingsControls::frmGeneralMisc}},
+    {"Interface",
+     "interface",
+     {&SettingsControls::frmMisc, &SettingsControls::frmTreeview, &SettingsControls::frmListview}},
+    {"Icons && Thumbnails",
+     "interface2",
+     {&SettingsControls::frmThumbs, &SettingsControls::frmSysIcons}},
+    {"File System", "listing", {&SettingsControls::frmPattern, &SettingsControls::frmInclude}},
+    {"Exceptions", "exceptions", {&SettingsControls::frmExceptions}},
+    {"Batch Replace", "batchreplace", {&SettingsControls::frmBatchReplace}},
 };
 
-// The order Tab walks; inputs of hidden frames are passed over by themselves.
-const char* const kFocusOrder[] = {
-    "cmdOK",
-    "cmdCancel",
-    "TabStrip",
-    "chkShellShowQuenza",
-    "chkStartupInLastDir",
-    "chkUncheckSubsdirsAtStartup",
-    "chkHideSystemFolders",
-    "chkLwShowGuidelines",
-    "chkLwFullRowSelect",
-    "chkShowAllColumns",
-    "chkEnableTreeview",
-    "chkShowPath",
-    "chkPatternFile",
-    "chkPatternDir",
-    "chkWriteProtected",
-    "chkHidden",
-    "chkSystem",
-    "lstExceptions",
-    "cmdExceptionsAdd",
-    "cmdExceptionsEdit",
-    "cmdExceptionsDel",
-    "chkAlwaysShowDirs",
-    "chkUseSysIcons",
-    "chkCache",
-    "txtThumbWidth",
-    "txtThumbHeight",
-    "chkThumbAspect",
-    "chkThumbBorder",
-    "cmdBatchReplaceAdd",
-    "cmdBatchReplaceEdit",
-    "cmdBatchReplaceDelete",
-    "cmdBatchReplaceUp",
-    "cmdBatchReplaceDown",
-    "lwBatchReplace",
-    "chkRenameAllIfNoneSelected",
-};
+// Whether Tab stops at a control of this kind.
+bool takesFocus(Input kind) {
+    return kind != Input::Frame && kind != Input::Label;
+}
 
 // A check box whose caption wraps onto more lines, the box centred beside it; a click anywhere
 // on it toggles it.
@@ -227,6 +148,9 @@ private:
 // value ticked.
 int boxValue(int setting) {
     return setting >= 0 && setting <= 2 ? setting : 1;
+}
+int boxValue(bool setting) {
+    return setting ? 1 : 0;
 }
 
 // Whether a check box's caption, drawn where the style puts it, ends within `room` pixels.
@@ -317,10 +241,8 @@ QWidget* newInput(const InputDef& def, QWidget* parent, QObject* enterWatcher) {
 // what it holds, the two lists after the tab and the frame they stand in.
 void nameForAssistiveTechnology(const FrmSettings& dialog) {
     dialog.tabStrip()->setAccessibleName(QStringLiteral("Settings pages"));
-    dialog.control<QListWidget>(QStringLiteral("lstExceptions"))
-        ->setAccessibleName(QStringLiteral("Exceptions"));
-    dialog.control<platform::ListView>(QStringLiteral("lwBatchReplace"))
-        ->setListName(QStringLiteral("Batch Replace List"));
+    dialog.ui().lstExceptions->setAccessibleName(QStringLiteral("Exceptions"));
+    dialog.ui().lwBatchReplace->setListName(QStringLiteral("Batch Replace List"));
 }
 
 }  // namespace
@@ -373,11 +295,12 @@ void FrmSettings::buildTabStrip() {
 }
 
 void FrmSettings::buildInputs() {
+    ui_.frmSettings = this;
     for (const InputDef& def : kSettingsControls) {
-        QWidget* parent =
-            def.frame[0] == '\0' ? this : controls_.value(QString::fromUtf8(def.frame));
+        QWidget* parent = def.container(ui_);
         Q_ASSERT_X(parent, "FrmSettings::buildInputs", def.name);
         QWidget* widget = newInput(def, parent, this);
+        def.keep(ui_, widget);
         widget->setObjectName(QString::fromUtf8(def.name));
         widget->setGeometry(twipsRect(def.left, def.top, def.width, def.height));
         if (def.tip[0] != '\0') {
@@ -411,26 +334,17 @@ void FrmSettings::nameSizeBoxes() {
 
 // "Ok", "Cancel" and the tabs; the two list editors connect their own buttons.
 void FrmSettings::connectCommands() {
-    auto* ok = control<QPushButton>(QStringLiteral("cmdOK"));
-    ok->setDefault(true);
-    auto* cancel = control<QPushButton>(QStringLiteral("cmdCancel"));
-    connect(ok, &QPushButton::clicked, this, &FrmSettings::cmdOKClick);
-    connect(cancel, &QPushButton::clicked, this, &FrmSettings::reject);
+    ui_.cmdOK->setDefault(true);
+    connect(ui_.cmdOK, &QPushButton::clicked, this, &FrmSettings::cmdOKClick);
+    connect(ui_.cmdCancel, &QPushButton::clicked, this, &FrmSettings::reject);
     connect(tabStrip_, &QTabBar::currentChanged, this, &FrmSettings::tabStripClick);
 
-    exceptions_ =
-        new ExceptionsEditor(control<QListWidget>(QStringLiteral("lstExceptions")),
-                             control<QPushButton>(QStringLiteral("cmdExceptionsAdd")),
-                             control<QPushButton>(QStringLiteral("cmdExceptionsEdit")),
-                             control<QPushButton>(QStringLiteral("cmdExceptionsDel")), this);
-    batchReplace_ =
-        new BatchReplaceEditor({control<platform::ListView>(QStringLiteral("lwBatchReplace")),
-                                control<QPushButton>(QStringLiteral("cmdBatchReplaceAdd")),
-                                control<QPushButton>(QStringLiteral("cmdBatchReplaceEdit")),
-                                control<QPushButton>(QStringLiteral("cmdBatchReplaceDelete")),
-                                control<QPushButton>(QStringLiteral("cmdBatchReplaceUp")),
-                                control<QPushButton>(QStringLiteral("cmdBatchReplaceDown"))},
-                               this);
+    exceptions_ = new ExceptionsEditor(ui_.lstExceptions, ui_.cmdExceptionsAdd,
+                                       ui_.cmdExceptionsEdit, ui_.cmdExceptionsDel, this);
+    batchReplace_ = new BatchReplaceEditor(
+        {ui_.lwBatchReplace, ui_.cmdBatchReplaceAdd, ui_.cmdBatchReplaceEdit,
+         ui_.cmdBatchReplaceDelete, ui_.cmdBatchReplaceUp, ui_.cmdBatchReplaceDown},
+        this);
 }
 
 // Enter presses "Ok" from every control. A key the focused control leaves alone does not
@@ -444,27 +358,21 @@ void FrmSettings::handEnterToTheDialog() {
     }
 }
 
+// "Ok", "Cancel" and the tab strip, then the inputs of the frames in the order of their table;
+// those of hidden frames are passed over by themselves.
 void FrmSettings::setFocusOrder() {
-    QWidget* previous = nullptr;
-    for (const char* name : kFocusOrder) {
-        QWidget* next = controls_.value(QString::fromUtf8(name));
-        if (previous && next) {
-            setTabOrder(previous, next);
-        }
+    QWidget* previous = ui_.cmdOK;
+    for (QWidget* next : {static_cast<QWidget*>(ui_.cmdCancel), static_cast<QWidget*>(tabStrip_)}) {
+        setTabOrder(previous, next);
         previous = next;
     }
-}
-
-QCheckBox* FrmSettings::box(const char* name) const {
-    return control<QCheckBox>(QString::fromUtf8(name));
-}
-
-QLineEdit* FrmSettings::sizeBox(const char* name) const {
-    return control<QLineEdit>(QString::fromUtf8(name));
-}
-
-int FrmSettings::check(const char* name) const {
-    return vbValue(box(name));
+    for (const InputDef& def : kSettingsControls) {
+        if (takesFocus(def.kind) && def.container(ui_) != this) {
+            QWidget* next = controls_.value(QString::fromUtf8(def.name));
+            setTabOrder(previous, next);
+            previous = next;
+        }
+    }
 }
 
 // ---- Load ----
@@ -476,38 +384,15 @@ void FrmSettings::load() {
     tabStrip_->setCurrentIndex(index >= 1 && index <= tabStrip_->count() ? index - 1 : 0);
     tabStripClick();
 
-    const std::pair<const char*, qint16> boxes[] = {
-        {"chkHidden", s.processHidden},
-        {"chkSystem", s.processSystem},
-        {"chkWriteProtected", s.processWriteProtected},
-        {"chkPatternFile", s.usePatternForFiles},
-        {"chkPatternDir", s.usePatternForDirs},
-        {"chkStartupInLastDir", s.startupInLastDir},
-        {"chkShellShowQuenza", s.shellShowQuenza},
-        {"chkShowPath", s.showFullPath},
-        {"chkUncheckSubsdirsAtStartup", s.uncheckSubsdirsAtStartup},
-        {"chkHideSystemFolders", s.hideSystemFolders},
-        {"chkUseSysIcons", s.useSysIcons},
-        {"chkEnableTreeview", s.enableTreeview},
-        {"chkAlwaysShowDirs", s.alwaysShowDirs},
-        {"chkShowAllColumns", s.showAllColumns},
-        {"chkLwFullRowSelect", s.lwFullRowSelect},
-        {"chkLwShowGuidelines", s.lwShowGuidelines},
-    };
-    for (const auto& [name, value] : boxes) {
-        setVbValue(box(name), boxValue(value));
-    }
-    setVbValue(box("chkRenameAllIfNoneSelected"), s.enableRenameAllIfNoneSelected ? 1 : 0);
-    sizeBox("txtThumbWidth")->setText(QString::number(s.thumbsWidth));
-    sizeBox("txtThumbHeight")->setText(QString::number(s.thumbsHeight));
-    setVbValue(box("chkThumbAspect"), boxValue(s.thumbsAspect));
-    setVbValue(box("chkThumbBorder"), boxValue(s.thumbsBorder));
-    setVbValue(box("chkCache"), boxValue(s.cacheIcons));
+#define QUENZA_SETTINGS_BOX(name, frame, caption, left, top, width, height, setting, effect) \
+    setVbValue(ui_.name, boxValue(s.setting));
+#include "mainwindow/dialogs/settingscontrols.def"
+    ui_.txtThumbWidth->setText(QString::number(s.thumbsWidth));
+    ui_.txtThumbHeight->setText(QString::number(s.thumbsHeight));
 
     exceptions_->load(parts_.lists.exceptionsList);
     chkUseSysIconsClick();
-    connect(box("chkUseSysIcons"), &QCheckBox::stateChanged, this,
-            &FrmSettings::chkUseSysIconsClick);
+    connect(ui_.chkUseSysIcons, &QCheckBox::stateChanged, this, &FrmSettings::chkUseSysIconsClick);
     place();
     batchReplace_->load(parts_.lists.batchReplaceList);
 }
@@ -551,54 +436,37 @@ void FrmSettings::selectTab(const QString& key) {
 
 void FrmSettings::tabStripClick() {
     for (const SettingsTab& tab : kSettingsTabs) {
-        for (const char* frame : tab.frames) {
-            controls_.value(QString::fromUtf8(frame))->setVisible(false);
+        for (QGroupBox* SettingsControls::*frame : tab.frames) {
+            (ui_.*frame)->setVisible(false);
         }
     }
     const QString key = tabStrip_->currentKey();
     for (const SettingsTab& tab : kSettingsTabs) {
         if (key == QLatin1String(tab.key)) {
-            for (const char* frame : tab.frames) {
-                controls_.value(QString::fromUtf8(frame))->setVisible(true);
+            for (QGroupBox* SettingsControls::*frame : tab.frames) {
+                (ui_.*frame)->setVisible(true);
             }
         }
     }
 }
 
 void FrmSettings::chkUseSysIconsClick() {
-    const bool enabled = check("chkUseSysIcons") == 1;
-    for (const char* name :
-         {"chkCache", "txtThumbWidth", "txtThumbHeight", "chkThumbAspect", "chkThumbBorder"}) {
-        controls_.value(QString::fromUtf8(name))->setEnabled(enabled);
+    const bool enabled = vbValue(ui_.chkUseSysIcons) == 1;
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{ui_.chkCache, ui_.txtThumbWidth, ui_.txtThumbHeight,
+                                         ui_.chkThumbAspect, ui_.chkThumbBorder}) {
+        input->setEnabled(enabled);
     }
 }
 
 SettingsInputs FrmSettings::inputs() const {
     SettingsInputs in;
-    in.chkHidden = check("chkHidden");
-    in.chkSystem = check("chkSystem");
-    in.chkWriteProtected = check("chkWriteProtected");
-    in.chkPatternFile = check("chkPatternFile");
-    in.chkPatternDir = check("chkPatternDir");
-    in.chkStartupInLastDir = check("chkStartupInLastDir");
-    in.chkShellShowQuenza = check("chkShellShowQuenza");
-    in.chkShowPath = check("chkShowPath");
-    in.chkUncheckSubsdirsAtStartup = check("chkUncheckSubsdirsAtStartup");
-    in.chkHideSystemFolders = check("chkHideSystemFolders");
-    in.chkUseSysIcons = check("chkUseSysIcons");
-    in.chkEnableTreeview = check("chkEnableTreeview");
-    in.chkAlwaysShowDirs = check("chkAlwaysShowDirs");
-    in.chkShowAllColumns = check("chkShowAllColumns");
-    in.chkLwFullRowSelect = check("chkLwFullRowSelect");
-    in.chkLwShowGuidelines = check("chkLwShowGuidelines");
-    in.chkRenameAllIfNoneSelected = check("chkRenameAllIfNoneSelected");
-    in.chkThumbAspect = check("chkThumbAspect");
-    in.chkThumbBorder = check("chkThumbBorder");
-    in.chkCache = check("chkCache");
+#define QUENZA_SETTINGS_BOX(name, ...) in.name = vbValue(ui_.name);
+#include "mainwindow/dialogs/settingscontrols.def"
     // Enter presses "Ok" while a size box still has the focus, before its repair on leaving:
     // the numbers are taken as that repair would leave them.
-    in.thumbWidth = thumbSize(sizeBox("txtThumbWidth")->text());
-    in.thumbHeight = thumbSize(sizeBox("txtThumbHeight")->text());
+    in.thumbWidth = thumbSize(ui_.txtThumbWidth->text());
+    in.thumbHeight = thumbSize(ui_.txtThumbHeight->text());
     in.exceptions = exceptions_->items();
     in.batchReplace = batchReplace_->items();
     return in;
@@ -641,7 +509,7 @@ void FrmSettings::showEvent(QShowEvent* event) {
         centred_ = false;
         centre();
     }
-    control<QPushButton>(QStringLiteral("cmdOK"))->setFocus(Qt::OtherFocusReason);
+    ui_.cmdOK->setFocus(Qt::OtherFocusReason);
 }
 
 bool FrmSettings::eventFilter(QObject* watched, QEvent* event) {
@@ -650,9 +518,8 @@ bool FrmSettings::eventFilter(QObject* watched, QEvent* event) {
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             modifiers == Qt::NoModifier) {
-            auto* ok = control<QPushButton>(QStringLiteral("cmdOK"));
-            if (ok->isEnabled()) {
-                ok->click();
+            if (ui_.cmdOK->isEnabled()) {
+                ui_.cmdOK->click();
             }
             return true;
         }

@@ -11,10 +11,8 @@
 #include <functional>
 
 #include "engine/lists.h"
+#include "mainwindow/dialogs/settingscontrols.h"
 #include "settings/programsettings.h"
-
-class QCheckBox;
-class QLineEdit;
 
 namespace mainwindow {
 
@@ -25,36 +23,6 @@ class TabStrip;
 // The thumbnail size boxes' bounds in pixels.
 inline constexpr int kThumbMinimum = 16;
 inline constexpr int kThumbMaximum = 256;
-
-// The dialog's inputs as "Ok" reads them; check boxes hold 0 or 1, each named after its box.
-struct SettingsInputs {
-    int chkHidden = 0;
-    int chkSystem = 0;
-    int chkWriteProtected = 0;
-    int chkPatternFile = 0;
-    int chkPatternDir = 0;
-    int chkStartupInLastDir = 0;
-    int chkShellShowQuenza = 0;
-    int chkShowPath = 0;
-    int chkUncheckSubsdirsAtStartup = 0;
-    int chkHideSystemFolders = 0;
-    int chkUseSysIcons = 0;
-    int chkEnableTreeview = 0;
-    int chkAlwaysShowDirs = 0;
-    int chkShowAllColumns = 0;
-    int chkLwFullRowSelect = 0;
-    int chkLwShowGuidelines = 0;
-    int chkRenameAllIfNoneSelected = 0;
-    int chkThumbAspect = 0;
-    int chkThumbBorder = 0;
-    int chkCache = 0;
-    // The thumbnail size in pixels, 16 to 256.
-    int thumbWidth = 64;
-    int thumbHeight = 64;
-    // The exceptions editor's items and the batch editor's rows, in display order.
-    QStringList exceptions;
-    QList<engine::BatchReplaceItem> batchReplace;
-};
 
 // A size box's text as its repair on leaving makes it: empty gives "64", a number below 16
 // gives "16", one above 256 gives "256"; anything else stays as typed.
@@ -88,11 +56,13 @@ public:
     // "exceptions", "batchreplace"); a key no tab has leaves the tab as it is.
     void selectTab(const QString& key);
 
-    // A control by its name, for tests; null when there is none of that type.
+    // A control by its name, for tests; null when there is none of that type. Code reaches
+    // the controls through ui().
     template <class T>
     T* control(const QString& name) const {
         return qobject_cast<T*>(controls_.value(name));
     }
+    const SettingsControls& ui() const { return ui_; }
     TabStrip* tabStrip() const { return tabStrip_; }
     ExceptionsEditor& exceptionsEditor() const { return *exceptions_; }
     BatchReplaceEditor& batchReplaceEditor() const { return *batchReplace_; }
@@ -123,11 +93,10 @@ private:
     void place();
     void centre();
     void setFocusOrder();
-    int check(const char* name) const;
-    QCheckBox* box(const char* name) const;
-    QLineEdit* sizeBox(const char* name) const;
 
     SettingsDialogParts parts_;
+    SettingsControls ui_;
+    // Every control by its name, for tests.
     QHash<QString, QWidget*> controls_;
     TabStrip* tabStrip_ = nullptr;
     ExceptionsEditor* exceptions_ = nullptr;

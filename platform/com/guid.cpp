@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "platform/asciicase.h"
 #include "platform/com/com.h"
 
 namespace com {
@@ -10,24 +11,11 @@ const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 
 
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // Reads `digits` hex digits at `pos`; nothing when one of them is not a hex digit.
 std::optional<std::uint32_t> hexField(std::string_view text, std::size_t pos, std::size_t digits) {
     std::uint32_t result = 0;
     for (std::size_t i = 0; i < digits; ++i) {
-        const int digit = hexDigit(text[pos + i]);
+        const int digit = platform::asciiHexDigit(text[pos + i]);
         if (digit < 0) {
             return std::nullopt;
         }
