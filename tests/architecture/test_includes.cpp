@@ -43,7 +43,7 @@ const std::vector<Part> kParts = {
      {"platform/result", "platform/filesystem", "platform/folderhandle", "platform/dosattrib",
       "platform/win1252", "platform/errortext", "platform/pathcodec", "platform/stretches",
       "platform/mpegtables", "platform/genretable", "platform/entryattributes", "platform/fsdetail", "platform/asciicase",
-      "platform/basename", "platform/entrykind", "platform/entryid"},
+      "platform/basename", "platform/entrykind", "platform/entryid", "platform/wholefile"},
      {},
      QtHeaders::Forbidden},
     {"platform", {"platform/"}, {"platform_core"}},
