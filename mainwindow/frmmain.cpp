@@ -157,8 +157,8 @@ FrmMain::FrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(pa
         *modePanels_, *sourceSwitch_, *folderSource_, *freeSelect_);
     signalClose_ = std::make_unique<SignalClose>(*this, state_, runState_, *runController_);
     inputValues_ = std::make_unique<InputValues>(ui_, controls_);
-    windowKeys_ = std::make_unique<WindowKeys>(*this, ui_, state_, runState_, settings_, lists_,
-                                               *inputValues_, *folderSource_);
+    windowKeys_ = std::make_unique<WindowKeys>(*this, ui_, state_, settings_, lists_, *inputValues_,
+                                               *folderSource_);
     optionPanels_ = std::make_unique<OptionPanels>(ui_, state_, lists_);
     listCommands_ = std::make_unique<ListCommands>(*this, ui_, state_, *modePanels_, *sourceSwitch_,
                                                    *folderSource_, *freeSelect_);
@@ -244,8 +244,8 @@ void FrmMain::connectHandlers() {
         if (!state_.windowReady) {
             return;
         }
-        AboutBox box(state_.appName, state_.appVersion, runState_.totNumberOfFilesRenamedNew,
-                     runState_.totNumberOfDirsRenamedNew);
+        AboutBox box(state_.appName, state_.appVersion, settings_.totNumberOfFilesRenamedNew,
+                     settings_.totNumberOfDirsRenamedNew);
         platform::keepAboveOwnerCentredOnScreen(box, this);
         box.exec();
     });
@@ -323,8 +323,6 @@ void FrmMain::formLoad(const QStringList& arguments) {
     input.programFolder = platform::programFolder();
     settings::LoadedState loaded = settings::loadSettings(store, *this, input);
     settings_ = std::move(loaded.settings);
-    runState_.totNumberOfFilesRenamedNew = settings_.totNumberOfFilesRenamedNew;
-    runState_.totNumberOfDirsRenamedNew = settings_.totNumberOfDirsRenamedNew;
     windowKeys_->totalsLoaded(settings_.totNumberOfFilesRenamedNew,
                               settings_.totNumberOfDirsRenamedNew);
     lists_ = std::move(loaded.lists);

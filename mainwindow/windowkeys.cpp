@@ -15,7 +15,6 @@
 #include "platform/widgets/busy.h"
 #include "platform/widgets/documents.h"
 #include "platform/widgets/listview.h"
-#include "runs/runstate.h"
 #include "settings/conversions.h"
 #include "settings/programsettings.h"
 #include "settings/saver.h"
@@ -75,10 +74,8 @@ void WindowKeys::formUnload() {
 
 void WindowKeys::saveSettings() {
     settings::ProgramSettings values = settings_;
-    // What the window keeps in its own controls and run state goes into the copy to be saved.
+    // What the window keeps in its own controls goes into the copy to be saved.
     values.tabStripFilemode = static_cast<qint16>(ui_.TabStripFilemode->currentIndex() + 1);
-    values.totNumberOfFilesRenamedNew = runState_.totNumberOfFilesRenamedNew;
-    values.totNumberOfDirsRenamedNew = runState_.totNumberOfDirsRenamedNew;
     const struct {
         const platform::ListView* list;
         std::array<qint16, 8>& widths;

@@ -12,9 +12,6 @@
 class QCloseEvent;
 class QWidget;
 
-namespace runs {
-struct RunState;
-}
 namespace settings {
 struct ProgramSettings;
 }
@@ -27,16 +24,15 @@ class FolderSource;
 
 class WindowKeys {
 public:
-    // `window` is the main window, whose geometry `settings` remembers; `runState` and
-    // `lists` are saved with the settings; `inputs` reads the window's inputs for saving;
-    // `folders` reads the folder again on F12.
-    WindowKeys(QWidget& window, Controls& ui, WindowState& state, const runs::RunState& runState,
+    // `window` is the main window, whose geometry `settings` remembers; `settings` (the
+    // lifetime totals the runs keep there too) and `lists` are saved; `inputs` reads the
+    // window's inputs for saving; `folders` reads the folder again on F12.
+    WindowKeys(QWidget& window, Controls& ui, WindowState& state,
                settings::ProgramSettings& settings, engine::TextLists& lists,
                const settings::ControlSource& inputs, FolderSource& folders)
         : window_(window),
           ui_(ui),
           state_(state),
-          runState_(runState),
           settings_(settings),
           lists_(lists),
           inputs_(inputs),
@@ -71,7 +67,6 @@ private:
     QWidget& window_;
     Controls& ui_;
     WindowState& state_;
-    const runs::RunState& runState_;
     settings::ProgramSettings& settings_;
     engine::TextLists& lists_;
     const settings::ControlSource& inputs_;

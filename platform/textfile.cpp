@@ -7,22 +7,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "platform/errortext.h"
 #include "platform/filesystem.h"
 #include "platform/programfolder.h"
+#include "platform/wholefile.h"
 
 namespace platform {
 
 namespace {
-
-WriteCall g_write = ::write;
 
 // The path's own bytes, as every reason that names a file gives them.
 std::string describe(const QString& path) {
@@ -73,95 +69,7 @@ std::string openFailure(int error) {
     }
 }
 
-// A new file beside `target` that no one else has, created with `mode` (less the umask) and
-// never through a link; its path goes to `temp`. Hidden, and named after the target, so that
-// one left behind by a crash is recognisable.
-int createBeside(const std::string& target, mode_t mode, std::string& temp) {
-    static std::atomic<unsigned> counter{0};
-    const std::size_t slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        struct timespec now {};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        char suffix[64];
-        std::snprintf(suffix, sizeof suffix, ".%ld.%u.%lx.tmp", static_cast<long>(getpid()),
-                      counter.fetch_add(1), static_cast<unsigned long>(now.tv_nsec));
-        temp = folder + "." + name + suffix;
-        const int fd =
-            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// Puts `bytes` in place of the file at `target` (or where none is), all or nothing. `kept` is
-// the replaced file's state, or null for a new file.
-Status replaceWith(const std::string& target, const std::string& bytes, const struct stat* kept) {
-    std::string temp;
-    const int fd = createBeside(target, kept ? 0600 : 0666, temp);
-    if (fd < 0) {
-        return systemFailure("cannot create a temporary file beside it", errno);
-    }
-    Status status = writeAll(fd, bytes);
-    if (status && kept && ::fchmod(fd, kept->st_mode & 07777) != 0) {
-        status = systemFailure("cannot give the new file the old one's permissions", errno);
-    }
-    // On disk before the rename, or a crash could leave an empty file under the old name.
-    if (status && ::fsync(fd) != 0) {
-        status = systemFailure("cannot flush it to disk", errno);
-    }
-    if (::close(fd) != 0 && status) {
-        status = systemFailure("cannot write it", errno);
-    }
-    if (status && ::rename(temp.c_str(), target.c_str()) != 0) {
-        status = systemFailure("cannot put it in place", errno);
-    }
-    if (!status) {
-        ::unlink(temp.c_str());
-        return status;
-    }
-    // The rename itself is durable only once the folder is flushed; the data already is.
-    const std::size_t slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return Status::success();
-}
-
 }  // namespace
-
-Status writeAll(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = g_write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return systemFailure("cannot write", errno);
-        }
-        if (put == 0) {
-            return Status::failure("cannot write: the file takes no more bytes");
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return Status::success();
-}
-
-WriteCall setWriteCall(WriteCall call) {
-    const WriteCall old = g_write;
-    g_write = call ? call : ::write;
-    return old;
-}
 
 AppendFile::~AppendFile() {
     close();
@@ -238,7 +146,7 @@ Status AppendFile::appendLines(const QStringList& lines, TextEncoding encoding) 
     off_t start = -1;
     int failure = 0;
     while (done < bytes.size()) {
-        const ssize_t put = g_write(fd_, bytes.data() + done, bytes.size() - done);
+        const ssize_t put = writeSome(fd_, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR) {
             continue;
         }
@@ -281,7 +189,6 @@ Status writeLines(const QString& path, const QStringList& lines, TextEncoding en
                                ": the path holds a NUL character");
     }
     struct stat old {};
-    bool existed = false;
     if (::lstat(native.c_str(), &old) == 0) {
         if (S_ISLNK(old.st_mode)) {
             return Status::failure("Cannot replace " + describe(path) + ": it is a symbolic link");
@@ -293,7 +200,6 @@ Status writeLines(const QString& path, const QStringList& lines, TextEncoding en
             return Status::failure("Cannot replace " + describe(path) +
                                    ": it is not a regular file");
         }
-        existed = true;
     } else if (errno != ENOENT) {
         return systemFailure("Cannot replace " + describe(path), errno);
     }
@@ -302,7 +208,7 @@ Status writeLines(const QString& path, const QStringList& lines, TextEncoding en
         bytes += encodeText(line, encoding);
         bytes += lineEnd == LineEnd::Lf ? "\n" : "\r\n";
     }
-    const Status status = replaceWith(native, bytes, existed ? &old : nullptr);
+    const Status status = replaceWholeFile(native, bytes);
     if (!status) {
         return Status::failure("Cannot write " + describe(path) + ": " + status.reason());
     }

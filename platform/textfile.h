@@ -11,12 +11,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <sys/types.h>
-
-#include <cstddef>
-#include <string_view>
-
 #include "platform/result.h"
+#include "platform/wholefile.h"
 
 namespace platform {
 
@@ -60,24 +56,14 @@ private:
     std::string_view lineEndDue_;
 };
 
-// Replaces the file with the lines, each followed by `lineEnd`. Written to a new file beside it,
-// flushed to disk and renamed over it, so a failure anywhere leaves the old file whole (or no
-// file at all where there was none). The replaced file's permissions are kept.
+// Replaces the file with the lines, each followed by `lineEnd`, through replaceWholeFile: a
+// failure anywhere leaves the old file whole (or no file at all where there was none). The
+// replaced file's permissions are kept.
 Status writeLines(const QString& path, const QStringList& lines,
                   TextEncoding encoding = TextEncoding::Utf8, LineEnd lineEnd = LineEnd::CrLf);
 // All lines without their line ends; a final line end does not add an empty line. Fails for a
 // missing file, a folder, anything but a regular file, and a file of more than
 // kMaxTextFileBytes.
 Result<QStringList> readLines(const QString& path, TextEncoding encoding = TextEncoding::Utf8);
-
-// Writes every byte to `fd`, going on after short writes and interruptions; fails with the
-// system's reason.
-Status writeAll(int fd, std::string_view bytes);
-
-// The write call through which the writers above put their bytes; write(2) unless a test puts
-// a failing one in its place. Returns the one it replaces. Not for use while another thread
-// writes.
-using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
-WriteCall setWriteCall(WriteCall call);
 
 }  // namespace platform

@@ -173,11 +173,8 @@ void RunSession::updateSelectedCount() {
 
 void RunSession::addToTotals(std::int64_t files, std::int64_t dirs) {
     settings::ProgramSettings& settings = ctx_.settings;
-    RunState& state = ctx_.state;
     settings.totNumberOfFilesRenamedNew = addSaturating(settings.totNumberOfFilesRenamedNew, files);
     settings.totNumberOfDirsRenamedNew = addSaturating(settings.totNumberOfDirsRenamedNew, dirs);
-    state.totNumberOfFilesRenamedNew = settings.totNumberOfFilesRenamedNew;
-    state.totNumberOfDirsRenamedNew = settings.totNumberOfDirsRenamedNew;
 }
 
 void RunSession::showReady(const QString& status, bool saveLogEnabled) {

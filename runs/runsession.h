@@ -96,7 +96,7 @@ public:
     // The current row is selected alone (Free Select), then the rows selected before.
     void reselect();
     void updateSelectedCount();
-    // Adds to the lifetime totals (negative for an undo), kept in the settings and the state.
+    // Adds to the lifetime totals (negative for an undo), which the settings keep.
     void addToTotals(std::int64_t files, std::int64_t dirs);
     // The final captions and the run window's Close; first a line for the lines of the run
     // that log.txt lacks, if any.

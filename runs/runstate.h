@@ -132,10 +132,6 @@ struct RunState {
     // Free Select only: the paths the list is rebuilt from after a real naming run.
     QStringList dragDropRefillFiles;
     QStringList dragDropRefillDirs;
-
-    // Lifetime totals (also in the settings); they saturate instead of wrapping.
-    std::int32_t totNumberOfFilesRenamedNew = 0;
-    std::int32_t totNumberOfDirsRenamedNew = 0;
 };
 
 // Puts the record of the `count`-th change of a run at count - 1, growing the journal as needed.

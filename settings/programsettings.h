@@ -30,7 +30,8 @@ struct ProgramSettings {
     qint16 startupInLastDir = 0;
     qint16 tabStripFilemode = 0;  // read, applied to nothing
 
-    // Lifetime totals.
+    // Lifetime totals, kept here alone: the runs and the undo add to them (saturating), the
+    // About box shows them, and a save adds what was counted to what the file holds then.
     qint32 totNumberOfFilesRenamedNew = 0;
     qint32 totNumberOfDirsRenamedNew = 0;
 

@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "platform/errortext.h"
 #include "platform/filesystem.h"
 #include "platform/programfolder.h"
+#include "platform/wholefile.h"
 #include "settings/keys.h"
 
 namespace settings {
@@ -234,19 +236,26 @@ public:
 
 private:
     static bool ownerRuns(const std::string& path, const struct stat& found) {
-        if (S_ISLNK(found.st_mode)) {
-            std::string target(PATH_MAX, '\0');
-            const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-            target.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-            const auto at = target.find('@');
-            const auto colon = target.find(':', at == target.npos ? 0 : at);
-            const auto dot = target.rfind('.', colon);
-            if (at == target.npos || colon == target.npos || dot == target.npos || dot < at) {
-                return false;
-            }
-            return target.substr(at + 1, dot - at - 1) == hostName() &&
-                   running(pidOf(std::string_view(target).substr(dot + 1, colon - dot - 1)));
+        return S_ISLNK(found.st_mode) ? linkOwnerRuns(path) : fileOwnerRuns(path, found);
+    }
+
+    // A lock link of an editor: "user@host.pid:…".
+    static bool linkOwnerRuns(const std::string& path) {
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        target.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+        const auto at = target.find('@');
+        const auto colon = target.find(':', at == target.npos ? 0 : at);
+        const auto dot = target.rfind('.', colon);
+        if (at == target.npos || colon == target.npos || dot == target.npos || dot < at) {
+            return false;
         }
+        return target.substr(at + 1, dot - at - 1) == hostName() &&
+               running(pidOf(std::string_view(target).substr(dot + 1, colon - dot - 1)));
+    }
+
+    // A lock file: its owner's process id, program and host, one a line.
+    static bool fileOwnerRuns(const std::string& path, const struct stat& found) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             return true;  // cannot tell: waited for as another's
@@ -364,6 +373,55 @@ bool withoutForeignLines(std::string& bytes) {
     return dropped;
 }
 
+constexpr const char* kNotOurs = "it is a link to a file that holds no settings of this program";
+
+// What the file holds now, into `bytes`: the save starts from it, as QSettings merges the
+// changes into it. A missing file holds nothing, unless a link leads to it. "" or why not.
+std::string readCurrent(const std::string& target, bool throughLink, std::string& bytes) {
+    struct stat old {};
+    if (::stat(target.c_str(), &old) != 0) {
+        return throughLink ? kNotOurs : "";
+    }
+    // Asked of the file itself: the folder beside it may well be writable.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        return platform::systemErrorText(errno);
+    }
+    auto content = platform::fs::readWholeFile(target);
+    if (!content) {
+        return content.reason();
+    }
+    bytes = std::move(content.value());
+    return {};
+}
+
+// Writes `bytes` into the new file `path`; "" or why not.
+std::string writeInto(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return platform::systemErrorText(errno);
+    }
+    std::string why = writeWhole(fd, bytes);
+    ::close(fd);
+    return why;
+}
+
+// What Qt wrote to `written`, when it reads back whole: the keys it was to hold, and a line
+// break at the end. A file cut short lacks the keys after the cut, or ends inside a line: every
+// line Qt writes ends with a line break.
+std::optional<std::string> readBack(const QtFolder& folder, const std::string& written,
+                                    QStringList expected) {
+    const QSettings check(folder.name(platform::fs::baseName(written)), QSettings::IniFormat);
+    QStringList found = check.allKeys();
+    found.sort();
+    expected.sort();
+    auto content = platform::fs::readWholeFile(written);
+    if (check.status() != QSettings::NoError || found != expected || !content ||
+        (!expected.isEmpty() && !content->ends_with('\n'))) {
+        return std::nullopt;
+    }
+    return std::move(content.value());
+}
+
 bool holdsProgramKeys(const QStringList& keys) {
     for (const QString& key : keys) {
         if (findKey(key) != nullptr) {
@@ -371,6 +429,12 @@ bool holdsProgramKeys(const QStringList& keys) {
         }
     }
     return false;
+}
+
+// Counts saturate at the limits of the 32-bit values they are stored as.
+qint64 within32Bits(qint64 count) {
+    return std::clamp<qint64>(count, std::numeric_limits<qint32>::min(),
+                              std::numeric_limits<qint32>::max());
 }
 
 qint64 savedCount(const QString& text) {
@@ -431,9 +495,7 @@ void SettingsStore::remove(const QString& key) {
 void SettingsStore::add(const QString& key, qint64 delta) {
     pending_.remove(key);
     added_[key] += delta;
-    values_.insert(key, QString::number(std::clamp<qint64>(savedCount(values_.value(key)) + delta,
-                                                           std::numeric_limits<qint32>::min(),
-                                                           std::numeric_limits<qint32>::max())));
+    values_.insert(key, QString::number(within32Bits(savedCount(values_.value(key)) + delta)));
 }
 
 platform::Status SettingsStore::sync() {
@@ -452,7 +514,7 @@ platform::Status SettingsStore::sync() {
     if (throughLink) {
         char* real = ::realpath(native.c_str(), nullptr);
         if (real == nullptr) {
-            return failed("it is a link to a file that holds no settings of this program");
+            return failed(kNotOurs);
         }
         target = real;
         std::free(real);
@@ -473,26 +535,13 @@ platform::Status SettingsStore::failed(const std::string& why) const {
                                      (why.empty() ? std::string() : ": " + why));
 }
 
-// The settings are written into a new file beside the old one, which takes its place only once
-// it reads back whole: Qt's writer reports success after a write that failed part way (a full
-// disk), and would have left the file cut short.
+// The settings are merged into a copy of the file beside it, which Qt writes; the copy takes the
+// file's place only once it reads back whole: Qt's writer reports success after a write that
+// failed part way (a full disk), and would have left the file cut short.
 platform::Status SettingsStore::replaceLocked(const std::string& target, bool throughLink) {
-    struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    // Starting from what the file holds now, as QSettings merges the changes into it.
     std::string bytes;
-    if (existed) {
-        // Asked of the file itself: the folder beside it may well be writable.
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-            return failed(platform::systemErrorText(errno));
-        }
-        auto content = platform::fs::readWholeFile(target);
-        if (!content) {
-            return failed(content.reason());
-        }
-        bytes = std::move(content.value());
-    } else if (throughLink) {
-        return failed("it is a link to a file that holds no settings of this program");
+    if (const std::string why = readCurrent(target, throughLink, bytes); !why.empty()) {
+        return failed(why);
     }
     const bool binary = bytes.find('\0') != std::string::npos;
     const bool foreignLines = withoutForeignLines(bytes);
@@ -502,91 +551,76 @@ platform::Status SettingsStore::replaceLocked(const std::string& target, bool th
     if (draft.empty()) {
         return failed(platform::systemErrorText(errno));
     }
-    {
-        const int fd = ::open(draft.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            return failed(platform::systemErrorText(errno));
-        }
-        const std::string why = writeWhole(fd, bytes);
-        ::close(fd);
-        if (!why.empty()) {
-            return failed(why);
-        }
+    if (const std::string why = writeInto(draft, bytes); !why.empty()) {
+        return failed(why);
+    }
+    if (binary) {
+        return notIni();
     }
     const QtFolder folder(folderOf(target));
-    QStringList expected;
-    QMap<QString, QString> counts;
-    {
-        QSettings file(folder.name(platform::fs::baseName(draft)), QSettings::IniFormat);
-        const QStringList before = file.allKeys();
-        if (binary || (foreignLines && before.isEmpty())) {
-            return notIni();
-        }
-        if (throughLink && !holdsProgramKeys(before)) {
-            return failed("it is a link to a file that holds no settings of this program");
-        }
-        for (auto it = pending_.cbegin(); it != pending_.cend(); ++it) {
-            if (it.value()) {
-                file.setValue(it.key(), *it.value());
-            } else {
-                file.remove(it.key());
-            }
-        }
-        // Counts add to what the file holds by now, which another program may have saved
-        // since this one read it.
-        for (auto it = added_.cbegin(); it != added_.cend(); ++it) {
-            const qint64 total = std::clamp<qint64>(
-                savedCount(toText(file.value(it.key()))) + it.value(),
-                std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
-            counts.insert(it.key(), QString::number(total));
-            file.setValue(it.key(), counts.value(it.key()));
-        }
-        expected = file.allKeys();
-        file.sync();
-        switch (file.status()) {
-            case QSettings::NoError:
-                break;
-            case QSettings::AccessError:
-                return unwritten(target);
-            case QSettings::FormatError:
-                return notIni();
-        }
+    Merged merged;
+    if (platform::Status status = merge(folder.name(platform::fs::baseName(draft)), target,
+                                        foreignLines, throughLink, merged);
+        !status) {
+        return status;
     }
     // Read back under a name of its own: QSettings keeps what it wrote in memory by the name it
-    // wrote to, and would not look at the file again. A file cut short lacks the keys after the
-    // cut, or ends inside a line: every line it writes ends with a line break.
+    // wrote to, and would not look at the file again.
     const std::string written = freshName(target, scratch);
     if (written.empty() || ::rename(draft.c_str(), written.c_str()) != 0) {
         return failed(platform::systemErrorText(errno));
     }
     scratch.keep(draft);
-    {
-        const QSettings check(folder.name(platform::fs::baseName(written)), QSettings::IniFormat);
-        QStringList found = check.allKeys();
-        found.sort();
-        expected.sort();
-        const auto content = platform::fs::readWholeFile(written);
-        const bool whole = content && (expected.isEmpty() || content->ends_with('\n'));
-        if (check.status() != QSettings::NoError || found != expected || !whole) {
-            return unwritten(target);
-        }
+    const std::optional<std::string> whole = readBack(folder, written, merged.expected);
+    if (!whole) {
+        return unwritten(target);
     }
     // The file keeps its permissions (read-only too, where root writes it); a new one gets
     // those of any new file.
-    mode_t mode = old.st_mode & 07777;
-    if (!existed) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    if (const platform::Status placed = platform::replaceWholeFile(target, *whole); !placed) {
+        return failed(placed.reason());
     }
-    if (::chmod(written.c_str(), mode) != 0 || ::rename(written.c_str(), target.c_str()) != 0) {
-        return failed(platform::systemErrorText(errno));
-    }
-    scratch.keep(written);
     pending_.clear();
     added_.clear();
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    for (auto it = merged.counts.cbegin(); it != merged.counts.cend(); ++it) {
         values_.insert(it.key(), it.value());
+    }
+    return platform::Status::success();
+}
+
+platform::Status SettingsStore::merge(const QString& draft, const std::string& target,
+                                      bool foreignLines, bool throughLink, Merged& merged) const {
+    QSettings file(draft, QSettings::IniFormat);
+    const QStringList before = file.allKeys();
+    if (foreignLines && before.isEmpty()) {
+        return notIni();
+    }
+    if (throughLink && !holdsProgramKeys(before)) {
+        return failed(kNotOurs);
+    }
+    for (auto it = pending_.cbegin(); it != pending_.cend(); ++it) {
+        if (it.value()) {
+            file.setValue(it.key(), *it.value());
+        } else {
+            file.remove(it.key());
+        }
+    }
+    // Counts add to what the file holds by now, which another program may have saved since
+    // this one read it.
+    for (auto it = added_.cbegin(); it != added_.cend(); ++it) {
+        const qint64 total = within32Bits(savedCount(toText(file.value(it.key()))) + it.value());
+        merged.counts.insert(it.key(), QString::number(total));
+        file.setValue(it.key(), merged.counts.value(it.key()));
+    }
+    merged.expected = file.allKeys();
+    file.sync();
+    switch (file.status()) {
+        case QSettings::NoError:
+            return platform::Status::success();
+        case QSettings::AccessError:
+            return unwritten(target);
+        case QSettings::FormatError:
+            return notIni();
     }
     return platform::Status::success();
 }

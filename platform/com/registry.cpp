@@ -16,6 +16,7 @@
 
 #include "platform/asciicase.h"
 #include "platform/errortext.h"
+#include "platform/wholefile.h"
 
 namespace com::registry {
 
@@ -359,58 +360,13 @@ Status makeFolders(const std::string& folder, bool readableByAll) {
     return Status::success();
 }
 
-Status writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return systemFailure("cannot write", errno);
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return Status::success();
-}
-
-// Writes beside the file and renames over it, so that a reader sees the old hive or the new one
-// and never half of one.
+// Writes the whole hive anew, so that a reader sees the old hive or the new one and never half
+// of one. A new registry file is readable by all, as the registration for all users must be.
 Status replaceFile(const std::string& file, const std::string& text) {
-    const std::string folder = folderOf(file);
-    std::string temp = folder + "/." + kFileName + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return systemFailure("cannot create a temporary file in " + quoted(folder), errno);
-    }
-    mode_t mode = 0644;
-    struct stat info {};
-    if (::stat(file.c_str(), &info) == 0) {
-        mode = info.st_mode & 07777;
-    }
-    Status status = writeAll(fd, text);
-    if (status && ::fchmod(fd, mode) != 0) {
-        status = systemFailure("cannot set the permissions of " + quoted(temp), errno);
-    }
-    if (status && ::fsync(fd) != 0) {
-        status = systemFailure("cannot flush " + quoted(temp), errno);
-    }
-    if (::close(fd) != 0 && status) {
-        status = systemFailure("cannot write " + quoted(temp), errno);
-    }
-    if (status && ::rename(temp.c_str(), file.c_str()) != 0) {
-        status = systemFailure("cannot replace " + quoted(file), errno);
-    }
-    if (!status) {
-        ::unlink(temp.c_str());
+    if (Status replaced = platform::replaceWholeFile(file, text, {.newFileMode = 0644});
+        !replaced) {
         return Status::failure("cannot save the registry file " + quoted(file) + ": " +
-                               status.reason());
-    }
-    // The rename itself is durable only once the folder is flushed; the data already is.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+                               replaced.reason());
     }
     return Status::success();
 }

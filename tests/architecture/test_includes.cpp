@@ -44,7 +44,7 @@ const std::vector<Part> kParts = {
       "platform/win1252", "platform/errortext", "platform/pathcodec", "platform/controlescape",
       "platform/stretches", "platform/mpegtables", "platform/genretable", "platform/entryattributes",
       "platform/fsdetail", "platform/asciicase", "platform/basename", "platform/entrykind",
-      "platform/entryid"},
+      "platform/entryid", "platform/wholefile"},
      {},
      QtHeaders::Forbidden},
     {"platform", {"platform/"}, {"platform_core"}},

@@ -450,7 +450,6 @@ TEST_F(DriverTest, LifetimeTotalsSaturate) {
     h.settings.totNumberOfFilesRenamedNew = std::numeric_limits<std::int32_t>::max() - 1;
     h.run();
     EXPECT_EQ(h.settings.totNumberOfFilesRenamedNew, std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(h.state.totNumberOfFilesRenamedNew, std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(DriverTest, TheIncludeBoxesDecideWhatIsWalked) {

@@ -1,0 +1,46 @@
+// Whole-file replacement, the one way the program's own files (text lists, the registry, the
+// settings file) are rewritten: the new content goes into a new file beside the old one, which
+// takes the old one's permissions, is flushed to disk and renamed over it; then the folder is
+// flushed, so that the rename survives a crash too. A reader sees the old file or the new one,
+// never half of one, and a failure anywhere leaves the old file whole (or no file where there
+// was none) and no temporary file behind. Free of Qt: the tag library's registration uses it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace platform {
+
+// What the callers of replaceWholeFile choose for themselves.
+struct Replacement {
+    // The permissions of a file where none was, set exactly whatever the umask; by default
+    // those of any new file (0666 less the umask). A file that was there keeps its own.
+    std::optional<mode_t> newFileMode = std::nullopt;
+};
+
+// Puts `bytes` in place of the file at `path` (its exact bytes), all or nothing. The path is
+// taken as it is: a caller that must not replace a link or a folder checks that first, and one
+// that keeps a link resolves it and passes the file behind it. A failure's reason says which
+// step failed, without naming the file (the caller does).
+Status replaceWholeFile(const std::string& path, std::string_view bytes,
+                        const Replacement& how = {});
+
+// Writes every byte to `fd`, going on after short writes and interruptions; fails with the
+// system's reason.
+Status writeAll(int fd, std::string_view bytes);
+
+// The write call through which the writers of the program's own files put their bytes; write(2)
+// unless a test puts a failing one in its place. Returns the one it replaces. Not for use while
+// another thread writes.
+using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
+WriteCall setWriteCall(WriteCall call);
+// One call of the write call in force.
+ssize_t writeSome(int fd, const void* data, std::size_t size);
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+// The one whole-file replacement the program's own files go through: permissions kept or chosen
+// whatever the umask, names that are not UTF-8, and failures that change nothing.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/wholefile.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using testsupport::entriesOf;
+using testsupport::readAll;
+using testsupport::TempDir;
+
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// Sets the umask for a scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t old_;
+};
+
+TEST(ReplaceWholeFile, KeepsTheOldPermissionsOrGivesTheChosenOnes) {
+    const struct {
+        const char* what;
+        std::optional<mode_t> before;  // none: no file yet
+        std::optional<mode_t> newFileMode;
+        mode_t umask;
+        mode_t after;
+    } cases[] = {
+        {"a new file takes the umask", std::nullopt, std::nullopt, 022, 0644},
+        {"a new file under a strict umask", std::nullopt, std::nullopt, 077, 0600},
+        {"a new file with a chosen mode ignores the umask", std::nullopt, 0644, 077, 0644},
+        {"an old file keeps its own", 0600, 0644, 022, 0600},
+        {"a read-only file stays read-only", 0444, std::nullopt, 022, 0444},
+        {"odd bits are kept too", 0751, std::nullopt, 077, 0751},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("file.txt");
+        if (c.before) {
+            dir.write("file.txt", "old");
+            ASSERT_EQ(::chmod(path.c_str(), *c.before), 0);
+        }
+        ScopedUmask mask(c.umask);
+        ASSERT_TRUE(platform::replaceWholeFile(path, "new\n", {.newFileMode = c.newFileMode}));
+        EXPECT_EQ(readAll(path), "new\n");
+        EXPECT_EQ(modeOf(path), c.after);
+        EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"file.txt"})
+            << "no temporary file left";
+    }
+}
+
+TEST(ReplaceWholeFile, ANameThatIsNotUtf8IsReplacedByItsBytes) {
+    TempDir dir;
+    const std::string name = "M\xFCller.txt";
+    const std::string path = dir.write(name, "old");
+    ASSERT_TRUE(platform::replaceWholeFile(path, std::string("a\0b", 3)));
+    EXPECT_EQ(readAll(path), std::string("a\0b", 3));
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{name});
+}
+
+ssize_t diskIsFull(int, const void*, std::size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST(ReplaceWholeFile, AFailureSaysWhichStepAndChangesNothing) {
+    TempDir dir;
+    const std::string path = dir.write("file.txt", "old");
+    {
+        const platform::WriteCall old = platform::setWriteCall(diskIsFull);
+        const platform::Status status = platform::replaceWholeFile(path, "new");
+        platform::setWriteCall(old);
+        ASSERT_FALSE(status);
+        EXPECT_NE(status.reason().find("cannot write"), std::string::npos) << status.reason();
+    }
+    if (::geteuid() != 0) {  // root writes into any folder
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+        const platform::Status status = platform::replaceWholeFile(path, "new");
+        ::chmod(dir.path().c_str(), 0755);
+        ASSERT_FALSE(status);
+        EXPECT_NE(status.reason().find("cannot create a temporary file"), std::string::npos)
+            << status.reason();
+    }
+    EXPECT_EQ(readAll(path), "old");
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"file.txt"});
+}
+
+}  // namespace
