@@ -29,6 +29,7 @@ private:
 };
 
 // The source the program's Random modes use: seeded once, at its first use. Tests seed it.
+// Process-wide: one for the program, drawn on the window's thread.
 RandomSource& caseRandom();
 
 // Upper and lower case of one text, character by character in the user's locale. A character

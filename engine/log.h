@@ -7,6 +7,7 @@
 // (the log is a link, a FIFO, a folder, or the disk is full) leaves the log as it was and does
 // not disturb the caller; it is counted, and the first such failure of each log is kept
 // (takeWriteFailures) for the end of the run to report.
+// Process-wide (tallies, the errors flag, a run's open log.txt): written from the window's thread.
 #pragma once
 
 #include <QList>

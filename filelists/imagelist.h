@@ -128,6 +128,7 @@ QPoint largeIconOrigin(QSize largeSize);
 // The default pictures: file, folder and faded folder from the style's standard icons. Small
 // ones are 16 x 16; large ones are the 32 x 32 picture centred on a transparent picture of the
 // given size (cut off when that size is smaller than 32). The same pixmap on every call.
+// Process-wide caches, kept for the life of the process, used from the window's thread.
 QPixmap defaultSmallImage(int defaultIndex);
 QPixmap defaultLargeImage(int defaultIndex, QSize largeSize);
 

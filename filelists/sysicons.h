@@ -8,6 +8,7 @@
 // ".TXT"); a folder, an .ico, .cur or .exe file and (during a thumbnail run, in the large list)
 // a picture file have entries under their full path. A file whose name has no "." gets the
 // default file picture without any list access.
+// Process-wide: the theme's icons per MIME type are cached for the life of the process.
 #pragma once
 
 #include <QPixmap>

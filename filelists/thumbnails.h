@@ -51,7 +51,7 @@ bool generateThumbnails(const ThumbnailRun& run);
 // preview and stops a running one before the call (previewPending false, previewRunToken -1).
 bool generateThumbnailsFreeSel(const ThumbnailRun& run);
 
-// True while the row loop of a run is in progress.
+// True while the row loop of a run is in progress. Process-wide: set by the run alone.
 bool makingThumbnails();
 
 }  // namespace filelists

@@ -1,10 +1,10 @@
-// The main window: builds itself from the tables of controltable.h, runs the start-up and the
-// first activation, takes the settings loader's values (settings::ControlSink), and builds, owns
-// and connects the parts that handle its concerns. Each part gets at construction what it works
-// on (the controls, the window state, the run state, the settings, the lists, the image lists,
-// the status bar) and the parts it calls, each listed above it here; it connects its own
-// controls and never includes this header. What a part tells and others follow is a signal
-// (in brackets), connected by the window in one place (connectHandlers):
+// The main window: builds itself from the tables of controltable.h and modetable.h, runs the
+// start-up and the first activation, takes the settings loader's values (settings::ControlSink),
+// and builds, owns and connects the parts that handle its concerns. Each part gets at construction
+// what it works on (the controls, the window state, the run state, the settings, the lists, the
+// image lists, the status bar) and the parts it calls, each listed above it here; it connects its
+// own controls and never includes this header. What a part tells and others follow is a signal (in
+// brackets), connected by the window in one place (connectHandlers):
 //   SourceSwitch   the switch between Directory and Free Select, the selection count, the
 //                  layout of the file-source area, the Free Select thumbnails
 //                  (sourceChanged, selectionCounted: the validation follows)
@@ -24,8 +24,11 @@
 //   WindowKeys     F1, F12, Help, closing and saving (through InputValues)
 //   SignalClose    a signal that asks the program to end: Cancel, then closing
 // The dialogs take the parts they use (SettingsDialogParts, the position picker's controls and
-// state), never the window. Every control is reachable by its name (for the settings loader and
-// tests) and, in code, through the typed pointers of ui(); the parts are reachable for tests.
+// state) and the window only as the owner they open over; the settings dialog's Ok is the
+// window's own applySettings (applysettings.cpp). The window installs the process-wide Escape
+// watch (platform/widgets/busy.h) for itself. Every control is reachable by its name (for the
+// settings loader and tests) and, in code, through the typed pointers of ui(); the parts are
+// reachable for tests.
 #pragma once
 
 #include <QHash>

@@ -1,8 +1,10 @@
 // The mode tabs' inputs as plain values: what the rules that enable "Rename!", the choice of
-// the naming mode and the options snapshot read. Filled from the controls in one place
-// (readModeInputs), so the rules and the snapshot are functions of values that tests give as
-// tables, without a window. A mode option that no rule reads needs no value of its own here:
-// its row in settings/keys.def (QUENZA_OPTION) takes it straight into `direct`.
+// the naming mode and most of the options snapshot read. Filled from the controls in one place
+// (readModeInputs), so the rules and modeOptions are functions of values that tests give as
+// tables, without a window. The detection boxes (ModePanels::namingOptions) and the Attrib
+// tab's run options (RunController) are read from their controls elsewhere. A check box option
+// that no rule reads needs no value of its own here: its row in settings/keys.def
+// (QUENZA_OPTION) takes it straight into `direct`.
 #pragma once
 
 #include <QString>

@@ -1,6 +1,8 @@
-// The mode tabs, one row each: what a tab shows, allows, focuses and requires. Everything the
-// window does differently per mode tab is read from here, so a mode is one row (its naming
-// is its row in runs/modes.cpp). The rules read the inputs as values (modeinputs.h).
+// The mode tabs, one row each: what a tab shows, allows, focuses and requires. What the window
+// does differently per mode tab when a tab is chosen, when "Rename!" is checked and when the
+// naming mode is picked is read from here; the rules are functions beside the table and read
+// the inputs as values (modeinputs.h). A mode is more than its row: its naming row
+// (runs/modes.cpp), controls, inputs and couplings live elsewhere (docs/ARCHITECTURE.md).
 #pragma once
 
 #include <QString>

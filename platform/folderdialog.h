@@ -1,6 +1,7 @@
 // The folder dialog behind one service, like the message boxes: the program installs the Qt
 // dialog, tests a scripted answer, and nothing unattended ever blocks on a modal dialog.
 // Header-only, so that every layer can ask for a folder without a library of its own.
+// Process-wide: one installed service, set by main.cpp (and tests) only.
 #pragma once
 
 #include <QString>

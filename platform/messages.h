@@ -1,5 +1,6 @@
 // Message boxes and input boxes behind one service, so that tests and unattended runs never
 // block on a modal box: the program installs the Qt implementation, tests a scripted fake.
+// Process-wide: one installed service, set by main.cpp (and tests) only.
 #pragma once
 
 #include <QString>

@@ -3,6 +3,7 @@
 // end on the spot: a run stopped midway would leave changes that its log never mentions and
 // settings that were never saved. A second signal ends the process at once, for a caller that
 // will not wait.
+// Process-wide: installed by main.cpp; the handler keeps the first signal, any thread reads it.
 #pragma once
 
 #include <functional>

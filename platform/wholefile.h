@@ -37,7 +37,7 @@ Status writeAll(int fd, std::string_view bytes);
 
 // The write call through which the writers of the program's own files put their bytes; write(2)
 // unless a test puts a failing one in its place. Returns the one it replaces. Not for use while
-// another thread writes.
+// another thread writes. Process-wide: set by tests only.
 using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
 WriteCall setWriteCall(WriteCall call);
 // One call of the write call in force.

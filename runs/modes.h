@@ -1,11 +1,12 @@
 // The naming modes: one row per mode tab and option that computes names. Each row says whether
 // it walks directories, whether it keeps the rows it was given, the step a failed preview
 // reports, its per-item name function and the line a failure of its library ends a run with;
-// everything below and the executor's one loop read the table, so a naming mode is one row of
-// runs/modes.cpp. Which tab and option pick it is the tab's row in mainwindow/modetable.cpp.
+// the functions below and the executor's one loop read the table. A naming mode is also its
+// enumerator here and its transform in engine/; which tab and option pick it is the tab's row
+// in mainwindow/modetable.cpp.
 //
 // The new name of one item comes from newNameFor alone, which the preview calls as well, so
-// the preview and the run can never give different names.
+// with the same options and the same files on disk the preview shows the names a run gives.
 #pragma once
 
 #include <QList>

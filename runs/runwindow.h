@@ -2,6 +2,7 @@
 // its status in the caption. It stays open after the operation until the user closes it;
 // closing gives the main window back (through onClosed). While an operation runs it refuses to
 // close and offers Cancel; afterwards Close and Save Log.
+// Process-wide: the save-file service, replaced by tests only.
 #pragma once
 
 #include <QElapsedTimer>

@@ -1,5 +1,6 @@
 // Creating an object by class identifier: look up the registered library file, load it, ask
 // its class factory. The library stays loaded for the rest of the process.
+// Process-wide: the table of loaded libraries, grown under a lock by any thread, never shrunk.
 #pragma once
 
 #include <string>

@@ -58,7 +58,8 @@ void clearExcepInfo(EXCEPINFO& info);
 
 // Module lifetime ------------------------------------------------------------------------------
 // Objects made with DispatchObject, class factories and LockServer locks count as alive; a
-// server's DllCanUnloadNow returns canUnloadNow(). Each module has its own count.
+// server's DllCanUnloadNow returns canUnloadNow(). Each module has its own count, shared by its
+// threads (atomic) and changed only by these calls.
 
 QUENZA_COM_MODULE_LOCAL void moduleLock();
 QUENZA_COM_MODULE_LOCAL void moduleUnlock();

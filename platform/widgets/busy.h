@@ -1,5 +1,7 @@
 // The hourglass and the disabled window while the program works, and the Escape key that
 // cancels a long read. Both stand in for polling the mouse pointer and the keyboard state.
+// Process-wide: the busy depth (every BusyScope) and the Escape latch (installed by the main
+// window, cleared and read by long loops, held pressed by the closing on a signal).
 #pragma once
 
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 // Opening a document with the desktop's default application, as the shell's default action
 // does for the help page. What that application makes of it is not looked at; whether the
 // desktop had one to start at all is returned, so the caller can say so.
+// Process-wide: one opener, replaced by tests only.
 #pragma once
 
 #include <QString>

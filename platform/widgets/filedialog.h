@@ -3,6 +3,7 @@
 // until one is installed every dialog answers "cancelled", so nothing unattended blocks on a modal
 // dialog. Also the reading of file URLs, the form in which file managers hand over dropped files
 // and desktop dialogs hand back chosen ones.
+// Process-wide: one installed service, set by main.cpp (and tests) only.
 #pragma once
 
 #include <QByteArray>

@@ -1,6 +1,7 @@
 // Starts where nobody is at the screen: a scheduled job, a script or a file-manager action
 // with "/x", or the program under the offscreen platform. A modal box there would wait for
 // ever, so the message boxes tell standard error instead and take their default answer.
+// Process-wide: set up by main.cpp, decided once, made true by the closing on a signal.
 #pragma once
 
 #include <QString>
