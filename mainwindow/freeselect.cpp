@@ -256,8 +256,8 @@ FreeSelect::AddOutcome FreeSelect::addEntries(const QStringList& paths,
         if (inStretch == 0) {
             probes.resize(static_cast<std::size_t>(std::min(kProbeStretch, paths.size() - i)));
             for (std::size_t k = 0; k < probes.size(); ++k) {
-                probes[k] = Probe{collapseSeparators(paths.at(i + static_cast<qsizetype>(k))),
-                                  platform::fs::Kind::Missing, std::nullopt, {}};
+                probes[k] = Probe();
+                probes[k].path = collapseSeparators(paths.at(i + static_cast<qsizetype>(k)));
             }
             probeAll(probes, details);
         }

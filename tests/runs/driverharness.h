@@ -238,8 +238,7 @@ public:
 
     // Replaces the Free Select list by these paths, in this order (what exists only). As the
     // refill after a run does, `keepKnown` keeps what a path still listed was when added.
-    void fillFreeSelect(const QStringList& files, const QStringList& dirs,
-                        bool keepKnown = false) {
+    void fillFreeSelect(const QStringList& files, const QStringList& dirs, bool keepKnown = false) {
         dragDrop.clear();
         lstFiles[1].clear();
         lstDirs[1].clear();
