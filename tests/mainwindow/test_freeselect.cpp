@@ -21,6 +21,7 @@
 #include <string>
 
 #include "mainwindow/freeselect.h"
+#include "platform/filesystem.h"
 #include "platform/programfolder.h"
 #include "platform/widgets/busy.h"
 #include "platform/widgets/filedialog.h"
