@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "filelists/addedids.h"
 #include "filelists/imagelist.h"
 #include "filelists/rowtext.h"
 #include "filelists/scan.h"
@@ -78,29 +79,37 @@ struct Probe {
     QString path;
     platform::fs::Kind kind = platform::fs::Kind::Missing;
     std::optional<platform::Result<filelists::EntryDetails>> details;
+    filelists::AddedIdentity identity;
 };
 
 constexpr qsizetype kProbeStretch = 4096;
 constexpr qsizetype kProbesPerThread = 512;
 constexpr unsigned kMostProbeThreads = 8;
 
-void probe(Probe& candidate, bool withDetails) {
+// `folder` and `folderId` carry the last folder identified between the candidates of one
+// stretch.
+void probe(Probe& candidate, bool withDetails, QString& folder, platform::fs::FolderId& folderId) {
     // Only absolute paths: a relative one (a placeholder row's text) would be looked up in
     // whatever folder the program runs in.
     if (!candidate.path.startsWith(QLatin1Char('/'))) {
         return;
     }
     candidate.kind = platform::fs::kindOf(platform::nativePath(candidate.path));
-    if (withDetails && (candidate.kind == platform::fs::Kind::File ||
-                        candidate.kind == platform::fs::Kind::Directory)) {
-        candidate.details = filelists::readEntryDetails(candidate.path);
+    const bool isDir = candidate.kind == platform::fs::Kind::Directory;
+    if (isDir || candidate.kind == platform::fs::Kind::File) {
+        candidate.identity = filelists::identifyAdded(candidate.path, isDir, &folder, &folderId);
+        if (withDetails) {
+            candidate.details = filelists::readEntryDetails(candidate.path);
+        }
     }
 }
 
 void probeAll(std::vector<Probe>& probes, bool withDetails) {
     const auto stretch = [&](std::size_t from, std::size_t to) {
+        QString folder;
+        platform::fs::FolderId folderId;
         for (std::size_t i = from; i < to; ++i) {
-            probe(probes[i], withDetails);
+            probe(probes[i], withDetails, folder, folderId);
         }
     };
     platform::forEachStretch(probes.size(), static_cast<std::size_t>(kProbesPerThread),
@@ -247,8 +256,8 @@ FreeSelect::AddOutcome FreeSelect::addEntries(const QStringList& paths,
         if (inStretch == 0) {
             probes.resize(static_cast<std::size_t>(std::min(kProbeStretch, paths.size() - i)));
             for (std::size_t k = 0; k < probes.size(); ++k) {
-                probes[k] = Probe{collapseSeparators(paths.at(i + static_cast<qsizetype>(k))),
-                                  platform::fs::Kind::Missing, std::nullopt};
+                probes[k] = Probe();
+                probes[k].path = collapseSeparators(paths.at(i + static_cast<qsizetype>(k)));
             }
             probeAll(probes, details);
         }
@@ -281,6 +290,7 @@ FreeSelect::AddOutcome FreeSelect::addEntries(const QStringList& paths,
                 row.largeImage = large;
                 rows.append(std::move(row));
                 (isDir ? newDirs : newFiles).append(path);
+                state_.freeSelectIds.insert(path, candidate.identity);
                 listed.insert(path);
             }
         }
@@ -322,6 +332,11 @@ void FreeSelect::refill(const QStringList& files, const QStringList& dirs) {
     list->clear();
     listFiles.clear();
     listDirs.clear();
+    // An entry the run left at its path keeps what it was when it was added, so that a folder
+    // replaced since stays refused; a new path (a renamed entry) is looked at now.
+    const filelists::AddedIdentities before = std::exchange(state_.freeSelectIds, {});
+    QString lastFolder;
+    platform::fs::FolderId lastFolderId;
     const bool details = settings_.showAllColumns == 1;
     const filelists::IconOptions icons = filelists::iconOptions(settings_, true);
     QSet<QString> added;
@@ -342,6 +357,11 @@ void FreeSelect::refill(const QStringList& files, const QStringList& dirs) {
             }
             added.insert(path);
             (isDir ? listDirs : listFiles).append(path);
+            const auto known = before.constFind(path);
+            state_.freeSelectIds.insert(
+                path, known != before.cend()
+                          ? *known
+                          : filelists::identifyAdded(path, isDir, &lastFolder, &lastFolderId));
             platform::ListRow row;
             row.texts = *texts;
             int large = 0;
@@ -750,6 +770,7 @@ void FreeSelect::mnuDragdropClearClick() {
         list->clear();
         state_.dirs(Source::FreeSelect).clear();
         state_.files(Source::FreeSelect).clear();
+        state_.freeSelectIds.clear();
         modes_.optionsChanged();
         if (settings_.cacheIcons == 0) {
             filelists::initSysIconsFreeSel(images_, filelists::largeImageSize(settings_), list);

@@ -149,6 +149,7 @@ runs::DriverContext RunController::driverContext() {
                                 .lists = {ui_.lwDirectory, ui_.lwDragDrop},
                                 .directoryImages = &directoryImages_,
                                 .freeSelectImages = &freeSelectImages_,
+                                .freeSelectIds = &state_.freeSelectIds,
                                 .mainWindow = &window_,
                                 .appName = state_.appName};
     runs::DriverHooks& hooks = context.hooks;

@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "filelists/addedids.h"
 #include "filelists/source.h"
 #include "platform/entryid.h"
 
@@ -97,6 +98,9 @@ struct WindowState {
     QStringList& dirs(Source source) { return lstDirs[sourceIndex(source)]; }
     const QStringList& files(Source source) const { return lstFiles[sourceIndex(source)]; }
     const QStringList& dirs(Source source) const { return lstDirs[sourceIndex(source)]; }
+    // What each Free Select entry and its folder were when it was added, by its path: a run
+    // acts in no other.
+    filelists::AddedIdentities freeSelectIds;
 
     // From the command line: the mode word after "/e", "/x", and the folder to open.
     QString cmdExecMode;

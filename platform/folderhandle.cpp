@@ -318,7 +318,7 @@ Result<const FolderHandle*> FolderWalk::keep(std::string key, FolderHandle handl
     return &held_.insert_or_assign(std::move(key), std::move(handle)).first->second;
 }
 
-Result<const FolderHandle*> FolderWalk::open(const std::string& folder) {
+Result<const FolderHandle*> FolderWalk::open(const std::string& folder, FolderId expected) {
     std::string key(withoutTrailingSlashes(folder));
     if (const auto known = held_.find(key); known != held_.end()) {
         const bool again = key == lastLent_;
@@ -338,7 +338,8 @@ Result<const FolderHandle*> FolderWalk::open(const std::string& folder) {
     lastLent_ = key;
     loans_ = 0;
     if (root_.empty()) {
-        Result<FolderHandle> opened = FolderHandle::open(key);
+        Result<FolderHandle> opened =
+            expected.known() ? FolderHandle::openSame(key, expected) : FolderHandle::open(key);
         if (!opened) {
             return opened.status();
         }

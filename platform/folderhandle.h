@@ -98,8 +98,9 @@ Status removeFolder(const FolderHandle& parent, const std::string& name, FolderI
 // item. Below `root` (the chosen folder, opened as the user gave it) every level is entered
 // without following a link, so an item whose folder became a link since the folder was read is
 // refused; a folder outside the root is refused too. With no root (items the user picked one
-// by one, from anywhere) each folder is opened as given. Handles stay open until the walk ends
-// with the run; forget() drops those of a folder the run renamed.
+// by one, from anywhere) each folder is opened as given, or, where the caller knows which
+// folder stood there when the item was picked, only while it is still that folder. Handles stay
+// open until the walk ends with the run; forget() drops those of a folder the run renamed.
 //
 // The walk owns every handle it gives out; a caller borrows one (and its fd()) only until it
 // asks the walk for another folder or calls forget(): a walk that keeps many folders starts
@@ -122,8 +123,10 @@ public:
     void setRecheckEvery(int loans) { recheckEvery_ = loans < 1 ? 1 : loans; }
 
     // The handle of `folder` (a native path; a trailing "/" does not matter), or why there is
-    // none. Borrowed: valid until open() of another folder or forget().
-    Result<const FolderHandle*> open(const std::string& folder);
+    // none. Borrowed: valid until open() of another folder or forget(). With no root and
+    // `expected` known, a folder not yet kept is opened only while it is still that very
+    // folder (FolderHandle::openSame); a kept one is lent as it is, for the caller to compare.
+    Result<const FolderHandle*> open(const std::string& folder, FolderId expected = {});
     // Drops the handles of `folder` and of every folder below it.
     void forget(const std::string& folder);
 

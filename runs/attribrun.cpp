@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filelists/rowtext.h"
+#include "platform/errortext.h"
 #include "platform/filesystem.h"
 #include "platform/programfolder.h"
 #include "runs/blockwalk.h"
@@ -79,6 +80,8 @@ struct AttribSlot {
     std::string_view folderPath;  // its bytes, borrowed from the walk like the handle
     fs::FolderId folderId;
     std::string name;  // the name's bytes
+    // A Free Select folder item as it was added: another entry at its name is left alone.
+    fs::EntryId added;
     bool dotName = false;
     // The bits as read, as the boxes ask, and as written (a dot name stays hidden).
     std::uint32_t oldValue = 0;
@@ -101,7 +104,10 @@ void prepareItem(RunContext& ctx, const QString& entry, AttribSlot& slot) {
         if (!slot.included) {
             return;
         }
-        const platform::Result<const fs::FolderHandle*> folder = itemFolder(ctx, slot.parts.folder);
+        const filelists::AddedIdentity added = addedIdentity(ctx, entry);
+        slot.added = added.self;
+        const platform::Result<const fs::FolderHandle*> folder =
+            itemFolder(ctx, slot.parts.folder, added.folder);
         if (!folder) {
             slot.failed = true;
             slot.failure = platform::fromNativePath(folder.reason());
@@ -131,6 +137,14 @@ void actOn(AttribSlot& slot, const AttribOptions& options, bool simulate, bool l
         slot.change = fs::changeAttributesAt(
             slot.folder, slot.name,
             [&](const fs::EntryState& state) -> std::optional<std::uint32_t> {
+                if (slot.added.known() && state.id != slot.added) {
+                    slot.failed = true;
+                    slot.failure = platform::fromNativePath(
+                        platform::quoted(std::string(slot.folderPath) + slot.name) +
+                        " is no longer the folder that was added to the list (it was moved or "
+                        "replaced since); it was left as it is");
+                    return std::nullopt;
+                }
                 slot.shared = leaveShared && state.links > 1 && state.kind != fs::Kind::Directory;
                 if (slot.shared) {
                     return std::nullopt;

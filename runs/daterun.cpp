@@ -422,7 +422,7 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
                 return;
             }
             const platform::Result<const fs::FolderHandle*> folder =
-                itemFolder(ctx, slot.parts.folder);
+                itemFolder(ctx, slot.parts.folder, addedIdentity(ctx, files[i]).folder);
             if (folder) {
                 slot.folder = (*folder)->fd();
                 slot.folderPath = ctx.walkedNative;

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 
+#include "filelists/addedids.h"
 #include "platform/entryid.h"
 #include "runs/attribrun.h"
 #include "runs/executors.h"
@@ -96,6 +97,9 @@ struct DriverContext {
     std::array<platform::ListView*, 2> lists{};
     filelists::SourceImages* directoryImages = nullptr;
     filelists::SourceImages* freeSelectImages = nullptr;
+    // What the Free Select items and their folders were when they were added: a run acts in
+    // no other. May be null (every item is then acted on where its path leads).
+    const filelists::AddedIdentities* freeSelectIds = nullptr;
     // Disabled from the start of a run or undo until the run window closes.
     QWidget* mainWindow = nullptr;
     // The title of the message boxes.

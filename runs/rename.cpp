@@ -325,8 +325,11 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
         expectedEntry.known() && attempt.entry != expectedEntry) {
         attempt.status = platform::Status::failure(
             platform::quoted((sourceHeld ? sourceNative : baseNative) + sourceName) +
-            " is no longer the entry the run renamed (another took its name since); it was left "
-            "as it is");
+            (ctx.state.undoInProgress
+                 ? " is no longer the entry the run renamed (another took its name since); it "
+                   "was left as it is"
+                 : " is no longer the folder that was added to the list (it was moved or "
+                   "replaced since); it was left as it is"));
         return attempt;
     }
 
@@ -441,6 +444,15 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
 
     const QString oldPath = folder % oldName;
     const QString newPath = folder % target;
+    // A Free Select item only in the very folder it was added from, and a folder item only
+    // while it is still the folder added.
+    const filelists::AddedIdentity added = addedIdentity(ctx, oldPath);
+    if (!expectedFolder.known()) {
+        expectedFolder = added.folder;
+    }
+    if (!expectedEntry.known()) {
+        expectedEntry = added.self;
+    }
     platform::fs::FolderId actedIn;
     const Attempt renamed = renameOnHandles(ctx, folder, oldName, levels, leaf, expectedFolder,
                                             &actedIn, expectedEntry);
@@ -659,15 +671,27 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(RunContext& ctx,
         ctx.walkedNative = platform::nativePath(folder);
         ctx.walkedText = folder;
     }
+    // A run opens the folder of a Free Select item only while it is still the folder the item
+    // was added from; the undo compares the folder it reaches with the one the run acted in.
+    const bool undo = ctx.state.undoInProgress;
     platform::Result<const platform::fs::FolderHandle*> opened =
-        ctx.folders->open(ctx.walkedNative);
+        ctx.folders->open(ctx.walkedNative, undo ? platform::fs::FolderId{} : expected);
     if (opened && expected.known() && (*opened)->id() != expected) {
         return platform::Status::failure(
             "the folder " + platform::nativePath(folder) +
-            " is no longer the folder the run acted in (a link or another folder took its "
-            "place); nothing is done through it");
+            (undo ? " is no longer the folder the run acted in (a link or another folder took "
+                    "its place); nothing is done through it"
+                  : " is another folder now than the one that was read (it was moved or "
+                    "replaced since); nothing is done in it"));
     }
     return opened;
+}
+
+filelists::AddedIdentity addedIdentity(const RunContext& ctx, const QString& path) {
+    if (ctx.added == nullptr || ctx.fileMode != Source::FreeSelect || ctx.state.undoInProgress) {
+        return {};
+    }
+    return ctx.added->value(path);
 }
 
 platform::Status removeCreatedFolder(const RunState& state, const QString& path) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "filelists/addedids.h"
 #include "filelists/source.h"
 #include "platform/folderhandle.h"
 #include "platform/result.h"
@@ -127,6 +128,11 @@ struct RunContext {
     // The chosen folder as the read found it: the run acts in no other folder at its path.
     // Unknown: whatever folder stands there.
     platform::fs::FolderId chosenFolderId{};
+    // Free Select: what each item and its folder were when the item was added (by its full
+    // path). An item is acted on only in that very folder, a folder item only while it is still
+    // that folder; an item missing here is acted on where its path leads. Not used by the undo,
+    // which has the journal's identities.
+    const filelists::AddedIdentities* added = nullptr;
     // How often a folder the run keeps open is checked to be still where its path says
     // (platform::fs::FolderWalk::setRecheckEvery): every loan, unless a walk in blocks says.
     int folderRecheckEvery = 1;
@@ -159,6 +165,10 @@ struct RunContext {
 // in). The pointer is valid until the next call.
 platform::Result<const platform::fs::FolderHandle*> itemFolder(
     RunContext& ctx, const QString& folder, platform::fs::FolderId expected = {});
+
+// What the item at `path` (its full path) and its folder were when it was added to Free
+// Select: unknown outside a Free Select run, during an undo, and for an item not recorded.
+filelists::AddedIdentity addedIdentity(const RunContext& ctx, const QString& path);
 
 // Renames the file `oldName` in `folder` to `newName`, or simulates it while
 // state.simulationMode is set. Returns true when the file was renamed (or would have been);

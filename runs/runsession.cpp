@@ -120,7 +120,8 @@ RunContext& RunSession::runContext() {
                        .directoryImages = ctx_.directoryImages,
                        .freeSelectImages = ctx_.freeSelectImages,
                        .setCaption = [window](const QString& text) { window->setStatus(text); },
-                       .chosenFolder = ctx_.state.chosenFolder});
+                       .chosenFolder = ctx_.state.chosenFolder,
+                       .added = ctx_.freeSelectIds});
     }
     return *run_;
 }

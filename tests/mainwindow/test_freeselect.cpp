@@ -14,16 +14,19 @@
 #include <QUrl>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "mainwindow/freeselect.h"
+#include "platform/filesystem.h"
 #include "platform/programfolder.h"
 #include "platform/widgets/busy.h"
 #include "platform/widgets/filedialog.h"
 #include "platform/widgets/listview.h"
+#include "runs/runwindow.h"
 #include "tests/mainwindow/windowsandbox.h"
 
 namespace {
@@ -425,6 +428,51 @@ TEST_F(FreeSelectTest, TheToolbarButtonsRemoveAndClear) {
     window->ui().cmdDragDropClear->click();
     EXPECT_TRUE(inPlaceholderState(*window));
     EXPECT_TRUE(window->ui().lwDragDrop->hasFocus());
+}
+
+// ---- Runs ----
+
+// The folder of dropped items renamed away and a link to another folder put at its name before
+// Rename!: the run renames nothing there, in this run or the next, and says why; the other
+// item is renamed.
+TEST_F(FreeSelectTest, ARunLeavesAloneAFolderOfDroppedItemsReplacedByALink) {
+    dir.write("inside.txt", "mine");
+    TempDir elsewhere;
+    elsewhere.write("inside.mp3", "victim");
+    const auto window = openFreeSelect({{"tabStrip", "1"},
+                                        {"optReplace", "0"},
+                                        {"txtFind", "inside"},
+                                        {"txtReplace", "outside"},
+                                        {"chkSimulation", "0"},
+                                        {"chkOnlyRenameSelected", "0"}});
+    dropPaths(*window, {path("music/inside.mp3"), path("inside.txt")});
+    ASSERT_EQ(rowPaths(*window), (QStringList{path("music/inside.mp3"), path("inside.txt")}));
+    const std::string music = dir.file("music");
+    ASSERT_EQ(::rename(music.c_str(), dir.file("moved").c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.path().c_str(), music.c_str()), 0);
+
+    QStringList lines;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(window->ui().cmdExecute->isEnabled());
+        window->ui().cmdExecute->click();
+        if (runs::RunWindow* runWindow = window->runWindow()) {
+            lines += runWindow->lines();
+            runWindow->close();
+        }
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(testsupport::entriesOf(elsewhere.path() + "/"),
+              std::vector<std::string>{"inside.mp3"});
+    EXPECT_EQ(testsupport::entriesOf(dir.file("moved") + "/"),
+              std::vector<std::string>{"inside.mp3"});
+    EXPECT_TRUE(platform::fs::isFile(dir.file("outside.txt")));
+    const QStringList warned =
+        lines.filter(QStringLiteral("WARNING: Couldn't rename file <inside.mp3> as <outside.mp3>"));
+    ASSERT_EQ(warned.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(warned.first().contains(QString::fromStdString(music) +
+                                        QStringLiteral("\" is a symbolic link now")))
+        << warned.first().toStdString();
+    EXPECT_TRUE(window->close());
 }
 
 // ---- Add Files ----

@@ -25,8 +25,10 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "filelists/addedids.h"
 #include "filelists/rowtext.h"
 #include "platform/filesystem.h"
 #include "platform/programfolder.h"
@@ -234,11 +236,13 @@ public:
         buildRows();
     }
 
-    // Replaces the Free Select list by these paths, in this order (what exists only).
-    void fillFreeSelect(const QStringList& files, const QStringList& dirs) {
+    // Replaces the Free Select list by these paths, in this order (what exists only). As the
+    // refill after a run does, `keepKnown` keeps what a path still listed was when added.
+    void fillFreeSelect(const QStringList& files, const QStringList& dirs, bool keepKnown = false) {
         dragDrop.clear();
         lstFiles[1].clear();
         lstDirs[1].clear();
+        const filelists::AddedIdentities before = std::exchange(freeSelectIds, {});
         QList<platform::ListRow> rows;
         for (const QString& path : files + dirs) {
             const std::string native = platform::nativePath(path);
@@ -247,6 +251,11 @@ public:
                 continue;
             }
             (isDir ? lstDirs[1] : lstFiles[1]).append(path);
+            // What each item and its folder are as it is added, as the Free Select list records.
+            const auto known = before.constFind(path);
+            freeSelectIds.insert(path, keepKnown && known != before.cend()
+                                           ? *known
+                                           : filelists::identifyAdded(path, isDir));
             rows.append(fileRow(path));
         }
         dragDrop.addRows(rows);
@@ -262,6 +271,7 @@ public:
                                 .lstFiles = lstFiles,
                                 .lstDirs = lstDirs,
                                 .lists = {&directory, &dragDrop},
+                                .freeSelectIds = &freeSelectIds,
                                 .mainWindow = &mainWindow};
         runs::DriverHooks& hooks = ctx.hooks;
         hooks.validate = [this] { return valid; };
@@ -294,7 +304,7 @@ public:
         hooks.directoryFolderId = [this] { return folderId; };
         hooks.refillFreeSelect = [this](const QStringList& files, const QStringList& dirs) {
             refills.append(files + dirs);
-            fillFreeSelect(files, dirs);
+            fillFreeSelect(files, dirs, true);
         };
         hooks.updateSelectedCount = [this] { ++selectionCounts; };
         hooks.setUndoEnabled = [this](bool enabled) { undoEnabled = enabled; };
@@ -345,6 +355,7 @@ public:
     settings::ProgramSettings settings;
     std::array<QStringList, 2> lstFiles;
     std::array<QStringList, 2> lstDirs;
+    filelists::AddedIdentities freeSelectIds;
     runs::DriverInputs inputs;
     QString folder;
     platform::fs::EntryId folderId;
