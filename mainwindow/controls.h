@@ -1,6 +1,7 @@
-// Typed access to the main window's controls: one pointer per row of controllist.def, named like
-// the control, plus the pop-up menus and the preview timer. Filled once when the window is
-// built; every member is set from then on (the window checks it), so code uses them freely.
+// Typed access to the main window's controls: one pointer per row of controllist.def and per
+// mode option box (QUENZA_OPTION of settings/keys.def), named like the control, plus the pop-up
+// menus and the preview timer. Filled once when the window is built; every member is set from
+// then on (the window checks it), so code uses them freely.
 #pragma once
 
 #include <QAction>
@@ -64,6 +65,9 @@ struct Controls {
 #define QUENZA_CONTROL(name, kind, ...) KindWidget<Kind::kind>::type* name = nullptr;
 #include "mainwindow/controllist.def"
 #undef QUENZA_CONTROL
+#define QUENZA_OPTION(key, kind, fallback, stretch, position, control, ...) \
+    QCheckBox* control = nullptr;
+#include "settings/keys.def"
 #define QUENZA_MENU(type, name) type* name = nullptr;
     QUENZA_MENUS(QUENZA_MENU)
 #undef QUENZA_MENU

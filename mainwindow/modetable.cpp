@@ -99,7 +99,7 @@ runs::NamingMode replaceNaming(const ModeInputs& in) {
 // ---- Case ----
 
 bool caseBlocks(const ModeInputs& in) {
-    return in.case1 == 0 && in.case2 == 0 && in.exceptionsEnabled == 0;
+    return in.case1 == 0 && in.case2 == 0 && !someBoxTicked(in, CountedBy::Case);
 }
 
 // ---- Enum ----
@@ -140,7 +140,7 @@ runs::NamingMode enumNaming(const ModeInputs& in) {
 // ---- Space ----
 
 bool spaceBlocks(const ModeInputs& in) {
-    return in.spaceBeginning == 0 && in.spaceEnd == 0 && in.spaceShrink == 0;
+    return !someBoxTicked(in, CountedBy::Space);
 }
 
 // ---- Attributes and dates ----
@@ -154,7 +154,7 @@ bool attribBlocks(const ModeInputs& in) {
         return std::ranges::all_of(in.attributes, [](int value) { return value == 2; });
     }
     if (in.attribDate) {
-        return in.dateCreated == 0 && in.dateAccessed == 0 && in.dateModified == 0;
+        return !someBoxTicked(in, CountedBy::Dates);
     }
     return false;
 }
