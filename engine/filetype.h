@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "engine/lists.h"
+#include "engine/options.h"
 
 namespace orvane {
 class _cMP3File;
@@ -15,11 +16,8 @@ class _cMP3File;
 namespace engine {
 
 // The Format tab's detection boxes and the signature table they search.
-struct DetectOptions {
+struct DetectOptions : DetectChoices {
     QList<FileSignature> signatures;  // in table order; the first match wins
-    bool tryMp3 = false;              // chkFileDetect_TryMp3
-    bool tryText = false;             // chkFileDetect_TryText
-    bool keepExtension = false;       // chkFileDetect_KeepExt (read by the callers)
 };
 
 // The detected extension of the file `name` in `folder` (with trailing "/"), without a dot:

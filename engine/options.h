@@ -82,6 +82,13 @@ struct FormatOptions {
     qint32 mpegBytesToRead = 8192;  // mpegBytesToRead
 };
 
+// The Format tab's "Filetype Detection" boxes (the signature table comes with the run).
+struct DetectChoices {
+    bool tryMp3 = false;         // chkFileDetect_TryMp3
+    bool tryText = false;        // chkFileDetect_TryText
+    bool keepExtension = false;  // chkFileDetect_KeepExt (read by the callers)
+};
+
 // The Mp3 tab.
 struct Mp3Options {
     QString pattern;              // txtMp3Format
@@ -101,6 +108,7 @@ struct Options {
     EnumOptions enumeration;
     ListCounts listCounts;
     FormatOptions format;
+    DetectChoices detect;
     Mp3Options mp3;
 };
 

@@ -23,7 +23,6 @@ constexpr bool isControl = std::is_member_object_pointer_v<decltype(member)>;
 #define QUENZA_INPUT(key, ...) static_assert(isControl<&Controls::key>);
 #define QUENZA_INPUT_AS(key, kind, fallback, stretch, position, control, ...) \
     static_assert(isControl<&Controls::control>);
-#define QUENZA_OPTION(key, ...) static_assert(isControl<&Controls::key>);
 #include "settings/keys.def"
 
 }  // namespace
@@ -33,6 +32,9 @@ QStringList Controls::fill(const QHash<QString, QObject*>& byName) {
 #define QUENZA_CONTROL(name, ...) take(name, #name, byName, missing);
 #include "mainwindow/controllist.def"
 #undef QUENZA_CONTROL
+#define QUENZA_OPTION(key, kind, fallback, stretch, position, control, ...) \
+    take(control, #control, byName, missing);
+#include "settings/keys.def"
 #define QUENZA_MENU_ENTRY(depth, type, name, ...) take(name, #name, byName, missing);
 #include "mainwindow/menulist.def"
 #undef QUENZA_MENU_ENTRY

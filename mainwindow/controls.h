@@ -1,7 +1,7 @@
-// Typed access to the main window's controls: one pointer per row of controllist.def, named like
-// the control, one per entry of the pop-up menus (menulist.def), and the preview timer. Filled
-// once when the window is built; every member is set from then on (the window checks it), so
-// code uses them freely.
+// Typed access to the main window's controls: one pointer per row of controllist.def and per
+// mode option box (QUENZA_OPTION of settings/keys.def), named like the control, one per entry of
+// the pop-up menus (menulist.def), and the preview timer. Filled once when the window is built;
+// every member is set from then on (the window checks it), so code uses them freely.
 #pragma once
 
 #include <QAction>
@@ -58,6 +58,9 @@ struct Controls {
 #define QUENZA_CONTROL(name, kind, ...) KindWidget<Kind::kind>::type* name = nullptr;
 #include "mainwindow/controllist.def"
 #undef QUENZA_CONTROL
+#define QUENZA_OPTION(key, kind, fallback, stretch, position, control, ...) \
+    QCheckBox* control = nullptr;
+#include "settings/keys.def"
 #define QUENZA_MENU_ENTRY(depth, type, name, ...) type* name = nullptr;
 #include "mainwindow/menulist.def"
 #undef QUENZA_MENU_ENTRY

@@ -1,5 +1,10 @@
 #include "mainwindow/controltable.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include "engine/tokens.h"
 
 namespace mainwindow {
@@ -13,6 +18,64 @@ constexpr ControlDef kControls[] = {
 #include "mainwindow/controllist.def"
 #undef QUENZA_CONTROL
 };
+
+constexpr ControlDef kOptionBoxes[] = {
+#define QUENZA_OPTION(key, kind, fallback, stretch, position, control, counted, container, caption, left, top, width, height, state, ...) \
+    {#control, Kind::CheckBox, container, caption, left, top, width, height, "", state, 0},
+#include "settings/keys.def"
+};
+// clang-format on
+
+// Whether `a` comes before `b` as the eye reads a container: an upper line first, and on one
+// line (middles less than half a box apart) the left one first.
+bool readsBefore(const ControlDef& a, const ControlDef& b) {
+    const int middleA = a.top + a.height / 2;
+    const int middleB = b.top + b.height / 2;
+    if (std::abs(middleA - middleB) > 120) {
+        return middleA < middleB;
+    }
+    return a.left < b.left;
+}
+
+bool sameContainer(const ControlDef& a, const ControlDef& b) {
+    return std::strcmp(a.container, b.container) == 0;
+}
+
+// The rows of controllist.def with each mode option box among its container's rows: after the
+// last one it reads after, else before the first, else right after the container itself. The
+// creation order is the order of the Tab key.
+std::vector<ControlDef> buildControls() {
+    std::vector<ControlDef> rows(std::begin(kControls), std::end(kControls));
+    std::vector<ControlDef> boxes(std::begin(kOptionBoxes), std::end(kOptionBoxes));
+    std::ranges::stable_sort(boxes, [](const ControlDef& a, const ControlDef& b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    const auto indexOf = [&rows](auto&& fits) -> std::ptrdiff_t {
+        const auto found = std::ranges::find_if(rows, fits);
+        return found == rows.end() ? -1 : found - rows.begin();
+    };
+    for (const ControlDef& box : boxes) {
+        std::ptrdiff_t place = -1;
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            if (sameContainer(rows[row], box) && readsBefore(rows[row], box)) {
+                place = static_cast<std::ptrdiff_t>(row) + 1;
+            }
+        }
+        if (place < 0) {
+            place = indexOf([&box](const ControlDef& row) { return sameContainer(row, box); });
+        }
+        if (place < 0) {
+            const std::ptrdiff_t container = indexOf([&box](const ControlDef& row) {
+                return std::strcmp(row.name, box.container) == 0;
+            });
+            place = container < 0 ? static_cast<std::ptrdiff_t>(rows.size()) : container + 1;
+        }
+        rows.insert(rows.begin() + place, box);
+    }
+    return rows;
+}
+
+// clang-format off
 
 // The option groups are the QUENZA_GROUP rows of the key table, each with its buttons' names
 // in index order (groups of up to eight buttons).
@@ -141,7 +204,8 @@ constexpr TokenPickerDef kPickers[] = {
 }  // namespace
 
 std::span<const ControlDef> controlTable() {
-    return kControls;
+    static const std::vector<ControlDef> table = buildControls();
+    return table;
 }
 
 std::span<const OptionGroupDef> optionGroups() {

@@ -22,17 +22,31 @@ enum class OptionRule {
 };
 
 template <OptionRule rule>
-bool optionValue(const QCheckBox* box) {
-    return rule == OptionRule::Ticked ? vbValue(box) == 1 : vbValue(box) != 0;
+bool optionValue(int value) {
+    return rule == OptionRule::Ticked ? value == 1 : value != 0;
 }
 
-// The mode options that no rule reads, straight from their controls.
-engine::Options directOptions(const Controls& ui) {
-    engine::Options options;
-#define QUENZA_OPTION(key, kind, fallback, stretch, position, rule, field) \
-    options.field = optionValue<OptionRule::rule>(ui.key);
+// clang-format off
+constexpr ModeOptionBox kBoxes[] = {
+#define QUENZA_OPTION(key, kind, fallback, stretch, position, control, counted, ...) \
+    {#control, &Controls::control, CountedBy::counted},
 #include "settings/keys.def"
-    return options;
+};
+// clang-format on
+
+// The snapshot fields of the boxes whose rows name one; a box the inputs lack leaves its field
+// at the snapshot's default.
+void setBoxFields(engine::Options& options, const ModeInputs& in) {
+#define QUENZA_FIELD(control, rule, field)                               \
+    if (const auto value = in.boxes.constFind(QStringLiteral(#control)); \
+        value != in.boxes.constEnd()) {                                  \
+        options.field = optionValue<OptionRule::rule>(*value);           \
+    }
+#define QUENZA_OPTION(key, kind, fallback, stretch, position, control, counted, container, \
+                      caption, left, top, width, height, state, ...)                       \
+    __VA_OPT__(QUENZA_FIELD(control, __VA_ARGS__))
+#include "settings/keys.def"
+#undef QUENZA_FIELD
 }
 
 // The index of the chosen button of an option group; -1 when none is chosen.
@@ -47,6 +61,16 @@ int chosenIndex(const std::array<QRadioButton*, N>& group) {
 }
 
 }  // namespace
+
+std::span<const ModeOptionBox> modeOptionBoxes() {
+    return kBoxes;
+}
+
+bool someBoxTicked(const ModeInputs& in, CountedBy rule) {
+    return std::ranges::any_of(kBoxes, [&in, rule](const ModeOptionBox& box) {
+        return box.counted == rule && in.boxes.value(QString::fromLatin1(box.name)) != 0;
+    });
+}
 
 ModeInputs readModeInputs(const Controls& ui) {
     const auto number = [&ui](const QLineEdit* box) {
@@ -67,14 +91,10 @@ ModeInputs readModeInputs(const Controls& ui) {
 
     in.case1 = chosenIndex(ui.Case1());
     in.case2 = chosenIndex(ui.Case2());
-    in.exceptionsEnabled = vbValue(ui.chkExceptionsEnabled);
 
     in.attribAttributes = ui.optAttrib_Attributes->isChecked();
     in.attribDate = ui.optAttrib_Date->isChecked();
     in.attributes = {vbValue(ui.chkR), vbValue(ui.chkH), vbValue(ui.chkS), vbValue(ui.chkA)};
-    in.dateCreated = vbValue(ui.chkDateCreated);
-    in.dateAccessed = vbValue(ui.chkDateAccessed);
-    in.dateModified = vbValue(ui.chkDateModified);
 
     in.add = ui.optAdd->isChecked();
     in.crop = ui.optCrop->isChecked();
@@ -85,17 +105,12 @@ ModeInputs readModeInputs(const Controls& ui) {
     in.cropNumber = number(ui.txtCropNumber);
     in.cropFromEnd = ui.optCropEnding->isChecked();
 
-    in.spaceBeginning = vbValue(ui.chkSpaceBeginning);
-    in.spaceEnd = vbValue(ui.chkSpaceEnd);
-    in.spaceShrink = vbValue(ui.chkSpaceShrink);
-
     in.enumNumbering = ui.chkEnumTab_Enum->isChecked();
     in.enumNormalize = ui.chkEnumTab_Normalize->isChecked();
     in.enumFormat = ui.txtEnumFormat->text();
     in.enumStart = number(ui.txtEnumStart);
     in.enumStep = number(ui.txtEnumStep);
     in.enumZeros = number(ui.txtEnumZeros);
-    in.enumAutoZeros = vbValue(ui.chkEnumAutoZeros);
     in.normalizeWidth = number(ui.txtNormalize);
 
     in.formatFormat = ui.chkFormatTab_Format->isChecked();
@@ -105,12 +120,15 @@ ModeInputs readModeInputs(const Controls& ui) {
 
     in.mp3Format = ui.txtMp3Format->text();
 
-    in.direct = directOptions(ui);
+    for (const ModeOptionBox& box : kBoxes) {
+        in.boxes.insert(QString::fromLatin1(box.name), vbValue(ui.*box.box));
+    }
     return in;
 }
 
 engine::Options modeOptions(const ModeInputs& in, runs::NamingMode mode) {
-    engine::Options options = in.direct;
+    engine::Options options;
+    setBoxFields(options, in);
     options.scope.processFilename = in.processFilename == 1;
     options.scope.processFileExt = in.processFileExt == 1;
     options.replace.find = in.find;
@@ -123,7 +141,6 @@ engine::Options modeOptions(const ModeInputs& in, runs::NamingMode mode) {
     // No chosen button counts as the first, "No Change".
     options.caseOptions.case1 = std::max(in.case1, 0);
     options.caseOptions.case2 = std::max(in.case2, 0);
-    options.caseOptions.exceptionsEnabled = in.exceptionsEnabled == 1;
     options.addCrop.crop = in.crop;
     options.addCrop.add = in.addText;
     options.addCrop.addPos = in.addPos.repaired;
@@ -131,14 +148,10 @@ engine::Options modeOptions(const ModeInputs& in, runs::NamingMode mode) {
     options.addCrop.cropPos = in.cropPos.repaired;
     options.addCrop.cropNumber = in.cropNumber.repaired;
     options.addCrop.cropFromEnd = in.cropFromEnd;
-    options.space.removeLeading = in.spaceBeginning == 1;
-    options.space.removeTrailing = in.spaceEnd == 1;
-    options.space.shrink = in.spaceShrink == 1;
     options.enumeration.normalize = in.enumNormalize;
     options.enumeration.format = in.enumFormat;
     options.enumeration.start = in.enumStart.repaired;
     options.enumeration.step = in.enumStep.repaired;
-    options.enumeration.autoZeros = in.enumAutoZeros == 1;
     options.enumeration.zeros = in.enumZeros.repaired;
     options.enumeration.normalizeWidth = in.normalizeWidth.repaired;
     options.format.pattern = in.format;

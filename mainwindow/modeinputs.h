@@ -1,22 +1,39 @@
 // The mode tabs' inputs as plain values: what the rules that enable "Rename!", the choice of
-// the naming mode and most of the options snapshot read. Filled from the controls in one place
-// (readModeInputs), so the rules and modeOptions are functions of values that tests give as
-// tables, without a window. The detection boxes (ModePanels::namingOptions) and the Attrib
-// tab's run options (RunController) are read from their controls elsewhere. A check box option
-// that no rule reads needs no value of its own here: its row in settings/keys.def
-// (QUENZA_OPTION) takes it straight into `direct`.
+// the naming mode and the options snapshot read. Filled from the controls in one place
+// (readModeInputs), so the rules and the snapshot are functions of values that tests give as
+// tables, without a window. A check box of a mode option needs no value of its own here: its
+// row in settings/keys.def (QUENZA_OPTION) puts it into `boxes`, names the rule that counts it
+// and the snapshot field that takes it.
+// The Attrib tab's run options are read from their controls by RunController.
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <array>
+#include <span>
 
 #include "engine/options.h"
 #include "runs/modes.h"
 
+class QCheckBox;
+
 namespace mainwindow {
 
 struct Controls;
+
+// The tab rule whose "some box is ticked" counts a mode option box: the `counted` column of
+// settings/keys.def. None: no rule reads the box.
+enum class CountedBy { None, Case, Space, Dates };
+
+// A mode option box as its row gives it.
+struct ModeOptionBox {
+    const char* name;  // the control
+    QCheckBox* Controls::*box;
+    CountedBy counted;
+};
+// In the order of settings/keys.def.
+std::span<const ModeOptionBox> modeOptionBoxes();
 
 // A number box: its text as it stands (the rules read it) and as the box's repair leaves it
 // (the transforms read that, so a value still being typed never reaches a name unrepaired).
@@ -43,15 +60,11 @@ struct ModeInputs {
     // Case: the index of the chosen button of each group, -1 when none is chosen.
     int case1 = -1;
     int case2 = -1;
-    int exceptionsEnabled = 0;
 
     // Attributes and dates
     bool attribAttributes = false;
     bool attribDate = false;
     std::array<int, 4> attributes{};  // Write Protect, Hidden, System, Archive
-    int dateCreated = 0;
-    int dateAccessed = 0;
-    int dateModified = 0;
 
     // Add and crop
     bool add = false;
@@ -63,11 +76,6 @@ struct ModeInputs {
     NumberInput cropNumber;
     bool cropFromEnd = false;
 
-    // Space
-    int spaceBeginning = 0;
-    int spaceEnd = 0;
-    int spaceShrink = 0;
-
     // Enum
     bool enumNumbering = false;
     bool enumNormalize = false;
@@ -75,7 +83,6 @@ struct ModeInputs {
     NumberInput enumStart;
     NumberInput enumStep;
     NumberInput enumZeros;
-    int enumAutoZeros = 0;
     NumberInput normalizeWidth;
 
     // Format
@@ -87,18 +94,20 @@ struct ModeInputs {
     // Mp3
     QString mp3Format;
 
-    // The mode options of the QUENZA_OPTION rows, as the snapshot takes them; the rest of
-    // these options is left to modeOptions.
-    engine::Options direct;
+    // The mode option boxes (modeOptionBoxes) by control name: 0, 1 or 2 (grayed).
+    QHash<QString, int> boxes;
 };
+
+// Whether a box that `rule` counts holds anything but 0.
+bool someBoxTicked(const ModeInputs& inputs, CountedBy rule);
 
 // The inputs as the controls hold them now; the number boxes also as their repair on leaving
 // makes them.
 ModeInputs readModeInputs(const Controls& ui);
 
-// The options snapshot's share of the mode tabs' inputs: `direct` completed from the other
-// values; the window adds the list counts, the settings and the tab caption. `mode` is the
-// naming mode the inputs pick.
+// The options snapshot's share of the mode tabs' inputs: the boxes' fields by their rows, the
+// other values by hand; the window adds the list counts, the settings and the tab caption. `mode`
+// is the naming mode the inputs pick.
 engine::Options modeOptions(const ModeInputs& inputs, runs::NamingMode mode);
 
 }  // namespace mainwindow

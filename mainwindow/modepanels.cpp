@@ -253,9 +253,7 @@ runs::NamingOptions ModePanels::namingOptions() const {
     naming.media = engine::mediaContextFor(lists_.codecList, lists_.waveFormatList,
                                            naming.options.format.mpegBytesToRead);
     naming.detect.signatures = lists_.fileSignatures;
-    naming.detect.tryMp3 = vbValue(ui_.chkFileDetect_TryMp3) == 1;
-    naming.detect.tryText = vbValue(ui_.chkFileDetect_TryText) == 1;
-    naming.detect.keepExtension = vbValue(ui_.chkFileDetect_KeepExt) == 1;
+    static_cast<engine::DetectChoices&>(naming.detect) = naming.options.detect;
     naming.mp3Library = mp3Library_();
     return naming;
 }

@@ -100,7 +100,7 @@ runs::NamingMode replaceNaming(const ModeInputs& in) {
 // ---- Case ----
 
 bool caseBlocks(const ModeInputs& in) {
-    return in.case1 == 0 && in.case2 == 0 && in.exceptionsEnabled == 0;
+    return in.case1 == 0 && in.case2 == 0 && !someBoxTicked(in, CountedBy::Case);
 }
 
 // ---- Enum ----
@@ -141,7 +141,7 @@ runs::NamingMode enumNaming(const ModeInputs& in) {
 // ---- Space ----
 
 bool spaceBlocks(const ModeInputs& in) {
-    return in.spaceBeginning == 0 && in.spaceEnd == 0 && in.spaceShrink == 0;
+    return !someBoxTicked(in, CountedBy::Space);
 }
 
 // ---- Attributes and dates ----
@@ -155,7 +155,7 @@ bool attribBlocks(const ModeInputs& in) {
         return std::ranges::all_of(in.attributes, [](int value) { return value == 2; });
     }
     if (in.attribDate) {
-        return in.dateCreated == 0 && in.dateAccessed == 0 && in.dateModified == 0;
+        return !someBoxTicked(in, CountedBy::Dates);
     }
     return false;
 }

@@ -38,8 +38,8 @@ QList<KeyDef> buildTable() {
     {#key, kind, fallback, Control{#key}, QUENZA_SAVED(stretch, position) __VA_OPT__(,) __VA_ARGS__},
 #define QUENZA_INPUT_AS(key, kind, fallback, stretch, position, control, ...) \
     {#key, kind, fallback, Control{#control}, QUENZA_SAVED(stretch, position) __VA_OPT__(,) __VA_ARGS__},
-#define QUENZA_OPTION(key, kind, fallback, stretch, position, rule, field) \
-    {#key, kind, fallback, Control{#key}, QUENZA_SAVED(stretch, position)},
+#define QUENZA_OPTION(key, kind, fallback, stretch, position, control, ...) \
+    {#key, kind, fallback, Control{#control}, QUENZA_SAVED(stretch, position)},
 #define QUENZA_GROUP(key, kind, fallback, stretch, position, ...) \
     {#key, kind, fallback, OptionGroup{buttonNames(#__VA_ARGS__)}, QUENZA_SAVED(stretch, position)},
 #define QUENZA_KEY(key, kind, fallback, stretch, position, target, ...) \

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/tokens.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/controltable.h"
 #include "mainwindow/gaplabel.h"
@@ -180,6 +181,62 @@ TEST_F(ControlTableTest, ControlsStandWhereTheDesignPutsThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(window->control<QWidget>(QString::fromUtf8(c.name))->geometry(), c.pixels);
+    }
+}
+
+// Every control lies inside its container and overlaps none of its siblings, so nothing is drawn
+// clipped or hidden behind another. Known overlaps by design: the mode frames are pages of one
+// stack; an option button sits on its frame's caption line; a pattern box lies over its token
+// picker; a label with a gap holds its box. The client area's own controls are placed by the
+// window (the alternates of the two sources share their places) and are not checked here.
+TEST(ControlLayoutTest, EveryControlLiesInsideItsContainerAndOverlapsNoSibling) {
+    const std::span<const ControlDef> table = mainwindow::controlTable();
+    const auto row = [&table](const char* name) -> const ControlDef* {
+        for (const ControlDef& def : table) {
+            if (qstrcmp(def.name, name) == 0) {
+                return &def;
+            }
+        }
+        return nullptr;
+    };
+    const auto isPair = [](const ControlDef& a, const ControlDef& b, const char* first,
+                           const char* second) {
+        return (qstrcmp(a.name, first) == 0 && qstrcmp(b.name, second) == 0) ||
+               (qstrcmp(a.name, second) == 0 && qstrcmp(b.name, first) == 0);
+    };
+    const auto knownOverlap = [&](const ControlDef& a, const ControlDef& b) {
+        if (a.kind == mainwindow::Kind::Panel && b.kind == mainwindow::Kind::Panel) {
+            return true;
+        }
+        for (const auto& frame : mainwindow::frameOptions()) {
+            if (isPair(a, b, frame.frame, frame.option)) {
+                return true;
+            }
+        }
+        for (const auto& picker : mainwindow::tokenPickers()) {
+            if (isPair(a, b, picker.picker, picker.box)) {
+                return true;
+            }
+        }
+        return isPair(a, b, "Label23", "txtEnumZeros") || isPair(a, b, "Label17", "txtNormalize");
+    };
+    const auto rect = [](const ControlDef& def) {
+        return QRect(def.left, def.top, def.width, def.height);
+    };
+    for (const ControlDef& def : table) {
+        if (def.container[0] == '\0') {
+            continue;
+        }
+        const ControlDef* container = row(def.container);
+        ASSERT_NE(container, nullptr) << def.name;
+        EXPECT_TRUE(QRect(0, 0, container->width, container->height).contains(rect(def)))
+            << def.name << " leaves " << def.container;
+        for (const ControlDef& other : table) {
+            if (&other < &def && qstrcmp(other.container, def.container) == 0 &&
+                rect(other).intersects(rect(def)) && !knownOverlap(other, def)) {
+                ADD_FAILURE() << def.name << " overlaps " << other.name;
+            }
+        }
     }
 }
 
@@ -432,10 +489,12 @@ TEST_F(ControlTableTest, TokenPickersHoldTheirEntriesInOrder) {
     const QStringList format = entries("cmbFormat");
     const QStringList parts = entries("cmbFormatParts");
     const QStringList enumeration = entries("cmbEnumFormat");
-    ASSERT_EQ(mp3.size(), 27);
-    ASSERT_EQ(format.size(), 48);
-    ASSERT_EQ(parts.size(), 9);
-    ASSERT_EQ(enumeration.size(), 4);
+    // As many entries as the token tables offer, so a new token needs no change here.
+    ASSERT_EQ(mp3.size(), engine::pickerEntries(engine::mp3Tokens()).size());
+    ASSERT_EQ(format.size(), engine::pickerEntries(engine::formatTokens()).size());
+    ASSERT_EQ(parts.size(),
+              engine::pickerEntries(engine::formatTokens(), engine::TokenRole::Part).size());
+    ASSERT_EQ(enumeration.size(), engine::pickerEntries(engine::enumTokens()).size());
 
     EXPECT_EQ(mp3.first(), QStringLiteral("Artist <ARTIST>"));
     EXPECT_EQ(mp3.at(18), QStringLiteral("Current File Extension <FILEEXT>"));
@@ -446,7 +505,8 @@ TEST_F(ControlTableTest, TokenPickersHoldTheirEntriesInOrder) {
               QStringLiteral("Size of Files in Dir. & SubDirs  (Bytes) <SDIRSIZEB>"));
     EXPECT_EQ(format.at(21), QStringLiteral("Random Number (0-9) <RND#>"));
     EXPECT_EQ(format.last(), QStringLiteral("Part 9 <%9>"));
-    EXPECT_EQ(parts, format.mid(39));
+    // The part markers close the format picker.
+    EXPECT_EQ(parts, format.mid(format.size() - parts.size()));
     EXPECT_EQ(enumeration,
               (QStringList{"Enumeration <ENUM>", "Current Filename <NAME>",
                            "Current File Extension <EXT>", "Curr. Full Name <FULLNAME>"}));

@@ -58,13 +58,9 @@ const std::map<std::string, Setter>& setters() {
             {"chkReplaceMode", check(&ModeInputs::swapMode)},
             {"txtReplaceStart", number(&ModeInputs::replaceStart)},
             {"txtReplaceCount", number(&ModeInputs::replaceCount)},
-            {"chkExceptionsEnabled", check(&ModeInputs::exceptionsEnabled)},
             {"optAttrib_Attributes",
              option(&ModeInputs::attribAttributes, &ModeInputs::attribDate)},
             {"optAttrib_Date", option(&ModeInputs::attribDate, &ModeInputs::attribAttributes)},
-            {"chkDateCreated", check(&ModeInputs::dateCreated)},
-            {"chkDateAccessed", check(&ModeInputs::dateAccessed)},
-            {"chkDateModified", check(&ModeInputs::dateModified)},
             {"optAdd", option(&ModeInputs::add, &ModeInputs::crop)},
             {"optCrop", option(&ModeInputs::crop, &ModeInputs::add)},
             {"txtAdd", text(&ModeInputs::addText)},
@@ -75,9 +71,6 @@ const std::map<std::string, Setter>& setters() {
             {"txtCropNumber", number(&ModeInputs::cropNumber)},
             {"optCropBeginning", [](ModeInputs& in, const QString&) { in.cropFromEnd = false; }},
             {"optCropEnding", [](ModeInputs& in, const QString&) { in.cropFromEnd = true; }},
-            {"chkSpaceBeginning", check(&ModeInputs::spaceBeginning)},
-            {"chkSpaceEnd", check(&ModeInputs::spaceEnd)},
-            {"chkSpaceShrink", check(&ModeInputs::spaceShrink)},
             {"chkEnumTab_Enum", option(&ModeInputs::enumNumbering, &ModeInputs::enumNormalize)},
             {"chkEnumTab_Normalize",
              option(&ModeInputs::enumNormalize, &ModeInputs::enumNumbering)},
@@ -85,7 +78,6 @@ const std::map<std::string, Setter>& setters() {
             {"txtEnumStart", number(&ModeInputs::enumStart)},
             {"txtEnumStep", number(&ModeInputs::enumStep)},
             {"txtEnumZeros", number(&ModeInputs::enumZeros)},
-            {"chkEnumAutoZeros", check(&ModeInputs::enumAutoZeros)},
             {"txtNormalize", number(&ModeInputs::normalizeWidth)},
             {"chkFormatTab_Format", option(&ModeInputs::formatFormat, &ModeInputs::formatDetect)},
             {"chkFormatTab_Detect", option(&ModeInputs::formatDetect, &ModeInputs::formatFormat)},
@@ -93,6 +85,13 @@ const std::map<std::string, Setter>& setters() {
             {"txtFormatParts", text(&ModeInputs::formatParts)},
             {"txtMp3Format", text(&ModeInputs::mp3Format)},
         };
+        // The mode option boxes, each by its row.
+        for (const mainwindow::ModeOptionBox& box : mainwindow::modeOptionBoxes()) {
+            const QString name = QString::fromLatin1(box.name);
+            m[box.name] = [name](ModeInputs& in, const QString& value) {
+                in.boxes[name] = value.toInt();
+            };
+        }
         const char* attributes[] = {"chkR", "chkH", "chkS", "chkA"};
         for (size_t i = 0; i < 4; ++i) {
             m[attributes[i]] = [i](ModeInputs& in, const QString& value) {

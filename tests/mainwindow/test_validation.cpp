@@ -145,15 +145,15 @@ TEST_F(ValidationRulesTest, TheModeInputsComeFromTheControls) {
     EXPECT_EQ(in.caseSensitive, 1);
     EXPECT_EQ(in.case1, 4);
     EXPECT_EQ(in.case2, 2);
-    EXPECT_EQ(in.exceptionsEnabled, 1);
+    EXPECT_EQ(in.boxes.value("chkExceptionsEnabled"), 1);
     EXPECT_TRUE(in.attribDate);
     EXPECT_FALSE(in.attribAttributes);
-    EXPECT_EQ(in.dateAccessed, 1);
+    EXPECT_EQ(in.boxes.value("chkDateAccessed"), 1);
     EXPECT_TRUE(in.add);
     EXPECT_FALSE(in.crop);
     EXPECT_EQ(in.addText, QStringLiteral("+"));
     EXPECT_EQ(in.addPos.text, QStringLiteral("7"));
-    EXPECT_EQ(in.spaceShrink, 1);
+    EXPECT_EQ(in.boxes.value("chkSpaceShrink"), 1);
     // Writing the pattern chose numbering; the empty step is repaired for the names only.
     EXPECT_TRUE(in.enumNumbering);
     EXPECT_EQ(in.enumFormat, QStringLiteral("<ENUM>"));

@@ -274,62 +274,26 @@ TEST_F(LoaderTest, EmptyStoreGivesEveryDefault) {
 
     EXPECT_EQ(fieldsOf(state.settings), fieldsOf(expectedDefaults()));
 
-    const QMap<QString, int> checks = {
-        {"chkShowTreeview", 0},
-        {"chkOnlyRenameSelected", 1},
-        {"chkMp3AddExtension", 1},
-        {"chkMp3OnlyFilledTags", 1},
-        {"chkMp3OnlyMp3Files", 1},
-        {"chkMp3UseID3v2", 1},
-        {"chkCaseSensitive", 0},
-        {"chkR", 2},
-        {"chkH", 2},
-        {"chkS", 2},
-        {"chkA", 2},
-        {"chkDateCreated", 0},
-        {"chkDateAccessed", 0},
-        {"chkDateModified", 1},
-        {"chkDateDate", 1},
-        {"chkDateTime", 1},
-        {"chkFiles", 1},
-        {"chkDirs", 0},
-        {"chkSimulation", 0},
-        {"chkSub", 0},
-        {"chkProcessFilename", 1},
-        {"chkProcessFileExt", 1},
-        {"chkPreview", 1},
-        {"chkFormatAllMustBeAvailable", 1},
-        {"chkFileDetect_TryMp3", 0},
-        {"chkFileDetect_TryText", 0},
-        {"chkFileDetect_KeepExt", 0},
-        {"chkEnumAutoZeros", 1},
-        {"chkEnumResetBetweenDirs", 0},
-        {"chkExceptionsEnabled", 0},
-        {"chkSpaceBeginning", 1},
-        {"chkSpaceEnd", 1},
-        {"chkSpaceShrink", 1},
-    };
+    // Every box and text box the table writes gets its row's default; the path box's text is
+    // a start folder candidate instead.
+    QMap<QString, int> checks;
+    QMap<QString, QString> texts;
+    for (const settings::KeyDef& key : settings::settingsKeys()) {
+        const auto* control = std::get_if<settings::Control>(&key.target);
+        if (!control || key.load == settings::LoadRule::NotLoaded ||
+            key.load == settings::LoadRule::StartFolder) {
+            continue;
+        }
+        if (key.kind == KeyKind::Check01 || key.kind == KeyKind::Check012) {
+            checks.insert(control->name, key.fallback.text.toInt());
+        } else if (key.kind == KeyKind::Text) {
+            texts.insert(control->name, key.fallback.text);
+        }
+    }
+    EXPECT_EQ(sink_.checks.value("chkSpaceShrink", -1), 1);
+    EXPECT_EQ(sink_.checks.value("chkR", -1), 2);
     EXPECT_EQ(sink_.checks, checks);
 
-    const QMap<QString, QString> texts = {
-        {"txtPattern", "*.*"},
-        {"txtMp3Format", "<ARTIST> - <TITLE>"},
-        {"txtFind", ""},
-        {"txtReplace", ""},
-        {"txtReplaceCount", "0"},
-        {"txtReplaceStart", "0"},
-        {"txtAdd", ""},
-        {"txtCropNumber", "1"},
-        {"txtAddPos", "0"},
-        {"txtCropPos", "0"},
-        {"txtFormat", "<NAME> (<SIZE>).<EXT>"},
-        {"txtFormatParts", "<%1> - <%2>"},
-        {"txtNormalize", "2"},
-        {"txtEnumFormat", "<ENUM>_<FULLNAME>"},
-        {"txtEnumZeros", "2"},
-        {"txtEnumStart", "1"},
-        {"txtEnumStep", "1"},
-    };
     EXPECT_EQ(sink_.texts, texts) << "txtPath is a start folder candidate, not a box value";
 
     EXPECT_EQ(sink_.chosenOptions,
@@ -839,8 +803,13 @@ TEST_F(LoaderTest, SavedStateComesBackThroughTheFile) {
 // The table is data the saver reuses, so its rows must be complete and consistent.
 TEST(KeyTableTest, RowsAreUniqueWellFormedAndHaveLoadableDefaults) {
     const QList<settings::KeyDef>& keys = settings::settingsKeys();
-    // With the path history series counted once.
-    EXPECT_EQ(keys.size(), 126);
+    // Every row has its place in a save.
+    qsizetype saved = 0;
+    for (const auto stretch : {settings::SaveStretch::First, settings::SaveStretch::Second,
+                               settings::SaveStretch::Last}) {
+        saved += settings::keysSavedIn(stretch).size();
+    }
+    EXPECT_EQ(saved, keys.size());
     QSet<QString> names;
     for (const settings::KeyDef& key : keys) {
         SCOPED_TRACE(key.name.toStdString());

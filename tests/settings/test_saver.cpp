@@ -307,18 +307,37 @@ TEST(SaveOrderTest, EveryKeyIsWrittenOnceInItsFixedPlace) {
         "dragDropAddPath", "tabStripFilemode"};
     // clang-format on
     const QStringList last = {"pathHistorySize", "pathHistory", "exceptionsEnabled"};
-    EXPECT_EQ(names(settings::SaveStretch::First), first);
-    EXPECT_EQ(names(settings::SaveStretch::Second), second);
-    EXPECT_EQ(names(settings::SaveStretch::Last), last);
+    // The keys of the fixed order keep it within their stretch; a key added later may stand
+    // anywhere in a stretch.
+    const QStringList fixed = first + second + last;
+    const auto fixedOnes = [&](settings::SaveStretch stretch) {
+        QStringList found = names(stretch);
+        found.removeIf([&](const QString& name) { return !fixed.contains(name); });
+        return found;
+    };
+    EXPECT_EQ(fixedOnes(settings::SaveStretch::First), first);
+    EXPECT_EQ(fixedOnes(settings::SaveStretch::Second), second);
+    EXPECT_EQ(fixedOnes(settings::SaveStretch::Last), last);
 
+    // Every row once, at a place of its own.
+    QStringList saved = names(settings::SaveStretch::First) + names(settings::SaveStretch::Second) +
+                        names(settings::SaveStretch::Last);
     QStringList table;
     for (const settings::KeyDef& key : settings::settingsKeys()) {
         table << key.name;
     }
-    QStringList saved = first + second + last;
     table.sort();
     saved.sort();
     EXPECT_EQ(saved, table);
+    for (const auto stretch : {settings::SaveStretch::First, settings::SaveStretch::Second,
+                               settings::SaveStretch::Last}) {
+        const QList<const settings::KeyDef*> keys = settings::keysSavedIn(stretch);
+        for (qsizetype i = 1; i < keys.size(); ++i) {
+            EXPECT_LT(keys[i - 1]->saved.position, keys[i]->saved.position)
+                << keys[i - 1]->name.toStdString() << " and " << keys[i]->name.toStdString()
+                << " share a place";
+        }
+    }
 }
 
 TEST_F(SaverTest, TheHistoryFillsItsRoomAndNoMore) {
