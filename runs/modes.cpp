@@ -11,6 +11,7 @@
 #include "engine/namescope.h"
 #include "engine/numbers.h"
 #include "engine/pattern.h"
+#include "engine/spaces.h"
 #include "platform/localetext.h"
 
 namespace runs {
