@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/characters.h"
-#include "platform/localetext.h"
+#include "platform/numberrules.h"
 
 namespace engine {
 

@@ -13,7 +13,7 @@
 #include "orvane/com/interfaces.h"
 #include "platform/filesystem.h"
 #include "platform/genretable.h"
-#include "platform/localetext.h"
+#include "platform/numberrules.h"
 #include "platform/programfolder.h"
 
 namespace engine {

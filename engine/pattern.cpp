@@ -15,6 +15,7 @@
 #include "engine/tokens.h"
 #include "media/mpegaudio.h"
 #include "platform/localetext.h"
+#include "platform/numberrules.h"
 #include "platform/programfolder.h"
 
 namespace engine {

@@ -12,7 +12,7 @@
 #include "engine/numbers.h"
 #include "engine/pattern.h"
 #include "engine/spaces.h"
-#include "platform/localetext.h"
+#include "platform/numberrules.h"
 
 namespace runs {
 
