@@ -15,8 +15,8 @@
 #include "engine/tokens.h"
 #include "media/mpegaudio.h"
 #include "platform/localetext.h"
+#include "platform/nativepath.h"
 #include "platform/numberrules.h"
-#include "platform/programfolder.h"
 
 namespace engine {
 

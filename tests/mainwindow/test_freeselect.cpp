@@ -20,7 +20,7 @@
 #include <string>
 
 #include "mainwindow/freeselect.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/widgets/busy.h"
 #include "platform/widgets/filedialog.h"
 #include "platform/widgets/listview.h"
