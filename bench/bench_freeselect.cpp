@@ -29,7 +29,7 @@
 #include "mainwindow/freeselect.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/sourceswitch.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The transform of the Add & Crop tab and the blank clean-up of the Space tab.
+// The transform of the Add & Crop tab.
 #pragma once
 
 #include <QString>
@@ -14,10 +14,5 @@ namespace engine {
 // end stops there. A surrogate pair counts as one character and is never cut. An empty `name`
 // stays empty, even for an insertion.
 QString applyAddCrop(const QString& name, const AddCropOptions& options);
-
-// Removes leading blanks, trailing blanks (also those just before the last "."), and shrinks
-// runs of blanks to one, as the options ask. Blanks are the space character only: tabs and
-// other white space stay.
-QString processSpaces(const QString& name, const SpaceOptions& options);
 
 }  // namespace engine

@@ -14,7 +14,7 @@
 #include "engine/log.h"
 #include "platform/asciicase.h"
 #include "platform/filesystem.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/win1252.h"
 
 namespace engine {

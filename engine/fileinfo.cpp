@@ -10,7 +10,7 @@
 #include "engine/log.h"
 #include "engine/namescope.h"
 #include "platform/localetext.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/win1252.h"
 
 namespace engine {

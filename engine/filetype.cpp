@@ -12,7 +12,7 @@
 #include "platform/com/com.h"
 #include "platform/filesystem.h"
 #include "platform/mpegtables.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/lists.h"
 
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/win1252.h"
 
 namespace engine {

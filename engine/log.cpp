@@ -9,6 +9,7 @@
 
 #include "platform/controlescape.h"
 #include "platform/localetext.h"
+#include "platform/nativepath.h"
 #include "platform/programfolder.h"
 #include "platform/textfile.h"
 

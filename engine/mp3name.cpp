@@ -13,8 +13,8 @@
 #include "orvane/com/interfaces.h"
 #include "platform/filesystem.h"
 #include "platform/genretable.h"
-#include "platform/localetext.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
+#include "platform/numberrules.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include "engine/log.h"
 #include "engine/namescope.h"
 #include "engine/tokens.h"
-#include "platform/localetext.h"
+#include "platform/numberrules.h"
 
 namespace engine {
 

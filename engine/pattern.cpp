@@ -15,7 +15,8 @@
 #include "engine/tokens.h"
 #include "media/mpegaudio.h"
 #include "platform/localetext.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
+#include "platform/numberrules.h"
 
 namespace engine {
 

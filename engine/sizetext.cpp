@@ -1,6 +1,6 @@
 #include "engine/sizetext.h"
 
-#include "platform/localetext.h"
+#include "platform/numberrules.h"
 
 namespace engine {
 

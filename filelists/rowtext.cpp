@@ -15,7 +15,7 @@
 #include "platform/errortext.h"
 #include "platform/filesystem.h"
 #include "platform/localetext.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/stretches.h"
 
 namespace filelists {

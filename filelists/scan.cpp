@@ -16,8 +16,8 @@
 #include "platform/folderhandle.h"
 #include "platform/folderlist.h"
 #include "platform/messages.h"
+#include "platform/nativepath.h"
 #include "platform/pathcodec.h"
-#include "platform/programfolder.h"
 
 namespace filelists {
 

@@ -15,7 +15,7 @@
 
 #include "engine/log.h"
 #include "platform/filesystem.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "settings/programsettings.h"
 
 namespace filelists {

@@ -5,7 +5,7 @@
 #include "filelists/buildprogress.h"
 #include "filelists/rowtext.h"
 #include "platform/filesystem.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/widgets/busy.h"
 #include "platform/widgets/listview.h"
 

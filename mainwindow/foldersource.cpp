@@ -22,7 +22,7 @@
 #include "platform/filesystem.h"
 #include "platform/folderdialog.h"
 #include "platform/folderlist.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/widgets/busy.h"
 #include "runs/runstate.h"
 #include "settings/programsettings.h"

@@ -7,6 +7,7 @@
 #include "mainwindow/frmmain.h"
 #include "platform/folderdialog.h"
 #include "platform/messages.h"
+#include "platform/nativepath.h"
 #include "platform/programfolder.h"
 #include "platform/stopsignals.h"
 #include "platform/widgets/filedialog.h"

@@ -9,7 +9,7 @@
 #include "mainwindow/controls.h"
 #include "mainwindow/numberbox.h"
 #include "mainwindow/widgetvalues.h"
-#include "platform/localetext.h"
+#include "platform/numberrules.h"
 
 namespace mainwindow {
 

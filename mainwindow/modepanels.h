@@ -55,7 +55,11 @@ public:
     void tabStripClick();
     // Brings the option frame of the selected tab forward (start-up, before the handler runs).
     void showSelectedFrame();
-    // Decides whether a rename can start with the current inputs (enables "Rename!").
+    // Called after every change of an option or a list (nothing before the window is ready):
+    // stops the preview timer, shows the counts of listed files and folders in the status bar,
+    // enables "Rename!" when nothing blocks a rename (renameBlock), lets queued events run,
+    // marks a preview as due when "Instant Preview" is ticked and starts the timer again, so a
+    // burst of changes ends in one preview.
     void optionsChanged();
     // What keeps "Rename!" disabled with the current inputs and work lists, in the order the
     // validation asks: nothing to rename, no selected row while "Only Rename Selected" is in

@@ -8,7 +8,7 @@
 #include "engine/caseconvert.h"
 #include "engine/tokens.h"
 #include "mainwindow/widgetvalues.h"
-#include "platform/localetext.h"
+#include "platform/numberrules.h"
 #include "settings/controlsink.h"
 #include "settings/conversions.h"
 

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 
 #include "mainwindow/controls.h"
-#include "platform/localetext.h"
+#include "platform/numberrules.h"
 
 namespace mainwindow {
 

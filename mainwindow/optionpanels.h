@@ -38,7 +38,8 @@ public:
     const std::array<int, 4>& attributeSteps() const { return storedAttributes_; }
 
 signals:
-    // A coupling changed an option the validation reads.
+    // A coupling changed an option the validation reads; the window answers with
+    // ModePanels::optionsChanged.
     void optionsChanged();
 
 protected:

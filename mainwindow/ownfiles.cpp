@@ -5,7 +5,7 @@
 #include "engine/log.h"
 #include "mainwindow/windowstate.h"
 #include "platform/messages.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 
 namespace mainwindow {
 

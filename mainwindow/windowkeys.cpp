@@ -11,6 +11,7 @@
 #include "mainwindow/windowstate.h"
 #include "platform/filesystem.h"
 #include "platform/messages.h"
+#include "platform/nativepath.h"
 #include "platform/programfolder.h"
 #include "platform/widgets/busy.h"
 #include "platform/widgets/documents.h"

@@ -10,7 +10,7 @@
 #include <QStringList>
 
 #include "platform/errortext.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 
 namespace platform {
 

@@ -8,8 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/basename.h"
-#include "platform/pathcodec.h"
+#include "platform/nativepath.h"
 
 namespace platform {
 
@@ -73,21 +72,6 @@ QString dataFolder() {
            QStringLiteral("/.local/share");
 }
 
-std::string nativePath(const QString& path) {
-    return encodePathText(std::u16string_view(reinterpret_cast<const char16_t*>(path.utf16()),
-                                              static_cast<size_t>(path.size())));
-}
-
-QString fromNativePath(const std::string& path) {
-    QString text(static_cast<qsizetype>(path.size()), Qt::Uninitialized);
-    if (path.empty()) {
-        return text;
-    }
-    text.truncate(static_cast<qsizetype>(
-        decodePathBytesInto(path, reinterpret_cast<char16_t*>(text.data()))));
-    return text;
-}
-
 void ignoreRelativeXdgFolders() {
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
         const char* value = std::getenv(name);
@@ -95,25 +79,6 @@ void ignoreRelativeXdgFolders() {
             ::unsetenv(name);
         }
     }
-}
-
-QString withTrailingSlash(QString folder) {
-    if (!folder.endsWith(u'/')) {
-        folder += u'/';
-    }
-    return folder;
-}
-
-QString withoutFinalSlash(QString folder) {
-    if (folder.size() > 1 && folder.endsWith(u'/')) {
-        folder.chop(1);
-    }
-    return folder;
-}
-
-QString withoutTrailingSlashes(QString path) {
-    path.truncate(static_cast<qsizetype>(fs::lengthWithoutTrailingSlashes(path)));
-    return path;
 }
 
 }  // namespace platform

@@ -3,8 +3,6 @@
 
 #include <QString>
 
-#include <string>
-
 namespace platform {
 
 // Environment variable that points the program folder elsewhere (tests, portable installs).
@@ -31,20 +29,5 @@ QString dataFolder();
 // MIME data, icon themes) would otherwise take it from whatever folder the program was started
 // in. Called once at start, before anything reads them.
 void ignoreRelativeXdgFolders();
-
-// Native byte form of a path for the file system services, and back: the one conversion of
-// every path (platform/pathcodec.h), exact in both directions for any name on disk.
-std::string nativePath(const QString& path);
-QString fromNativePath(const std::string& path);
-
-// The folder with one "/" at its end, as every folder the program joins a name to is kept
-// ("" becomes "/"; a caller with a folder that may be empty decides that case itself).
-QString withTrailingSlash(QString folder);
-// The path without the "/"s at its end, by the rule of platform/basename.h: "/" alone, and any
-// path of slashes alone, stays "/".
-QString withoutTrailingSlashes(QString path);
-// The folder as the folder and file dialogs take it: one "/" at its end dropped, the root "/"
-// kept.
-QString withoutFinalSlash(QString folder);
 
 }  // namespace platform

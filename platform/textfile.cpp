@@ -13,7 +13,7 @@
 
 #include "platform/errortext.h"
 #include "platform/filesystem.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/wholefile.h"
 
 namespace platform {

@@ -13,7 +13,7 @@
 #include "filelists/rowtext.h"
 #include "platform/errortext.h"
 #include "platform/filesystem.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "runs/blockwalk.h"
 #include "runs/executors.h"
 #include "runs/rename.h"

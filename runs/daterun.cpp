@@ -13,7 +13,7 @@
 #include "filelists/rowtext.h"
 #include "platform/localclock.h"
 #include "platform/localetext.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "runs/blockwalk.h"
 #include "runs/executors.h"
 #include "runs/rename.h"

@@ -7,7 +7,7 @@
 #include "engine/log.h"
 #include "filelists/rowtext.h"
 #include "platform/messages.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/widgets/listview.h"
 #include "runs/daterun.h"
 #include "runs/rows.h"

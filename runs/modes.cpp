@@ -11,7 +11,8 @@
 #include "engine/namescope.h"
 #include "engine/numbers.h"
 #include "engine/pattern.h"
-#include "platform/localetext.h"
+#include "engine/spaces.h"
+#include "platform/numberrules.h"
 
 namespace runs {
 

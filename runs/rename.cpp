@@ -16,7 +16,7 @@
 #include "platform/errortext.h"
 #include "platform/filesystem.h"
 #include "platform/folderhandle.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 
 namespace runs {
 

@@ -6,7 +6,7 @@
 
 #include "engine/log.h"
 #include "platform/filesystem.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "runs/attribrun.h"
 #include "runs/daterun.h"
 #include "runs/executors.h"

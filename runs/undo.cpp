@@ -9,7 +9,7 @@
 #include "engine/log.h"
 #include "platform/filesystem.h"
 #include "platform/messages.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "runs/rename.h"
 #include "runs/revert.h"
 #include "runs/rows.h"

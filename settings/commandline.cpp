@@ -11,7 +11,7 @@
 #include "engine/blanks.h"
 #include "platform/filesystem.h"
 #include "platform/folderlist.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 
 namespace settings {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/localetext.h"
+#include "platform/numberrules.h"
 #include "settings/conversions.h"
 
 namespace settings {

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "engine/log.h"
-#include "platform/localetext.h"
+#include "platform/numberrules.h"
 #include "settings/conversions.h"
 #include "settings/errormemory.h"
 #include "settings/keys.h"

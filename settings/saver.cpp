@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "engine/log.h"
+#include "platform/nativepath.h"
 #include "platform/programfolder.h"
 #include "settings/conversions.h"
 #include "settings/errormemory.h"

@@ -12,6 +12,7 @@
 #include "platform/errortext.h"
 #include "platform/filesystem.h"
 #include "platform/messages.h"
+#include "platform/nativepath.h"
 #include "platform/programfolder.h"
 #include "platform/result.h"
 #include "platform/textfile.h"

@@ -26,6 +26,7 @@
 #include "platform/basename.h"
 #include "platform/errortext.h"
 #include "platform/filesystem.h"
+#include "platform/nativepath.h"
 #include "platform/programfolder.h"
 #include "platform/wholefile.h"
 #include "settings/keys.h"

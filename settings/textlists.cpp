@@ -8,8 +8,8 @@
 #include "engine/blanks.h"
 #include "engine/log.h"
 #include "platform/filesystem.h"
-#include "platform/localetext.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
+#include "platform/numberrules.h"
 #include "platform/textfile.h"
 #include "settings/conversions.h"
 

@@ -13,7 +13,7 @@
 #include "mainwindow/controltable.h"
 #include "mainwindow/numberbox.h"
 #include "mainwindow/widgetvalues.h"
-#include "platform/localetext.h"
+#include "platform/numberrules.h"
 #include "settings/textlists.h"
 
 namespace mainwindow {

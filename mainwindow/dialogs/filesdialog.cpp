@@ -17,7 +17,7 @@
 #include "filelists/sysicons.h"
 #include "mainwindow/dialogs/foldertree.h"
 #include "platform/filesystem.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/widgets/unattended.h"
 
 namespace mainwindow {

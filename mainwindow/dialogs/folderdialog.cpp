@@ -11,7 +11,7 @@
 
 #include "mainwindow/dialogs/foldertree.h"
 #include "platform/filesystem.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 
 namespace mainwindow {
 

@@ -9,7 +9,7 @@
 #include "filelists/rowtext.h"
 #include "filelists/sysicons.h"
 #include "platform/filesystem.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 
 namespace mainwindow {
 

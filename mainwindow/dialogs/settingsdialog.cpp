@@ -22,7 +22,7 @@
 #include "mainwindow/tabstrip.h"
 #include "mainwindow/toolicons.h"
 #include "mainwindow/widgetvalues.h"
-#include "platform/localetext.h"
+#include "platform/numberrules.h"
 #include "platform/widgets/listview.h"
 
 namespace mainwindow {

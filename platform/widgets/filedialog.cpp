@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 
 namespace platform {
 

@@ -1,101 +1,23 @@
 #include "platform/widgets/listview.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QDrag>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
-#include <QPainter>
 #include <QStackedLayout>
-#include <QStyledItemDelegate>
 #include <QTreeView>
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
-#include <vector>
+
+#include "platform/widgets/labelviews.h"
+#include "platform/widgets/rowdelegate.h"
 
 namespace platform {
 
 namespace {
-
-// Draws what the views need beyond Qt's own rows: the drop highlight (drawn as a selected row)
-// and, in the report view, grid lines and a highlight that stays on the first column unless
-// full-row selection is on.
-class RowDelegate : public QStyledItemDelegate {
-public:
-    RowDelegate(const ListView* owner, bool report, QObject* parent)
-        : QStyledItemDelegate(parent), owner_(owner), report_(report) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem opt(option);
-        if (index.row() == owner_->dropHighlightRow()) {
-            opt.state |= QStyle::State_Selected;
-        }
-        if (report_ && !owner_->fullRowSelect() && index.column() > 0) {
-            opt.state &= ~QStyle::State_Selected;
-        }
-        if (index.row() < owner_->rowCount() && owner_->model()->rows.at(index.row()).placeholder) {
-            opt.state &=
-                ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
-        }
-        QStyledItemDelegate::paint(painter, opt, index);
-        if (report_ && owner_->gridLines()) {
-            painter->save();
-            painter->setPen(option.palette.color(QPalette::Midlight));
-            painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-            painter->restore();
-        }
-    }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        // The in-place editor of a label shows where it is, over the row's own highlight.
-        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            line->setFrame(true);
-            line->setAutoFillBackground(true);
-        }
-        return editor;
-    }
-
-private:
-    const ListView* owner_;
-    bool report_;
-};
-
-// The two views tell the list when an editor opens on a label, however it was asked for, once
-// the editor holds its text; and whether one is open.
-template <class View>
-class LabelView : public View {
-public:
-    explicit LabelView(ListView* owner) : View(owner), owner_(owner) {}
-
-    bool editing() const { return this->state() == QAbstractItemView::EditingState; }
-
-protected:
-    bool edit(const QModelIndex& index, QAbstractItemView::EditTrigger trigger,
-              QEvent* event) override {
-        const QWidget* before = this->indexWidget(index);
-        const bool result = View::edit(index, trigger, event);
-        QWidget* editor = this->indexWidget(index);
-        if (result && editor && editor != before) {
-            emit owner_->labelEditStarted(index.row(), editor);
-        }
-        return result;
-    }
-
-private:
-    ListView* owner_;
-};
-
-using ReportView = LabelView<QTreeView>;
-using IconView = LabelView<QListView>;
 
 // Names one list of one running program in the data of its row drags.
 QByteArray dragToken(const ListView* list) {
@@ -105,286 +27,14 @@ QByteArray dragToken(const ListView* list) {
 
 }  // namespace
 
-// ---- ListViewModel ----
-
-ListViewModel::ListViewModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-int ListViewModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows.size());
-}
-
-int ListViewModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : shownColumnCount();
-}
-
-int ListViewModel::shownColumnCount(qsizetype among) const {
-    const qsizetype count = among < 0 ? columns.size() : std::min(among, columns.size());
-    for (qsizetype column = count; column > 0; --column) {
-        if (columns.at(column - 1).width > 0) {
-            return static_cast<int>(column);
-        }
-    }
-    return 0;
-}
-
-QVariant ListViewModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows.size()) {
-        return {};
-    }
-    const ListRow& row = rows.at(index.row());
-    switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole: {
-            const QString text =
-                index.column() < row.texts.size() ? row.texts.at(index.column()) : QString();
-            return role == Qt::DisplayRole && shownText ? shownText(text) : text;
-        }
-        case Qt::DecorationRole: {
-            if (index.column() != 0) {
-                return {};
-            }
-            const int image = largeIconView ? row.largeImage : row.smallImage;
-            const QList<QIcon>& images = largeIconView ? largeImages : smallImages;
-            if (image >= 0 && image < images.size()) {
-                return images.at(image);
-            }
-            return row.icon.isNull() ? QVariant() : QVariant(row.icon);
-        }
-        default:
-            return {};
-    }
-}
-
-QVariant ListViewModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < columns.size()) {
-        return columns.at(section).text;
-    }
-    return {};
-}
-
-// The label can always be edited; the views' edit triggers decide whether a click starts that
-// or only startLabelEdit does.
-Qt::ItemFlags ListViewModel::flags(const QModelIndex& index) const {
-    Qt::ItemFlags result = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.column() == 0) {
-        result |= Qt::ItemIsEditable;
-    }
-    return result;
-}
-
-bool ListViewModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !index.isValid() || index.column() != 0 ||
-        index.row() >= rows.size()) {
-        return false;
-    }
-    QString text = value.toString();
-    if (labelEditor && !labelEditor(index.row(), text)) {
-        return false;
-    }
-    setText(index.row(), 0, text);
-    emit labelEdited(index.row(), text);
-    return true;
-}
-
-void ListViewModel::appendColumn(const ListColumn& column) {
-    const int shown = shownColumnCount();
-    if (column.width <= 0) {
-        columns.append(column);
-        return;
-    }
-    // Hidden columns between the last shown one and this one come into the views with it.
-    beginInsertColumns(QModelIndex(), shown, static_cast<int>(columns.size()));
-    columns.append(column);
-    endInsertColumns();
-}
-
-void ListViewModel::removeColumnAt(int column) {
-    if (column < 0 || column >= columns.size()) {
-        return;
-    }
-    const auto dropTexts = [this, column] {
-        columns.removeAt(column);
-        for (ListRow& row : rows) {
-            if (column < row.texts.size()) {
-                row.texts.removeAt(column);
-            }
-        }
-    };
-    const int shown = shownColumnCount();
-    if (column >= shown) {
-        dropTexts();
-        return;
-    }
-    // Without the last shown column, the hidden ones before it leave the views too.
-    const int first = column == shown - 1 ? shownColumnCount(column) : column;
-    beginRemoveColumns(QModelIndex(), first, column);
-    dropTexts();
-    endRemoveColumns();
-}
-
-void ListViewModel::setColumnWidth(int column, int width) {
-    if (column < 0 || column >= columns.size()) {
-        return;
-    }
-    const int before = shownColumnCount();
-    const int old = columns.at(column).width;
-    columns[column].width = width;
-    const int after = shownColumnCount();
-    if (after == before) {
-        return;
-    }
-    columns[column].width = old;
-    if (after > before) {
-        beginInsertColumns(QModelIndex(), before, after - 1);
-        columns[column].width = width;
-        endInsertColumns();
-    } else {
-        beginRemoveColumns(QModelIndex(), after, before - 1);
-        columns[column].width = width;
-        endRemoveColumns();
-    }
-}
-
-void ListViewModel::appendRows(const QList<ListRow>& newRows) {
-    if (newRows.isEmpty()) {
-        return;
-    }
-    const int first = static_cast<int>(rows.size());
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(newRows.size()) - 1);
-    rows.append(newRows);
-    endInsertRows();
-}
-
-void ListViewModel::appendRows(QList<ListRow>&& newRows) {
-    if (newRows.isEmpty()) {
-        return;
-    }
-    const int first = static_cast<int>(rows.size());
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(newRows.size()) - 1);
-    if (rows.isEmpty()) {
-        rows = std::move(newRows);
-    } else {
-        rows.append(std::move(newRows));
-    }
-    endInsertRows();
-}
-
-void ListViewModel::removeRowAt(int row) {
-    if (row < 0 || row >= rows.size()) {
-        return;
-    }
-    if (dropHighlight == row) {
-        dropHighlight = -1;
-    } else if (dropHighlight > row) {
-        --dropHighlight;
-    }
-    beginRemoveRows(QModelIndex(), row, row);
-    rows.removeAt(row);
-    endRemoveRows();
-}
-
-void ListViewModel::clearRows() {
-    beginResetModel();
-    rows.clear();
-    dropHighlight = -1;
-    endResetModel();
-}
-
-void ListViewModel::setText(int row, int column, const QString& text) {
-    if (row < 0 || row >= rows.size() || column < 0) {
-        return;
-    }
-    QStringList& texts = rows[row].texts;
-    while (texts.size() <= column) {
-        texts.append(QString());
-    }
-    texts[column] = text;
-    if (column < columnCount()) {
-        const QModelIndex changed = index(row, column);
-        emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
-    }
-}
-
-void ListViewModel::refreshAll() {
-    if (!rows.isEmpty() && columnCount() > 0) {
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    }
-}
-
-void ListViewModel::swapRows(int first, int second) {
-    if (first < 0 || second < 0 || first >= rows.size() || second >= rows.size() ||
-        first == second) {
-        return;
-    }
-    ListRow& a = rows[first];
-    ListRow& b = rows[second];
-    std::swap(a.texts, b.texts);
-    std::swap(a.smallImage, b.smallImage);
-    std::swap(a.largeImage, b.largeImage);
-    std::swap(a.icon, b.icon);
-    const int lastColumn = std::max(columnCount() - 1, 0);
-    for (const int row : {first, second}) {
-        emit dataChanged(index(row, 0), index(row, lastColumn));
-    }
-}
-
-void ListViewModel::sortRows(int column, Qt::SortOrder order) {
-    const int count = rowCount();
-    if (column < 0 || count < 2) {
-        return;
-    }
-    // By the user's language, ignoring letter case, as the desktop's file lists sort. The keys
-    // are folded first, because a collator may heed case whatever it is told: Qt built without
-    // ICU collates through the C library, which compares codes under the C and POSIX locales.
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QString> keys(static_cast<size_t>(count));
-    for (int row = 0; row < count; ++row) {
-        const QStringList& texts = rows.at(row).texts;
-        keys[static_cast<size_t>(row)] =
-            column < texts.size() ? texts.at(column).toCaseFolded() : QString();
-    }
-    std::vector<int> byKey(static_cast<size_t>(count));
-    std::iota(byKey.begin(), byKey.end(), 0);
-    std::stable_sort(byKey.begin(), byKey.end(), [&](int left, int right) {
-        const QString& a = keys[static_cast<size_t>(left)];
-        const QString& b = keys[static_cast<size_t>(right)];
-        const int compared = collator.compare(a, b);
-        return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
-    });
-
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> newPosition(static_cast<size_t>(count));
-    QList<ListRow> sorted;
-    sorted.reserve(count);
-    for (int position = 0; position < count; ++position) {
-        const int oldRow = byKey[static_cast<size_t>(position)];
-        newPosition[static_cast<size_t>(oldRow)] = position;
-        sorted.append(std::move(rows[oldRow]));
-    }
-    rows = std::move(sorted);
-    dropHighlight = -1;
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& old : before) {
-        after.append(old.isValid() && old.row() < count
-                         ? index(newPosition[static_cast<size_t>(old.row())], old.column())
-                         : QModelIndex());
-    }
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
-
-// ---- ListView ----
-
 ListView::ListView(QWidget* parent)
     : QWidget(parent),
       model_(new ListViewModel(this)),
       selection_(new QItemSelectionModel(model_, this)),
-      report_(new ReportView(this)),
-      icons_(new IconView(this)),
+      report_(new ReportView(
+          this, [this](int row, QWidget* editor) { emit labelEditStarted(row, editor); })),
+      icons_(new IconView(
+          this, [this](int row, QWidget* editor) { emit labelEditStarted(row, editor); })),
       stack_(new QStackedLayout(this)) {
     stack_->setContentsMargins(0, 0, 0, 0);
 
@@ -396,7 +46,7 @@ ListView::ListView(QWidget* parent)
     report_->setAllColumnsShowFocus(true);
     report_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     report_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    report_->setItemDelegate(new RowDelegate(this, true, report_));
+    report_->setItemDelegate(new RowDelegate(model_, true, report_));
     report_->header()->setStretchLastSection(false);
     report_->header()->viewport()->installEventFilter(this);
     report_->viewport()->installEventFilter(this);
@@ -414,7 +64,7 @@ ListView::ListView(QWidget* parent)
     icons_->setLayoutMode(QListView::Batched);
     icons_->setBatchSize(200);
     icons_->setWordWrap(true);
-    icons_->setItemDelegate(new RowDelegate(this, false, icons_));
+    icons_->setItemDelegate(new RowDelegate(model_, false, icons_));
 
     stack_->addWidget(report_);
     stack_->addWidget(icons_);
@@ -835,12 +485,12 @@ void ListView::setView(View view) {
 }
 
 void ListView::setFullRowSelect(bool on) {
-    fullRowSelect_ = on;
+    model_->fullRowSelect = on;
     report_->viewport()->update();
 }
 
 void ListView::setGridLines(bool on) {
-    gridLines_ = on;
+    model_->gridLines = on;
     report_->viewport()->update();
 }
 

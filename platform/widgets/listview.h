@@ -1,10 +1,11 @@
 // A list of rows with named columns that shows either as a report (one line per row, one
 // column per text) or as icons, the way the program's file lists and the run window need it.
 // Both views show the same model and share one selection, so switching the view keeps rows,
-// order and selection. Holds no renaming logic.
+// order and selection. Holds no renaming logic. The list is a façade over its parts: the model
+// (listmodel.h), the delegate that draws the rows (rowdelegate.h) and the two views
+// (labelviews.h).
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QFont>
 #include <QIcon>
 #include <QList>
@@ -17,6 +18,8 @@
 
 #include <functional>
 
+#include "platform/widgets/listmodel.h"
+
 class QItemSelectionModel;
 class QListView;
 class QMimeData;
@@ -24,74 +27,6 @@ class QStackedLayout;
 class QTreeView;
 
 namespace platform {
-
-// One row: a text per column (missing texts read as empty), its pictures and a free tag.
-struct ListRow {
-    QStringList texts;
-    int smallImage = -1;  // index into the small image list, -1 for none
-    int largeImage = -1;  // index into the large image list, -1 for none
-    QIcon icon;           // used when the row has no image index for the current view
-    QVariant tag;
-    // A placeholder ("Drop files here..."): drawn as its text only, never as selected, current
-    // or under the mouse.
-    bool placeholder = false;
-};
-
-struct ListColumn {
-    QString text;
-    QString key;
-    int width = 0;  // pixels; 0 keeps the column hidden
-};
-
-class ListViewModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    explicit ListViewModel(QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    // The views see the columns up to the last one with a width: hidden columns after it only
-    // hold texts (a sort key), and a column a view holds, hidden or not, is a column of its
-    // table to a screen reader.
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-
-    QList<ListColumn> columns;
-    QList<ListRow> rows;
-    QList<QIcon> smallImages;
-    QList<QIcon> largeImages;
-    bool largeIconView = false;
-    // Asked before a label edit is taken over; may change the text or refuse it.
-    std::function<bool(int row, QString& text)> labelEditor;
-    // How a cell's text is drawn (the text itself stays as it is); none: as it is.
-    std::function<QString(const QString&)> shownText;
-
-    void appendColumn(const ListColumn& column);
-    void removeColumnAt(int column);
-    // Changes a column's width; the columns the views see follow.
-    void setColumnWidth(int column, int width);
-    // How many of the first `among` columns (all: -1) the views see.
-    int shownColumnCount(qsizetype among = -1) const;
-    void appendRows(const QList<ListRow>& newRows);
-    void appendRows(QList<ListRow>&& newRows);
-    void removeRowAt(int row);
-    void clearRows();
-    void setText(int row, int column, const QString& text);
-    void refreshAll();
-    // Exchanges the texts and pictures of two rows; their tags stay where they are.
-    void swapRows(int first, int second);
-    // Reorders the rows by the texts of one column (stable: equal texts keep their order).
-    // Selection and current row follow their rows.
-    void sortRows(int column, Qt::SortOrder order);
-
-    // The row drawn as the target of a drag, -1 for none.
-    int dropHighlight = -1;
-
-signals:
-    void labelEdited(int row, const QString& text);
-};
 
 class ListView : public QWidget {
     Q_OBJECT
@@ -189,9 +124,9 @@ public:
     // Looks.
     View view() const { return view_; }
     void setView(View view);
-    bool fullRowSelect() const { return fullRowSelect_; }
+    bool fullRowSelect() const { return model_->fullRowSelect; }
     void setFullRowSelect(bool on);
-    bool gridLines() const { return gridLines_; }
+    bool gridLines() const { return model_->gridLines; }
     void setGridLines(bool on);
     LabelEdit labelEdit() const { return labelEdit_; }
     void setLabelEdit(LabelEdit mode);
@@ -238,8 +173,6 @@ private:
     QListView* icons_;
     QStackedLayout* stack_;
     View view_ = View::Report;
-    bool fullRowSelect_ = false;
-    bool gridLines_ = false;
     LabelEdit labelEdit_ = LabelEdit::Automatic;
     QSize largeIconSize_{32, 32};
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;

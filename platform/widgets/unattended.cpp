@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/controlescape.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 
 namespace platform {
 

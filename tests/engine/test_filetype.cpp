@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "settings/textlists.h"
 #include "tests/orvane/fixturebytes.h"
 #include "tests/orvane/orvaneclient.h"

@@ -10,7 +10,7 @@
 #include "engine/caseconvert.h"
 #include "engine/findreplace.h"
 #include "engine/lists.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "engine/log.h"
 #include "engine/mp3name.h"
-#include "platform/localetext.h"
+#include "platform/numberrules.h"
 #include "tests/orvane/fixturebytes.h"
 #include "tests/orvane/orvaneclient.h"
 

@@ -29,6 +29,7 @@
 #include "filelists/thumbnails.h"
 #include "filelists/treebuilder.h"
 #include "platform/folderlist.h"
+#include "platform/nativepath.h"
 #include "platform/programfolder.h"
 #include "platform/widgets/busy.h"
 #include "platform/widgets/listview.h"

@@ -18,7 +18,7 @@
 #include "engine/log.h"
 #include "filelists/scan.h"
 #include "platform/filesystem.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "tests/support/fakemessages.h"
 #include "tests/support/tempdir.h"
 

@@ -24,7 +24,7 @@
 #include "mainwindow/freeselect.h"
 #include "mainwindow/listcommands.h"
 #include "platform/filesystem.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/widgets/busy.h"
 #include "platform/widgets/listview.h"
 #include "tests/mainwindow/windowsandbox.h"

@@ -18,7 +18,7 @@
 #include "mainwindow/dialogs/foldertree.h"
 #include "mainwindow/freeselect.h"
 #include "platform/filesystem.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/widgets/filedialog.h"
 #include "platform/widgets/listview.h"
 #include "tests/mainwindow/windowsandbox.h"

@@ -17,7 +17,7 @@
 
 #include "mainwindow/dialogs/folderdialog.h"
 #include "mainwindow/dialogs/foldertree.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "tests/support/fakemessages.h"
 #include "tests/support/tempdir.h"
 

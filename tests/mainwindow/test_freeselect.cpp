@@ -22,6 +22,7 @@
 
 #include "mainwindow/freeselect.h"
 #include "platform/filesystem.h"
+#include "platform/nativepath.h"
 #include "platform/programfolder.h"
 #include "platform/widgets/busy.h"
 #include "platform/widgets/filedialog.h"

@@ -19,7 +19,7 @@
 #include <set>
 #include <string>
 
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/widgets/listview.h"
 #include "runs/runwindow.h"
 #include "tests/mainwindow/windowsandbox.h"

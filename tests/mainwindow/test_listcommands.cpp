@@ -22,7 +22,7 @@
 #include "mainwindow/freeselect.h"
 #include "mainwindow/listcommands.h"
 #include "platform/filesystem.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/widgets/documents.h"
 #include "platform/widgets/filedialog.h"
 #include "platform/widgets/listview.h"

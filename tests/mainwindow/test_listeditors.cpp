@@ -22,7 +22,7 @@
 #include "mainwindow/dialogs/batchreplaceitem.h"
 #include "mainwindow/dialogs/exceptionseditor.h"
 #include "mainwindow/widgetvalues.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/widgets/listview.h"
 #include "settings/errormemory.h"
 #include "settings/textlists.h"

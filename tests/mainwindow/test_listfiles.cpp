@@ -23,7 +23,7 @@
 
 #include "mainwindow/dialogs/batchreplaceeditor.h"
 #include "mainwindow/dialogs/settingsdialog.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/widgets/listview.h"
 #include "runs/runwindow.h"
 #include "tests/mainwindow/windowsandbox.h"

@@ -31,7 +31,7 @@
 #include "filelists/addedids.h"
 #include "filelists/rowtext.h"
 #include "platform/filesystem.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/widgets/listview.h"
 #include "runs/driver.h"
 #include "runs/rows.h"

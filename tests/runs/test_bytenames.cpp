@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/folderlist.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "runs/modes.h"
 #include "runs/rename.h"
 #include "runs/runwindow.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/log.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "runs/preview.h"
 #include "runs/rename.h"
 #include "tests/runs/driverharness.h"
@@ -112,7 +112,9 @@ TEST(ControlCharacterTest, ANameGainingOneIsRefusedByTheRunAndThePreviewAlike) {
         {"tab\t.txt", "tab\t .txt", false},
         {"cr\rx.txt", "cr\rx\r.txt", false},
         {"a\tb<\\>c.txt", "a\tb c.txt", false},  // moved into a level, still one tab
-        {"del\x7f" "2.txt", "del\x7f.txt", false},
+        {"del\x7f"
+         "2.txt",
+         "del\x7f.txt", false},
         // One more of it, or another one, is gained all the same.
         {"t\t\tname.txt", "t\tname.txt", true},
         {"tab\nname.txt", "tab\tname.txt", true},

@@ -41,7 +41,7 @@
 #include "engine/log.h"
 #include "filelists/scan.h"
 #include "platform/filesystem.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "runs/modes.h"
 #include "runs/preview.h"
 #include "tests/orvane/orvaneclient.h"

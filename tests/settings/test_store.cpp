@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "settings/store.h"
 #include "tests/support/tempdir.h"
 

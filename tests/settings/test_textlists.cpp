@@ -14,7 +14,7 @@
 #include "engine/caseconvert.h"
 #include "engine/lists.h"
 #include "engine/log.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 #include "platform/textfile.h"
 #include "settings/errormemory.h"
 #include "settings/textlists.h"
