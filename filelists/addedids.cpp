@@ -3,7 +3,7 @@
 #include <fcntl.h>
 
 #include "filelists/rowtext.h"
-#include "platform/programfolder.h"
+#include "platform/nativepath.h"
 
 namespace filelists {
 
