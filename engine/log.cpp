@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+#include "platform/controlescape.h"
 #include "platform/localetext.h"
 #include "platform/programfolder.h"
 #include "platform/textfile.h"
@@ -17,14 +18,43 @@ namespace {
 
 bool errorsLoggedFlag = false;
 int g_errorLineCount = 0;
-// The first failure of each log since they were last taken: errors.txt, then log.txt.
-QString g_writeFailures[2];
 
-void noteWriteFailure(bool runLog, const platform::Status& status) {
-    QString& failure = g_writeFailures[runLog ? 1 : 0];
-    if (!status.ok() && failure.isEmpty()) {
-        failure = QString::fromStdString(status.reason());
+// What became of the lines of one log since the program started, and its first failure since
+// the failures were last taken.
+struct LogTally {
+    int written = 0;
+    int unwritten = 0;
+    int warningsWritten = 0;
+    QString failure;
+    int unwrittenSinceTaken = 0;
+};
+// errors.txt, then log.txt.
+LogTally g_tallies[2];
+
+LogTally& tally(bool runLog) {
+    return g_tallies[runLog ? 1 : 0];
+}
+
+// The outcome of writing `lines` lines (`warnings` of them warnings) with one write: a log
+// line is written whole or not at all, so a failed write wrote none of them.
+void noteWrite(bool runLog, const platform::Status& status, int lines, int warnings) {
+    LogTally& log = tally(runLog);
+    if (status.ok()) {
+        log.written += lines;
+        log.warningsWritten += warnings;
+        return;
     }
+    log.unwritten += lines;
+    log.unwrittenSinceTaken += lines;
+    if (log.failure.isEmpty()) {
+        // The reason names the file by its bytes, as the run's lines do.
+        log.failure = platform::fromNativePath(status.reason());
+    }
+}
+
+// A run's warning lines are those a reader of the log finds by their first word.
+bool isWarning(const QString& message) {
+    return message.startsWith(QLatin1String("WARNING"));
 }
 
 // The date text changes once a second; a run writes many lines within one.
@@ -44,6 +74,7 @@ int g_runLogSessions = 0;
 platform::AppendFile g_runLog;
 int g_runLogBatches = 0;
 QStringList g_batchedLines;
+int g_batchedWarnings = 0;
 
 QString logLine(const QString& message) {
     return QLatin1Char('(') + currentDateText() + QLatin1String(") ") + oneLine(message);
@@ -53,84 +84,50 @@ QString logLine(const QString& message) {
 // unaffected. The writer refuses anything but a regular file of that name, so a link or a FIFO
 // put in the log's place drops the line too. The failure is kept for the end of the run.
 void appendLogLine(const QString& fileName, const QString& message) {
-    noteWriteFailure(fileName == QLatin1String("log.txt"),
-                     platform::appendLine(platform::programFile(fileName), logLine(message)));
+    const bool runLog = fileName == QLatin1String("log.txt");
+    noteWrite(runLog, platform::appendLine(platform::programFile(fileName), logLine(message)), 1,
+              runLog && isWarning(message) ? 1 : 0);
 }
 
 }  // namespace
 
 // A name may hold line breaks; written as they are, they would end the entry and start another
-// that the name's owner wrote. Viewers differ in what ends a line: besides CR and LF, some take
-// VT, FF, the separators FS, GS and RS, NEL, LS and PS, and one reading the log as Latin-1 a
-// lone byte 0x85. So CR, LF and tab show as \r, \n and \t, the other control characters as
-// \xNN, a name's byte 0x85 outside UTF-8 as \x85, and NEL, LS and PS as \uNNNN: one entry is
-// always one line. A backslash is doubled only where it would otherwise read as the start of
-// an escape (before r, n, t, x, u, a backslash or a shown character): every other line that
-// holds one reads as it always has, and each line still tells what the message held.
-QLatin1StringView escapeOf(QChar ch) {
-    switch (ch.unicode()) {
-        case u'\r':
-            return QLatin1StringView("\\r");
-        case u'\n':
-            return QLatin1StringView("\\n");
-        case u'\t':
-            return QLatin1StringView("\\t");
-        case u'\v':
-            return QLatin1StringView("\\x0b");
-        case u'\f':
-            return QLatin1StringView("\\x0c");
-        case 0x1C:
-            return QLatin1StringView("\\x1c");
-        case 0x1D:
-            return QLatin1StringView("\\x1d");
-        case 0x1E:
-            return QLatin1StringView("\\x1e");
-        case 0x85:
-            return QLatin1StringView("\\u0085");
-        case 0x2028:
-            return QLatin1StringView("\\u2028");
-        case 0x2029:
-            return QLatin1StringView("\\u2029");
-        case 0xDC85:  // the path codec's stand-in for a name's byte 0x85 outside UTF-8
-            return QLatin1StringView("\\x85");
-        default:
-            return QLatin1StringView();
-    }
-}
-
-bool startsEscape(QChar ch) {
-    switch (ch.unicode()) {
-        case u'\\':
-        case u'r':
-        case u'n':
-        case u't':
-        case u'x':
-        case u'u':
-            return true;
-        default:
-            return !escapeOf(ch).isEmpty();
-    }
-}
-
+// that the name's owner wrote. Viewers differ in what ends a line, and `cat` or `tail -f` hand
+// a terminal's commands (ESC, BEL, C1) straight to it. So every control character, separator
+// and direction mark shows as an escape (\r, \n, \t, \xNN, \uNNNN; a name's lone byte 0x80..0x9F
+// as \xNN, platform/controlescape.h): one entry is always one line, and shows as written. A
+// backslash is doubled only where it would otherwise read as the start of an escape (before r,
+// n, t, x, u, a backslash or an escaped character): every other line that holds one reads as
+// it always has, and each line still tells what the message held, byte for byte.
 QString oneLine(const QString& message) {
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(message.utf16()),
+                                   static_cast<std::size_t>(message.size()));
     // Nearly every line needs no escape: it is kept as it is, without a copy.
-    const auto mayChange = [](QChar ch) {
-        const char16_t code = ch.unicode();
-        return code < 0x20 || code == u'\\' || (code >= 0x7F && !escapeOf(ch).isEmpty());
-    };
-    if (std::none_of(message.cbegin(), message.cend(), mayChange)) {
+    if (message.indexOf(u'\\') < 0 && !platform::hasControlEscape(text)) {
         return message;
     }
+    const auto startsEscape = [&](std::size_t i) {
+        switch (text[i]) {
+            case u'\\':
+            case u'r':
+            case u'n':
+            case u't':
+            case u'x':
+            case u'u':
+                return true;
+            default:
+                return !platform::controlEscape(text, i).empty();
+        }
+    };
     QString line;
     line.reserve(message.size());
-    for (qsizetype i = 0; i < message.size(); ++i) {
-        const QChar ch = message[i];
-        if (const QLatin1StringView escape = escapeOf(ch); !escape.isEmpty()) {
-            line += escape;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (const std::string_view escape = platform::controlEscape(text, i); !escape.empty()) {
+            line += QLatin1StringView(escape.data(), static_cast<qsizetype>(escape.size()));
             continue;
         }
-        line += ch;
-        if (ch == u'\\' && i + 1 < message.size() && startsEscape(message[i + 1])) {
+        line += QChar(text[i]);
+        if (text[i] == u'\\' && i + 1 < text.size() && startsEscape(i + 1)) {
             line += u'\\';
         }
     }
@@ -146,17 +143,19 @@ void logError(const QString& message) {
 namespace {
 
 // Appends to the session's open log.txt; false when the lines could not be written.
-bool writeToRunLog(const QStringList& lines) {
+bool writeToRunLog(const QStringList& lines, int warnings) {
+    const int count = static_cast<int>(lines.size());
     if (!g_runLog.isOpen()) {
         const platform::Status opened =
             g_runLog.open(platform::programFile(QStringLiteral("log.txt")));
         if (!opened) {
-            noteWriteFailure(true, opened);
+            noteWrite(true, opened, count, warnings);
             return false;
         }
     }
-    if (const platform::Status written = g_runLog.appendLines(lines); !written) {
-        noteWriteFailure(true, written);
+    const platform::Status written = g_runLog.appendLines(lines);
+    noteWrite(true, written, count, warnings);
+    if (!written) {
         g_runLog.close();  // the next line tries a fresh open
         return false;
     }
@@ -172,9 +171,10 @@ void logRun(const QString& message) {
     }
     if (g_runLogBatches > 0) {
         g_batchedLines.append(logLine(message));
+        g_batchedWarnings += isWarning(message) ? 1 : 0;
         return;
     }
-    (void)writeToRunLog({logLine(message)});
+    (void)writeToRunLog({logLine(message)}, isWarning(message) ? 1 : 0);
 }
 
 RunLogBatch::RunLogBatch() {
@@ -183,7 +183,7 @@ RunLogBatch::RunLogBatch() {
 
 RunLogBatch::~RunLogBatch() {
     if (--g_runLogBatches == 0 && !g_batchedLines.isEmpty()) {
-        (void)writeToRunLog(g_batchedLines);
+        (void)writeToRunLog(g_batchedLines, std::exchange(g_batchedWarnings, 0));
         g_batchedLines.clear();
     }
 }
@@ -210,11 +210,32 @@ int errorLineCount() {
     return g_errorLineCount;
 }
 
-QStringList takeWriteFailures() {
-    QStringList failures;
-    for (QString& failure : g_writeFailures) {
-        if (!failure.isEmpty()) {
-            failures.append(std::exchange(failure, QString()));
+int errorLinesWritten() {
+    return tally(false).written;
+}
+
+int warningLinesWritten() {
+    return tally(true).warningsWritten;
+}
+
+int runLinesUnwritten() {
+    return tally(true).unwritten;
+}
+
+QString runLinesUnwrittenNote(int lines) {
+    const QString& reason = tally(true).failure;
+    return QStringLiteral("WARNING! %1 line%2 of this run could not be written to the log%3")
+        .arg(lines)
+        .arg(lines == 1 ? "" : "s")
+        .arg(reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+}
+
+QList<WriteFailure> takeWriteFailures() {
+    QList<WriteFailure> failures;
+    for (LogTally& log : g_tallies) {
+        if (!log.failure.isEmpty()) {
+            failures.append(
+                {std::exchange(log.failure, QString()), std::exchange(log.unwrittenSinceTaken, 0)});
         }
     }
     return failures;

@@ -1,13 +1,15 @@
 // The error log (errors.txt) and the run log (log.txt) in the program folder. Each call appends
 // one line "(date time) message" and closes the file again, so every line is on disk when the
-// call returns. Every character some viewer ends a line at (CR, LF, VT, FF, FS, GS, RS, NEL,
-// LS, PS and a name's lone byte 0x85) and tab are shown as escapes (\r, \n, \t, \x0b, \x1c,
-// \u0085, \u2028, \x85 ...), so that one entry is one line whatever the names in it hold. A line
-// that cannot be written (the log is a link, a FIFO, a folder, or the disk is full) does not
-// disturb the caller: it is dropped, and the first such failure of each log is kept
+// call returns. Every control character, line or paragraph separator and direction mark, and a
+// name's lone byte 0x80..0x9F, is shown as an escape (\r, \n, \t, \x1b, \u0085, \u202e, \x9b
+// ...), so that one entry is one line whatever the names in it hold, and no name acts on the
+// terminal that shows the log. A line is written whole or not at all: one that cannot be written
+// (the log is a link, a FIFO, a folder, or the disk is full) leaves the log as it was and does
+// not disturb the caller; it is counted, and the first such failure of each log is kept
 // (takeWriteFailures) for the end of the run to report.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -47,14 +49,27 @@ public:
 // the end. One flag for the program.
 bool errorsLogged();
 void setErrorsLogged(bool logged);
-// How many error lines were logged since the program started, written or not: the difference
-// over a run is what the run logged.
+// How many error lines were logged since the program started, written or not.
 int errorLineCount();
 
-// For errors.txt and for log.txt, the first line since the last call that could not be
-// written to it, as the reason the writer gave (the file and the system's reason); empty when
-// every line was written. Failures are kept again from here on.
-QStringList takeWriteFailures();
+// Lines written to errors.txt since the program started; the difference over a run is what
+// the run wrote there.
+int errorLinesWritten();
+// Warning lines (those that start with "WARNING") written to log.txt since the program started.
+int warningLinesWritten();
+// Lines of log.txt that could not be written since the program started.
+int runLinesUnwritten();
+// The run window's line for `lines` lines of a run that log.txt lacks, with the reason.
+QString runLinesUnwrittenNote(int lines);
+
+// For errors.txt and for log.txt, when some line could not be written to it since the last
+// call: the reason the writer gave for the first (the file and the system's reason) and how
+// many lines were not written. Failures are kept again from here on.
+struct WriteFailure {
+    QString reason;
+    int lines = 0;
+};
+QList<WriteFailure> takeWriteFailures();
 
 // Error numbers and texts of the failures the engine traps, in the numbering that the error
 // log has always used, so that old and new lines read alike.
@@ -90,7 +105,8 @@ private:
 
 // "Error <number> (<description>) <context>": the form of every trapped failure's line.
 QString errorLine(const ErrorInfo& error, const QString& context);
-// A text on one line as the logs write it: CR, LF and tab shown as \r, \n and \t.
+// A text on one line as the logs write it: CR, LF and tab shown as \r, \n and \t, the other
+// characters a terminal acts on as \xNN or \uNNNN.
 QString oneLine(const QString& message);
 // logError(errorLine(error, context)).
 void logFailure(const ErrorInfo& error, const QString& context);

@@ -123,6 +123,7 @@ public:
         if (result.outcome == ScanOutcome::Completed) {
             result.files = std::move(files_);
             result.dirs = QStringList(dirs_.begin(), dirs_.end());
+            result.folderId = chosenId_;
         } else {
             result.reason = reason_;
             result.systemReason = systemReason_;
@@ -460,6 +461,9 @@ private:
     // read before under another path.
     bool remember(const QString& folder, std::string native, fs::FolderHandle handle) {
         const fs::FolderId id = handle.id();
+        if (folder == options_.folder && !chosenId_.known()) {
+            chosenId_ = id;
+        }
         if (!entered_.insert(FolderId{static_cast<dev_t>(id.device), static_cast<ino_t>(id.inode)})
                  .second) {
             return false;
@@ -511,6 +515,7 @@ private:
     QStringList files_;
     std::set<QString, FolderOrder> dirs_;
     std::unordered_set<FolderId, FolderIdHash> entered_;
+    fs::FolderId chosenId_;
     QString reason_;
     QString systemReason_;
 };

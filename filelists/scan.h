@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "platform/entryid.h"
+
 namespace filelists {
 
 // The most entries one work list holds; adding one more fails the read.
@@ -37,6 +39,9 @@ struct ScanResult {
     // ignored, then exactly.
     QStringList files;
     QStringList dirs;
+    // Which folder was read (its device and inode), whatever path reached it: a run acts only
+    // in that very folder. Unknown when the read did not complete.
+    platform::fs::EntryId folderId;
     QString reason;  // why it failed, for a person; empty otherwise
     // For a failed read: the system's own words alone ("Permission denied"), for a line that
     // names the folder itself.

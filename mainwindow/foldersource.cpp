@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QCompleter>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusEvent>
@@ -110,6 +111,26 @@ void FolderSource::connectHandlers() {
                      [this] { cmdRefreshClick(); });
 
     QComboBox* path = ui_.txtPath;
+    // The history is offered in a list under the box while typing; the text stays as typed
+    // until an entry is picked, so Enter opens what was typed. Linux names differ by letter
+    // case: an entry matches only in the case it is spelt.
+    auto* completer = new QCompleter(path->model(), path);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    path->setCompleter(completer);
+    if (QLineEdit* edit = path->lineEdit()) {
+        // While that list is open it takes the keys and hands Enter to the line edit past the
+        // box's key handling; the commit follows once the list is closed.
+        QObject::connect(
+            edit, &QLineEdit::returnPressed, &window_,
+            [this] {
+                txtPathLostFocus();
+                if (QLineEdit* line = ui_.txtPath->lineEdit()) {
+                    line->selectAll();
+                }
+            },
+            Qt::QueuedConnection);
+    }
     QObject::connect(path, &QComboBox::editTextChanged, &window_, [this] { txtPathChange(); });
     // Also raised when the box is left with the text of a history item; the commit that
     // leaving runs comes first, so this one then finds nothing changed.
@@ -215,6 +236,7 @@ void FolderSource::readDirectoryStructure() {
     }
     showDirectoryRows();
     state_.lastReadPath.clear();
+    state_.lastReadId = {};
     const filelists::ScanResult result = scan(folder);
     // A folder that was there when it was typed may be gone by the time it is read, and the
     // other way round.
@@ -304,6 +326,7 @@ filelists::ScanResult FolderSource::scan(const QString& folder) {
         files = std::move(result.files);
         dirs = std::move(result.dirs);
         state_.lastReadPath = folder;
+        state_.lastReadId = result.folderId;
         addToPathHistory(folder);
         state_.previousPath = folder;
     }
@@ -567,6 +590,34 @@ void FolderSource::treeViewDblClick() {
     }
 }
 
+void FolderSource::treeViewKeyEvent(const QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if (!key->isAutoRepeat()) {
+                treeKeyDown_ = key->key();
+            }
+            break;
+        }
+        case QEvent::KeyRelease: {
+            // The tree acts on the release, but only of a key pressed in it: the Return that
+            // chose a command in the tree's menu comes up here after the menu has closed.
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if (!key->isAutoRepeat() && key->key() == treeKeyDown_) {
+                treeKeyDown_ = 0;
+                treeViewKeyUp(key->key());
+            }
+            break;
+        }
+        case QEvent::FocusOut:
+            // A key held as the focus left (a menu opening, another window) comes up elsewhere.
+            treeKeyDown_ = 0;
+            break;
+        default:
+            break;
+    }
+}
+
 void FolderSource::treeViewKeyUp(int key) {
     if (ui_.TreeView->topLevelItemCount() == 0) {
         return;
@@ -612,8 +663,8 @@ bool FolderSource::filterEvent(QObject* watched, QEvent* event) {
             treeViewRightButtonUp(keyboardMenuPosition(ui_.TreeView));
         }
         return true;
-    } else if (watched == ui_.TreeView && event->type() == QEvent::KeyRelease) {
-        treeViewKeyUp(static_cast<QKeyEvent*>(event)->key());
+    } else if (watched == ui_.TreeView) {
+        treeViewKeyEvent(event);
     } else if (watched == ui_.TreeView->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {

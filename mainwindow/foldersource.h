@@ -102,6 +102,8 @@ private:
     bool pathBoxEvent(QObject* watched, QEvent* event);
     void txtPathGotFocus();
     void txtPatternGotFocus();
+    // The tree's key presses and releases, and the loss of its focus.
+    void treeViewKeyEvent(const QEvent* event);
     void treeViewKeyUp(int key);
     void treeViewRightButtonUp(const QPoint& globalPosition);
     void showIncludedKinds();
@@ -131,6 +133,8 @@ private:
     SourceSwitch& source_;
     // The path box holds the focus (its line edit included).
     bool pathHasFocus_ = false;
+    // The key last pressed in the tree and not yet released there; 0 for none.
+    int treeKeyDown_ = 0;
     // A read or a build of the views is under way (they yield to the event loop).
     bool inRead_ = false;
     struct ReadGuard {

@@ -325,12 +325,15 @@ void FrmMain::formLoad(const QStringList& arguments) {
     settings_ = std::move(loaded.settings);
     runState_.totNumberOfFilesRenamedNew = settings_.totNumberOfFilesRenamedNew;
     runState_.totNumberOfDirsRenamedNew = settings_.totNumberOfDirsRenamedNew;
+    windowKeys_->totalsLoaded(settings_.totNumberOfFilesRenamedNew,
+                              settings_.totNumberOfDirsRenamedNew);
     lists_ = std::move(loaded.lists);
     state_.cmdExecMode = loaded.commandLine.cmdExecMode;
     state_.cmdAutoExit = loaded.commandLine.cmdAutoExit;
     state_.startPath = loaded.commandLine.startPath;
     state_.exitSwitchGiven = loaded.commandLine.exitSwitchGiven;
     state_.givenFolder = loaded.commandLine.givenFolder;
+    state_.modeSwitchGiven = loaded.commandLine.modeSwitchGiven;
 
     setWindowTitle(state_.appName + QLatin1Char(' ') + state_.appVersion +
                    QStringLiteral(" - Press F1 for Help"));

@@ -47,10 +47,18 @@ int main(int argc, char** argv) {
     }
     // A start that is to end by itself (a scheduled job, a script) runs without a window where
     // there is no display, rather than failing to connect to one.
-    if (settings::givesExitSwitch(arguments)) {
+    const bool endsByItself = settings::givesExitSwitch(arguments);
+    if (endsByItself) {
         platform::chooseOffscreenWithoutDisplay();
     }
-    QApplication app(argc, argv);
+    platform::keepStandardErrorForOwnLines(endsByItself);
+    // Qt takes the arguments it knows (-platform, -style, -reverse, -session ...) out of the
+    // vector it is given and acts on them: a folder named "-platform" would choose a platform.
+    // The command line is the program's alone; Qt gets the program's name only.
+    int qtArgumentCount = 1;
+    char programName[] = "QuenzaRen";
+    char* qtArguments[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
+    QApplication app(qtArgumentCount, qtArguments);
     QApplication::setApplicationName(QStringLiteral("Quenza Renamer"));
 
     platform::QtMessageService messages;

@@ -5,31 +5,60 @@
 #include "engine/log.h"
 #include "mainwindow/windowstate.h"
 #include "platform/messages.h"
+#include "platform/programfolder.h"
 
 namespace mainwindow {
 
 namespace {
 
-void tell(WindowState& state, const QString& text) {
-    platform::messages().showMessage(text, state.appName, platform::MessageIcon::Exclamation,
-                                     platform::MessageButtons::Ok);
+void countProblem(WindowState& state) {
     if (state.exitStatus == kExitClean) {
         state.exitStatus = kExitWithProblems;
     }
 }
 
+void tell(WindowState& state, const QString& text) {
+    platform::messages().showMessage(text, state.appName, platform::MessageIcon::Exclamation,
+                                     platform::MessageButtons::Ok);
+    countProblem(state);
+}
+
+QString lostLines(const engine::WriteFailure& failure) {
+    return QStringLiteral("%1 line%2 of the log could not be written: %3")
+        .arg(failure.lines)
+        .arg(failure.lines == 1 ? "" : "s", failure.reason);
+}
+
 }  // namespace
 
 void tellLostLogLines(WindowState& state) {
-    for (const QString& failure : engine::takeWriteFailures()) {
-        tell(state, QStringLiteral("Lines of the log could not be written: ") + failure);
+    for (const engine::WriteFailure& failure : engine::takeWriteFailures()) {
+        // A log that failed during the run fails again for the saving's own error line at the
+        // close, the same way: said once.
+        if (state.toldLogFailures.contains(failure.reason)) {
+            continue;
+        }
+        state.toldLogFailures.append(failure.reason);
+        tell(state, lostLines(failure));
     }
 }
 
 void tellUnsavedSettings(WindowState& state, const platform::Status& saved) {
     if (!saved) {
-        tell(state, QStringLiteral("The settings could not be saved: ") +
-                        QString::fromStdString(saved.reason()));
+        // The saving logs its failure too; where that line is lost as well, it is the same
+        // failure, said in the same line.
+        QString text = QStringLiteral("The settings could not be saved: ") +
+                       platform::fromNativePath(saved.reason());
+        for (const engine::WriteFailure& failure : engine::takeWriteFailures()) {
+            text += QStringLiteral("; ") + lostLines(failure);
+        }
+        tell(state, text);
+    }
+}
+
+void countUnwrittenShellEntries(WindowState& state, const platform::Status& written) {
+    if (!written) {
+        countProblem(state);
     }
 }
 

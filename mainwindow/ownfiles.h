@@ -10,9 +10,15 @@ namespace mainwindow {
 
 struct WindowState;
 
-// For each log, the first line since the last call that could not be written to it, if any.
+// For each log that could not take some line since the last call: how many lines it lacks and
+// why the first could not be written, unless that same failure was said since the last run or
+// undo began.
 void tellLostLogLines(WindowState& state);
-// The settings file could not be written, when `saved` failed.
+// The settings file could not be written, when `saved` failed; with the log lines the saving
+// lost, in the same line.
 void tellUnsavedSettings(WindowState& state, const platform::Status& saved);
+// The file-manager entries could not be written or removed, when `written` failed: said where
+// it happened (settings/shellentries.h), and counted here like the files above.
+void countUnwrittenShellEntries(WindowState& state, const platform::Status& written);
 
 }  // namespace mainwindow

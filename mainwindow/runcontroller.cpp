@@ -16,6 +16,7 @@
 #include "platform/folderlist.h"
 #include "platform/messages.h"
 #include "platform/programfolder.h"
+#include "platform/stopsignals.h"
 #include "platform/widgets/unattended.h"
 #include "platform/widgets/windowowner.h"
 #include "runs/undo.h"
@@ -64,6 +65,8 @@ runs::RunOutcome RunController::cmdExecuteClick() {
         return runs::RunOutcome::NotStarted;
     }
     runs::DriverContext context = driverContext();
+    // Each run's failures are said, also those an earlier run met already.
+    state_.toldLogFailures.clear();
     const runs::RunOutcome outcome = runs::executeRun(context);
     tellLostLogLines(state_);
     return outcome;
@@ -74,6 +77,7 @@ void RunController::cmdUndoClick() {
         return;
     }
     runs::DriverContext context = driverContext();
+    state_.toldLogFailures.clear();
     runs::undoLastRun(context);
     tellLostLogLines(state_);
 }
@@ -161,6 +165,7 @@ runs::DriverContext RunController::driverContext() {
     hooks.readDirectoryStructure = [this] { folders_.readDirectoryStructure(); };
     hooks.updateTreeview = [this] { folders_.updateTreeview(); };
     hooks.directoryFolder = [this] { return state_.lastReadPath; };
+    hooks.directoryFolderId = [this] { return state_.lastReadId; };
     hooks.refillFreeSelect = [this](const QStringList& files, const QStringList& dirs) {
         refillFreeSelect(files, dirs);
     };
@@ -235,16 +240,20 @@ const ModeWord* findModeWord(const QString& text) {
 }  // namespace
 
 void RunController::runCommandLineMode() {
-    // Asked to end before the start was through: the closing follows by itself.
-    if (state_.stopSignal != 0) {
+    // Asked to end before the start was through: the closing follows by itself. Also for a
+    // signal the event loop has not answered yet (one that came while the window was built).
+    if (state_.stopSignal != 0 || platform::stopSignal() != 0) {
         return;
     }
     if (state_.cmdExecMode.isEmpty()) {
         // "/x" acts only together with a mode word, and the window stays open for the person
         // in front of it. Where nobody can see the window, nobody could close it either.
         if (state_.exitSwitchGiven && platform::nobodyCanAnswer()) {
-            endWithoutRun(QStringLiteral("no mode word given with /e (the mode words are %1)")
-                              .arg(modeWordList()));
+            endWithoutRun(
+                (state_.modeSwitchGiven
+                     ? QStringLiteral("no mode word given with /e (the mode words are %1)")
+                     : QStringLiteral("no /e MODE given (the mode words are %1)"))
+                    .arg(modeWordList()));
         }
         return;
     }
@@ -274,7 +283,9 @@ void RunController::runCommandLineMode() {
     }
 
     runs::RunOutcome outcome = runs::RunOutcome::NotStarted;
-    const int errorLinesBefore = engine::errorLineCount();
+    // What the run wrote to the logs, counted as it went to disk: a line that could not be
+    // written is said once as such (tellLostLogLines), never as logged.
+    const LinesWritten before{engine::errorLinesWritten(), engine::warningLinesWritten()};
     if (enabledSetting(ui_.cmdExecute)) {
         outcome = cmdExecuteClick();
     }
@@ -292,30 +303,32 @@ void RunController::runCommandLineMode() {
             break;
         case runs::RunOutcome::WithProblems:
             state_.exitStatus = kExitWithProblems;
-            tellProblems(errorLinesBefore);
+            tellProblems(before);
             break;
     }
     closeWindows();
 }
 
-void RunController::tellProblems(int errorLinesBefore) const {
+void RunController::tellProblems(const LinesWritten& before) const {
     const auto lines = [](int count, const char* kind) {
         return QStringLiteral("%1 %2 line%3")
             .arg(count)
             .arg(QLatin1String(kind), count == 1 ? "" : "s");
     };
     QStringList parts;
-    if (const int errors = engine::errorLineCount() - errorLinesBefore; errors > 0) {
+    if (const int errors = engine::errorLinesWritten() - before.errors; errors > 0) {
         parts.append(lines(errors, "error") + QStringLiteral(" to ") +
                      platform::programFile(QStringLiteral("errors.txt")));
     }
-    if (const int warnings = runState_.warningCount; warnings > 0) {
-        parts.append(runState_.simulationMode
-                         ? QStringLiteral("%1 warning%2 (a simulation writes no log)")
-                               .arg(warnings)
-                               .arg(warnings == 1 ? "" : "s")
-                         : lines(warnings, "warning") + QStringLiteral(" to ") +
-                               platform::programFile(QStringLiteral("log.txt")));
+    if (runState_.simulationMode) {
+        if (const int warnings = runState_.warningCount; warnings > 0) {
+            parts.append(QStringLiteral("%1 warning%2 (a simulation writes no log)")
+                             .arg(warnings)
+                             .arg(warnings == 1 ? "" : "s"));
+        }
+    } else if (const int warnings = engine::warningLinesWritten() - before.warnings; warnings > 0) {
+        parts.append(lines(warnings, "warning") + QStringLiteral(" to ") +
+                     platform::programFile(QStringLiteral("log.txt")));
     }
     if (!parts.isEmpty()) {
         platform::tellStandardError(QStringLiteral("the run logged ") +

@@ -79,9 +79,13 @@ private:
     QString noRunReason() const;
     // The line "no run: <reason>" on standard error, status kExitNoRun, and the program ends.
     void endWithoutRun(const QString& reason);
-    // The line on standard error after a run with problems: how many error lines went to
-    // errors.txt and warning lines to log.txt since `errorLinesBefore`.
-    void tellProblems(int errorLinesBefore) const;
+    // The line on standard error after a run with problems: how many error lines were written
+    // to errors.txt and warning lines to log.txt since `before`.
+    struct LinesWritten {
+        int errors = 0;
+        int warnings = 0;
+    };
+    void tellProblems(const LinesWritten& before) const;
 
     QWidget& window_;
     Controls& ui_;

@@ -19,6 +19,7 @@
 #include "settings/conversions.h"
 #include "settings/programsettings.h"
 #include "settings/saver.h"
+#include "settings/shellentries.h"
 #include "settings/store.h"
 
 namespace mainwindow {
@@ -93,9 +94,24 @@ void WindowKeys::saveSettings() {
         history.append(ui_.txtPath->itemText(i));
     }
     settings::SettingsStore store;
-    const settings::SaveInput input{values, state_.startPath,          history,
-                                    lists_, platform::programFolder(), {}};
-    tellUnsavedSettings(state_, settings::saveSettings(store, inputs_, input));
+    platform::Status shellEntries = platform::Status::success();
+    const settings::SaveInput input{values,
+                                    state_.startPath,
+                                    history,
+                                    lists_,
+                                    platform::programFolder(),
+                                    [&shellEntries](bool show) {
+                                        shellEntries = show ? settings::createShellKeys()
+                                                            : settings::deleteShellKeys();
+                                    },
+                                    savedTotals_};
+    const platform::Status saved = settings::saveSettings(store, inputs_, input);
+    if (saved) {
+        // What was counted so far is in the file now; a later save adds only what follows.
+        savedTotals_ = {values.totNumberOfFilesRenamedNew, values.totNumberOfDirsRenamedNew};
+    }
+    tellUnsavedSettings(state_, saved);
+    countUnwrittenShellEntries(state_, shellEntries);
 }
 
 void WindowKeys::formResize() {

@@ -7,6 +7,7 @@
 
 #include "engine/lists.h"
 #include "settings/controlsource.h"
+#include "settings/saver.h"
 
 class QCloseEvent;
 class QWidget;
@@ -57,6 +58,9 @@ public:
     // Saves every setting, the folder history and the lists (also the settings dialog's Ok);
     // a settings file that could not be written is said.
     void saveSettings();
+    // The lifetime totals were read from the settings file: a save adds what the runs count
+    // from now on to what the file holds then.
+    void totalsLoaded(qint32 files, qint32 dirs) { savedTotals_ = {files, dirs}; }
     // The window's size or state changed: the normal geometry and the maximized state are
     // remembered from the first activation on.
     void formResize();
@@ -73,6 +77,7 @@ private:
     const settings::ControlSource& inputs_;
     FolderSource& folders_;
     bool geometryPending_ = false;
+    settings::SavedTotals savedTotals_;
 };
 
 }  // namespace mainwindow

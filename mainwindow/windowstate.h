@@ -9,6 +9,7 @@
 #include <array>
 
 #include "filelists/source.h"
+#include "platform/entryid.h"
 
 namespace mainwindow {
 
@@ -60,6 +61,8 @@ struct WindowState {
     // The folder of the last read that completed; empty while a read is under way and after
     // one that failed or was cancelled.
     QString lastReadPath;
+    // Which folder that read found at it: a run acts in no other.
+    platform::fs::EntryId lastReadId;
     // The path box text before the current edit; the path box commit reads only when the
     // text differs from it, so an empty value forces the next commit to read.
     QString previousPath;
@@ -103,8 +106,12 @@ struct WindowState {
     // that cannot be read): what an unattended start reports on standard error.
     bool exitSwitchGiven = false;
     QString givenFolder;
+    // "/e" stood on the command line, with a mode word or without.
+    bool modeSwitchGiven = false;
     // The program's exit status after a command-line run that ends it (ExitStatus).
     int exitStatus = 0;
+    // The failures to write a log said since the last run or undo began (mainwindow/ownfiles.h).
+    QStringList toldLogFailures;
     // The signal that asked the program to end (SIGTERM, SIGINT, SIGHUP), or 0: nothing new
     // starts any more, and the window closes once nothing is busy.
     int stopSignal = 0;

@@ -68,26 +68,40 @@ public:
         if (fd_ < 0) {
             return errno;
         }
-        if (fstat(fd_, &st_) != 0) {
-            return errno;
+        // One look on the handle gives what fstat would and what tells the entry from another
+        // that took its inode number since.
+        struct statx look {};
+        if (const int error = identify(fd_, "", AT_EMPTY_PATH, id_, &look); error != 0) {
+            return error;
         }
+        st_.st_mode = look.stx_mode;
+        st_.st_ino = look.stx_ino;
+        st_.st_dev = makedev(look.stx_dev_major, look.stx_dev_minor);
+        st_.st_nlink = look.stx_nlink;
+        st_.st_uid = look.stx_uid;
+        st_.st_gid = look.stx_gid;
         std::snprintf(proc_, sizeof proc_, "/proc/self/fd/%d", fd_);
         return 0;
     }
 
     const struct stat& st() const { return st_; }
+    const EntryId& id() const { return id_; }
     bool isLink() const { return S_ISLNK(st_.st_mode); }
 
     StoredValue readStored() {
         if (isLink()) {
             return {};  // Linux keeps no user attributes on a link
         }
-        char buffer[kXattrBuffer];
-        const ssize_t length = readInto(buffer, sizeof buffer);
-        if (length < 0 && errno == ERANGE) {
-            return readLongStored();
+        StoredValue stored = readStoredOnce();
+        // User extended attributes need read permission: a file of ours that has none (mode 0,
+        // 0200) is lent it for the moment, as a change lends write permission to store one.
+        const mode_t mode = st_.st_mode & 07777;
+        if (stored.error == EACCES && S_ISREG(st_.st_mode) && (mode & S_IRUSR) == 0 &&
+            st_.st_uid == geteuid() && changeMode(mode | S_IRUSR) == 0) {
+            stored = readStoredOnce();
+            changeMode(mode);
         }
-        return detail::storedValueFrom(buffer, length, length < 0 ? errno : 0);
+        return stored;
     }
 
     // 0 or -1 with errno, as setxattr and removexattr answer.
@@ -153,6 +167,15 @@ public:
     }
 
 private:
+    StoredValue readStoredOnce() {
+        char buffer[kXattrBuffer];
+        const ssize_t length = readInto(buffer, sizeof buffer);
+        if (length < 0 && errno == ERANGE) {
+            return readLongStored();
+        }
+        return detail::storedValueFrom(buffer, length, length < 0 ? errno : 0);
+    }
+
     // getxattr into `buffer` (its size asked for when `size` is 0).
     ssize_t readInto(char* buffer, std::size_t size) {
         return act(
@@ -231,6 +254,7 @@ private:
     int readFd_ = -1;
     bool procMissing_ = false;
     struct stat st_ {};
+    EntryId id_;
     char proc_[40] = {};
 };
 
@@ -287,7 +311,7 @@ EntryState stateOf(OpenedEntry& entry, const std::string& name, StoredValue& sto
     state.link = entry.isLink();
     state.kind = state.link ? Kind::Other : kindFromMode(entry.st().st_mode);
     state.mode = static_cast<unsigned>(entry.st().st_mode & 07777);
-    state.id = idOf(entry.st());
+    state.id = entry.id();
     state.links = static_cast<unsigned>(entry.st().st_nlink);
     if (state.link) {
         state.attributes = isDotName(lastName(name)) ? std::uint32_t{Hidden} : std::uint32_t{0};
@@ -539,7 +563,7 @@ Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
         return linkFailure(shown());
     }
     const struct stat& st = entry.st();
-    if (expected.known() && idOf(st) != expected) {
+    if (expected.known() && entry.id() != expected) {
         return notTheSameEntry(shown());
     }
     const StoredValue stored = entry.readStored();
@@ -600,8 +624,9 @@ namespace {
 
 // The times of `name` in `folder` (flags AT_EMPTY_PATH: of the handle `folder` itself); a reason
 // names it as `shownName` inside `folderPath`.
+// With `identity`, the entry's whole identity (its file handle too, one call more).
 Result<EntryTimes> timesOf(int folder, const char* name, int flags, std::string_view folderPath,
-                           const std::string& shownName) {
+                           const std::string& shownName, bool identity) {
     EntryTimes entry;
     FileTimes& times = entry.times;
     struct statx sx {};
@@ -615,9 +640,11 @@ Result<EntryTimes> timesOf(int folder, const char* name, int flags, std::string_
         }
         entry.isLink = S_ISLNK(sx.stx_mode);
         entry.kind = entry.isLink ? Kind::Other : kindFromMode(sx.stx_mode);
-        entry.id = {static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor)),
-                    sx.stx_ino};
+        entry.id = idOf(sx);
         entry.links = sx.stx_nlink;
+        if (identity) {
+            addHandle(entry.id, folder, name, flags);
+        }
         return entry;
     }
     if (error != ENOSYS) {
@@ -636,6 +663,9 @@ Result<EntryTimes> timesOf(int folder, const char* name, int flags, std::string_
     entry.kind = entry.isLink ? Kind::Other : kindFromMode(st.st_mode);
     entry.id = idOf(st);
     entry.links = static_cast<unsigned>(st.st_nlink);
+    if (identity) {
+        addHandle(entry.id, folder, name, flags);
+    }
     return entry;
 }
 
@@ -645,7 +675,7 @@ Result<EntryTimes> entryTimesAt(int folder, const std::string& name, std::string
     if (hasNul(name)) {
         return nulFailure(shownPath(folderPath, name));
     }
-    return timesOf(folder, name.c_str(), 0, folderPath, name);
+    return timesOf(folder, name.c_str(), 0, folderPath, name, true);
 }
 
 Result<EntryTimes> entryTimes(const std::string& path) {
@@ -653,7 +683,10 @@ Result<EntryTimes> entryTimes(const std::string& path) {
 }
 
 Result<FileTimes> fileTimesAt(int folder, const std::string& name, std::string_view folderPath) {
-    Result<EntryTimes> entry = entryTimesAt(folder, name, folderPath);
+    if (hasNul(name)) {
+        return nulFailure(shownPath(folderPath, name));
+    }
+    Result<EntryTimes> entry = timesOf(folder, name.c_str(), 0, folderPath, name, false);
     if (!entry) {
         return entry.status();
     }
@@ -707,7 +740,7 @@ TimesRestore restoreTimesAt(int folder, const std::string& name, EntryId expecte
         result.written = result.before.status();
         return result;
     }
-    result.before = timesOf(fd, "", AT_EMPTY_PATH, folderPath, name);
+    result.before = timesOf(fd, "", AT_EMPTY_PATH, folderPath, name, true);
     const auto finish = [&](Status written) {
         ::close(fd);
         result.written = std::move(written);
@@ -740,10 +773,10 @@ TimesRestore restoreTimesAt(int folder, const std::string& name, EntryId expecte
     if (found.isLink || error == ENOENT) {
         // A link cannot be opened as itself for this, nor anything without /proc: by its name,
         // never followed, once the entry there is checked again.
-        struct stat now {};
-        if (fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
-            error = errno;
-        } else if (idOf(now) != found.id) {
+        EntryId now;
+        if (const int looked = identify(folder, name.c_str(), 0, now); looked != 0) {
+            error = looked;
+        } else if (now != found.id) {
             result.sameEntry = false;
             return finish(notTheSameEntry(shown()));
         } else {

@@ -61,14 +61,53 @@ Result<FolderHandle> FolderHandle::open(const std::string& path) {
     return adopt(fd);
 }
 
-Result<FolderHandle> FolderHandle::adopt(int fd) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
+Result<FolderHandle> FolderHandle::openSame(const std::string& path, FolderId expected) {
+    if (hasNul(path)) {
+        return open(path);  // its reason
+    }
+    const std::string shown = quoted(path);
+    const std::string refused = "; nothing is done in it";
+    const std::string_view last = withoutTrailingSlashes(path);
+    int fd = ::open(std::string(last).c_str(), kLevelFlags);
+    if (fd < 0) {
         const int error = errno;
+        struct stat st {};
+        const bool link = lstat(std::string(last).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        if (!link) {
+            return systemFailure("cannot open the folder " + shown, error);
+        }
+        fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            return Status::failure("the folder " + shown +
+                                   " is a symbolic link now, not the folder that was read" +
+                                   refused);
+        }
+        Result<FolderHandle> through = adopt(fd);
+        if (through && expected.known() && through->id() != expected) {
+            return Status::failure("the folder " + shown +
+                                   " is a symbolic link now, to another folder than the one "
+                                   "that was read" +
+                                   refused);
+        }
+        return through;
+    }
+    Result<FolderHandle> opened = adopt(fd);
+    if (opened && expected.known() && opened->id() != expected) {
+        return Status::failure("the folder " + shown +
+                               " is another folder now than the one that was read (it was "
+                               "moved or replaced since)" +
+                               refused);
+    }
+    return opened;
+}
+
+Result<FolderHandle> FolderHandle::adopt(int fd) {
+    FolderId id;
+    if (const int error = identify(fd, "", AT_EMPTY_PATH, id); error != 0) {
         ::close(fd);
         return systemFailure("cannot examine an open folder", error);
     }
-    return FolderHandle(fd, idOf(st));
+    return FolderHandle(fd, id);
 }
 
 FolderHandle::FolderHandle(FolderHandle&& other) noexcept
@@ -233,17 +272,18 @@ Status removeFolder(const FolderHandle& parent, const std::string& name, FolderI
         return Status::failure(quoted(name) + " is not a name inside its folder");
     }
     const std::string shown = quoted(detail::shownPath(parentPath, name));
-    struct stat st {};
-    if (fstatat(parent.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return systemFailure("cannot examine " + shown, errno);
+    FolderId id;
+    struct statx look {};
+    if (const int error = identify(parent.fd(), name.c_str(), 0, id, &look); error != 0) {
+        return systemFailure("cannot examine " + shown, error);
     }
-    if (S_ISLNK(st.st_mode)) {
+    if (S_ISLNK(look.stx_mode)) {
         return Status::failure(shown + " is a symbolic link now; it was left as it is");
     }
-    if (!S_ISDIR(st.st_mode)) {
+    if (!S_ISDIR(look.stx_mode)) {
         return Status::failure(shown + " is not a folder");
     }
-    if (expected.known() && idOf(st) != expected) {
+    if (expected.known() && id != expected) {
         return Status::failure(shown + " is another folder than the one made there");
     }
     if (unlinkat(parent.fd(), name.c_str(), AT_REMOVEDIR) == 0) {
@@ -261,11 +301,19 @@ constexpr std::size_t kFoldersKept = 64;
 
 }  // namespace
 
-FolderWalk::FolderWalk(std::string root) : root_(withoutTrailingSlashes(root)) {}
+FolderWalk::FolderWalk(std::string root, FolderId rootId)
+    : root_(withoutTrailingSlashes(root)), rootId_(rootId) {}
+
+bool FolderWalk::stillThere(const std::string& key, const FolderHandle& handle) const {
+    const std::string prefix = root_ == "/" ? root_ : root_ + "/";
+    const Descent again = descend(*rootHandle_, pathLevels(key.substr(prefix.size())));
+    return again.folder && again.folder->id() == handle.id();
+}
 
 Result<const FolderHandle*> FolderWalk::keep(std::string key, FolderHandle handle) {
     if (held_.size() >= kFoldersKept) {
         held_.clear();
+        moved_.clear();
     }
     return &held_.insert_or_assign(std::move(key), std::move(handle)).first->second;
 }
@@ -273,8 +321,22 @@ Result<const FolderHandle*> FolderWalk::keep(std::string key, FolderHandle handl
 Result<const FolderHandle*> FolderWalk::open(const std::string& folder) {
     std::string key(withoutTrailingSlashes(folder));
     if (const auto known = held_.find(key); known != held_.end()) {
+        const bool again = key == lastLent_;
+        loans_ = again ? loans_ + 1 : 0;
+        lastLent_ = key;
+        // A handle lent before may still be borrowed: a folder that left its place stays
+        // open, and refused, for the rest of the walk.
+        if (moved_.contains(key) || (rootHandle_ && (!again || loans_ % recheckEvery_ == 0) &&
+                                     !stillThere(key, known->second))) {
+            moved_.insert(key);
+            return Status::failure("the folder " + quoted(key) +
+                                   " was moved or replaced while the run was in it; nothing "
+                                   "more is done there");
+        }
         return &known->second;
     }
+    lastLent_ = key;
+    loans_ = 0;
     if (root_.empty()) {
         Result<FolderHandle> opened = FolderHandle::open(key);
         if (!opened) {
@@ -283,7 +345,8 @@ Result<const FolderHandle*> FolderWalk::open(const std::string& folder) {
         return keep(std::move(key), std::move(opened).value());
     }
     if (!rootHandle_) {
-        Result<FolderHandle> opened = FolderHandle::open(root_);
+        Result<FolderHandle> opened =
+            rootId_.known() ? FolderHandle::openSame(root_, rootId_) : FolderHandle::open(root_);
         if (!opened) {
             return opened.status();
         }
@@ -327,9 +390,11 @@ Result<const FolderHandle*> FolderWalk::open(const std::string& folder) {
 void FolderWalk::forget(const std::string& folder) {
     const std::string key(withoutTrailingSlashes(folder));
     const std::string below = key == "/" ? key : key + "/";
-    std::erase_if(held_, [&](const auto& entry) {
-        return entry.first == key || entry.first.compare(0, below.size(), below) == 0;
-    });
+    const auto inside = [&](const std::string& path) {
+        return path == key || path.compare(0, below.size(), below) == 0;
+    };
+    std::erase_if(held_, [&](const auto& entry) { return inside(entry.first); });
+    std::erase_if(moved_, inside);
 }
 
 std::vector<std::string> pathLevels(const std::string& relative) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/entryid.h"
@@ -27,6 +28,12 @@ class FolderHandle {
 public:
     // The folder at `path` as the user chose it: links on the way to it are followed.
     static Result<FolderHandle> open(const std::string& path);
+    // The folder at `path` only while it is still `expected`, the folder a read found there:
+    // a folder renamed away and another folder or a link to one put at its name is refused,
+    // and the reason names it. The last level is opened without following a link; only when
+    // the read itself went through a link there (the user chose a link) is it followed, and
+    // then the folder it leads to must be the one read.
+    static Result<FolderHandle> openSame(const std::string& path, FolderId expected);
     FolderHandle(FolderHandle&& other) noexcept;
     FolderHandle& operator=(FolderHandle&& other) noexcept;
     FolderHandle(const FolderHandle&) = delete;
@@ -100,9 +107,19 @@ Status removeFolder(const FolderHandle& parent, const std::string& name, FolderI
 // a borrowed fd beyond one item, as the block walks of the attribute and date runs do in their
 // slots, must be done with it before the walk opens another folder: a block holds the items of
 // one folder, and is acted on before the next block is prepared.
+//
+// A folder moved out of the root, or to another place inside it, while the run is in it is no
+// longer where its path says: before a kept handle is lent again, the walk checks that the
+// path leads from the root to that very folder still, without following a link, and refuses
+// the folder when it does not, so what a run did is named by the path it was done at. A walk
+// that lends a folder for many items in a row (the blocks of the attribute and date runs) may
+// check only every setRecheckEvery() loans of one folder and at each change of folder.
 class FolderWalk {
 public:
-    explicit FolderWalk(std::string root = {});
+    // `rootId`, when known, is the folder a read found at `root`: the walk acts in nothing
+    // else (see FolderHandle::openSame).
+    explicit FolderWalk(std::string root = {}, FolderId rootId = {});
+    void setRecheckEvery(int loans) { recheckEvery_ = loans < 1 ? 1 : loans; }
 
     // The handle of `folder` (a native path; a trailing "/" does not matter), or why there is
     // none. Borrowed: valid until open() of another folder or forget().
@@ -112,10 +129,17 @@ public:
 
 private:
     Result<const FolderHandle*> keep(std::string key, FolderHandle handle);
+    // Whether the path `key` (below the root) still leads to the kept `handle`.
+    bool stillThere(const std::string& key, const FolderHandle& handle) const;
 
     std::string root_;  // without a trailing "/" (but "/" itself); empty: no root
+    FolderId rootId_;
     std::optional<FolderHandle> rootHandle_;
+    std::string lastLent_;
+    int loans_ = 0;
+    int recheckEvery_ = 1;
     std::unordered_map<std::string, FolderHandle> held_;  // by path without a trailing "/"
+    std::unordered_set<std::string> moved_;               // kept folders found out of place
 };
 
 // The levels of a relative path: "2003/Jan" gives "2003" and "Jan"; empty levels are dropped.

@@ -33,6 +33,11 @@ void onStopSignal(int number) {
     errno = savedErrno;
 }
 
+// A write to a pipe whose reader has gone (standard error into "| head" or a closed terminal's
+// tee) fails with EPIPE instead of ending the process: the run and the saving go on. A handler
+// that does nothing rather than SIG_IGN, which every program started from here would inherit.
+void onBrokenPipe(int) {}
+
 }  // namespace
 
 bool installStopSignals() {
@@ -57,6 +62,14 @@ bool installStopSignals() {
         // Interrupted system calls go on: the work a signal arrives in completes.
         action.sa_flags = SA_RESTART;
         installed = ::sigaction(number, &action, nullptr) == 0 && installed;
+    }
+    struct sigaction previous {};
+    if (::sigaction(SIGPIPE, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+        struct sigaction action {};
+        action.sa_handler = onBrokenPipe;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        installed = ::sigaction(SIGPIPE, &action, nullptr) == 0 && installed;
     }
     return installed;
 }

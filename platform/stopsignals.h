@@ -15,7 +15,9 @@ namespace platform {
 // Installs the handlers; call it once, early in main. A signal that was ignored when the
 // program started (nohup, a background job) stays ignored. The first signal is only recorded
 // (stopSignal) and announced to a StopSignalWatch; a second one ends the process with
-// 128 + its number, without saving anything. False when the handlers could not be installed.
+// 128 + its number, without saving anything. SIGPIPE no longer ends the process: a write to a
+// closed pipe fails (EPIPE) and the program goes on. False when the handlers could not be
+// installed.
 bool installStopSignals();
 
 // The number of the first of those signals received, or 0. Safe to read from anywhere.

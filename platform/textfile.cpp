@@ -24,8 +24,9 @@ namespace {
 
 WriteCall g_write = ::write;
 
+// The path's own bytes, as every reason that names a file gives them.
 std::string describe(const QString& path) {
-    return platform::quoted(path.toStdString());
+    return platform::quoted(nativePath(path));
 }
 
 std::string encodeText(const QString& text, TextEncoding encoding) {
@@ -183,9 +184,12 @@ Status AppendFile::open(const QString& path) {
     }
     // O_NOFOLLOW: a link placed where the file should be is not followed, dangling or not.
     // O_NONBLOCK: a FIFO without a reader fails at once instead of holding the open.
-    const int fd = ::open(
-        native.c_str(),
-        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    // Read as well, where allowed, to see how the file ends.
+    constexpr int kFlags = O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(native.c_str(), O_RDWR | kFlags, 0666);
+    if (fd < 0 && errno == EACCES) {
+        fd = ::open(native.c_str(), O_WRONLY | kFlags, 0666);
+    }
     if (fd < 0) {
         return Status::failure("Cannot append to " + describe(path) + ": " + openFailure(errno));
     }
@@ -195,6 +199,15 @@ Status AppendFile::open(const QString& path) {
         return Status::failure("Cannot append to " + describe(path) + ": it is not a regular file");
     }
     fd_ = fd;
+    // A writer that was stopped or ran out of room may have left a line without its end: the
+    // next line starts on a line of its own rather than continuing that one.
+    // A line cut between its CR and its LF needs only the LF.
+    char last = '\n';
+    if (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') {
+        lineEndDue_ = last == '\r' ? "\n" : "\r\n";
+    } else {
+        lineEndDue_ = {};
+    }
     return Status::success();
 }
 
@@ -207,27 +220,47 @@ Status AppendFile::appendLines(const QStringList& lines, TextEncoding encoding) 
         return Status::failure("Cannot write to " + describe(path_) + ": it is not open");
     }
     // Room for a block of plain lines at once, rather than growing through ever larger copies.
-    qsizetype plain = 0;
+    qsizetype plain = 2;
     for (const QString& line : lines) {
         plain += line.size() + 2;
     }
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(plain));
+    bytes += lineEndDue_;
     for (const QString& line : lines) {
         bytes += encodeText(line, encoding);
         bytes += "\r\n";
     }
-    ssize_t put = -1;
-    do {
-        put = g_write(fd_, bytes.data(), bytes.size());
-    } while (put < 0 && errno == EINTR);
-    if (put < 0) {
-        return systemFailure("Cannot write to " + describe(path_), errno);
+    // Usually one write. One that is cut short (the disk filled) is carried on, for the bytes
+    // may still fit or the system's reason why not; where they do not, the file is cut back to
+    // where it ended, so that a line is on disk whole or not at all.
+    std::size_t done = 0;
+    off_t start = -1;
+    int failure = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = g_write(fd_, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            failure = put < 0 ? errno : ENOSPC;
+            break;
+        }
+        if (done == 0) {
+            // O_APPEND: the first bytes went to the end, wherever that was.
+            start = ::lseek(fd_, 0, SEEK_CUR) - put;
+        }
+        done += static_cast<std::size_t>(put);
     }
-    if (static_cast<std::size_t>(put) != bytes.size()) {
-        return Status::failure("Cannot write to " + describe(path_) + ": the line was cut short");
+    if (failure == 0) {
+        lineEndDue_ = {};
+        return Status::success();
     }
-    return Status::success();
+    if (done > 0 && (start < 0 || ::ftruncate(fd_, start) != 0)) {
+        // The cut-off line stays; the next line that gets written starts a line of its own.
+        lineEndDue_ = bytes[done - 1] == '\r' ? "\n" : "\r\n";
+    }
+    return systemFailure("Cannot write to " + describe(path_), failure);
 }
 
 Status appendLine(const QString& path, const QString& line, TextEncoding encoding) {

@@ -31,7 +31,9 @@ inline constexpr qsizetype kMaxTextFileBytes = qsizetype{4} << 20;  // 4 MiB
 
 // Opens (creating when missing), appends `line` + CR LF with a single write, so that lines of
 // several writers never interleave, and closes. The line is written unchanged, so a line that
-// holds line breaks itself spans several lines.
+// holds line breaks itself spans several lines. A write that fails part way (a full disk) is
+// cut back, so that the file ends as it did; a file whose last line has no end (another writer
+// ran out of room or was stopped) gets one first, so that no line continues another.
 Status appendLine(const QString& path, const QString& line,
                   TextEncoding encoding = TextEncoding::Utf8);
 // A file kept open for appending lines, as appendLine opens it (never through a link, only a
@@ -46,7 +48,7 @@ public:
     Status open(const QString& path);
     bool isOpen() const { return fd_ >= 0; }
     void close();
-    // `line` + CR LF with a single write.
+    // `line` + CR LF with a single write; whole or not at all, as appendLine.
     Status append(const QString& line, TextEncoding encoding = TextEncoding::Utf8);
     // Each line + CR LF, all with a single write.
     Status appendLines(const QStringList& lines, TextEncoding encoding = TextEncoding::Utf8);
@@ -54,6 +56,8 @@ public:
 private:
     int fd_ = -1;
     QString path_;
+    // What the file's last line lacks of its end: it was cut off by a writer that ran out of room.
+    std::string_view lineEndDue_;
 };
 
 // Replaces the file with the lines, each followed by `lineEnd`. Written to a new file beside it,

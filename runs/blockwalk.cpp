@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/log.h"
@@ -247,6 +248,13 @@ bool walkInBlocks(RunContext& ctx, qsizetype count, const BlockSteps& steps) {
     if (count < kShortWalk) {
         return walkItemByItem(ctx, count, steps);
     }
+    // A folder lent for a block's items is checked to be still in its place once per take,
+    // not for every item.
+    struct Recheck {
+        RunContext& ctx;
+        int before;
+        ~Recheck() { ctx.folderRecheckEvery = before; }
+    } recheck{ctx, std::exchange(ctx.folderRecheckEvery, static_cast<int>(kItemsPerTake))};
     Team team;
     Block current = blockFrom(steps, 0, count, 0);
     prepareBlock(steps, current);

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "filelists/rowtext.h"
 #include "platform/messages.h"
+#include "platform/programfolder.h"
 #include "platform/widgets/listview.h"
 #include "runs/daterun.h"
 #include "runs/rows.h"
@@ -66,6 +67,11 @@ struct WorkLists {
     QStringList files;
     QStringList dirs;
     WalkKinds kinds;
+    // The Directory source: which folder the lists were read from, and why the run may not act
+    // in it (another folder stood at its path when the lists were read again than when the
+    // user last saw them); empty when it may.
+    platform::fs::EntryId folderId;
+    QString folderRefusal;
 };
 
 WorkLists readWorkLists(RunSession& session) {
@@ -74,9 +80,29 @@ WorkLists readWorkLists(RunSession& session) {
     const DriverInputs& in = session.inputs();
     const Source source = session.source();
     WorkLists work;
+    const auto readFolder = [&ctx] {
+        return ctx.hooks.directoryFolder ? ctx.hooks.directoryFolder() : QString();
+    };
+    const auto readFolderId = [&ctx] {
+        return ctx.hooks.directoryFolderId ? ctx.hooks.directoryFolderId()
+                                           : platform::fs::EntryId{};
+    };
     if (source == Source::Directory) {
+        // The folder the user saw the list and the preview of.
+        const QString shownFolder = readFolder();
+        const platform::fs::EntryId shownId = readFolderId();
         if (!modeKeepsGivenRows(in.mode) && ctx.hooks.readDirectoryStructure) {
             ctx.hooks.readDirectoryStructure();
+        }
+        work.folderId = readFolderId();
+        if (readFolder() == shownFolder && shownId.known() && work.folderId.known() &&
+            work.folderId != shownId) {
+            work.folderRefusal =
+                QStringLiteral(
+                    "the folder \"%1\" is another folder now than the one the list "
+                    "was read from (it was moved or replaced since); nothing is "
+                    "done in it")
+                    .arg(shownFolder);
         }
         work.kinds.files = in.filesTicked;
         work.kinds.dirs = in.dirsTicked && in.dirsAllowed;
@@ -140,6 +166,29 @@ void startRenaming(RunSession& session, const WorkLists& work, bool keepsOrder) 
         session.setPanel(QStringLiteral("Renaming..."));
     }
     yield();
+}
+
+// Before any change: the chosen folder is opened once for the whole run, and it must be the
+// very folder the lists were read from (not a link or another folder put at its path since).
+// When it is not, the run does nothing, and says so in one error line.
+bool openChosenFolder(RunSession& session, const WorkLists& work) {
+    RunContext& run = session.runContext();
+    run.chosenFolderId = work.folderId;
+    if (run.chosenFolder.isEmpty()) {
+        return true;
+    }
+    QString why = work.folderRefusal;
+    if (why.isEmpty()) {
+        const platform::Result<const platform::fs::FolderHandle*> opened =
+            itemFolder(run, run.chosenFolder);
+        if (opened) {
+            return true;
+        }
+        why = platform::fromNativePath(opened.reason());
+    }
+    run.report.addLine(QStringLiteral("ERROR: ") + why);
+    engine::logFailure(engine::kPathFileAccessError, QStringLiteral("cmdExecute_Click: ") + why);
+    return false;
 }
 
 // The one executor of the selected tab and option.
@@ -216,7 +265,9 @@ bool runSteps(DriverContext& ctx) {
     startRenaming(session, work, keepsOrder);
     session.normalPointer();
 
-    execute(session, work);
+    if (openChosenFolder(session, work)) {
+        execute(session, work);
+    }
 
     session.busyPointer();
     RunState& state = session.state();

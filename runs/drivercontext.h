@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 
+#include "platform/entryid.h"
 #include "runs/attribrun.h"
 #include "runs/executors.h"
 #include "runs/runstate.h"
@@ -71,6 +72,8 @@ struct DriverHooks {
     std::function<void()> updateTreeview;
     // The folder the Directory work lists were read from (with its "/"; empty when none was).
     std::function<QString()> directoryFolder;
+    // Which folder that read found there (its device and inode); unknown when none was read.
+    std::function<platform::fs::EntryId()> directoryFolderId;
     // The Free Select source: empties the list and its work lists and adds the paths back, in
     // this order (files, then directories; a path that no longer exists is not added).
     std::function<void(const QStringList& files, const QStringList& dirs)> refillFreeSelect;

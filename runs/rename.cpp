@@ -2,6 +2,8 @@
 
 #include <QStringBuilder>
 
+#include <climits>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/namescope.h"
 #include "filelists/imagelist.h"
+#include "platform/errortext.h"
 #include "platform/filesystem.h"
 #include "platform/folderhandle.h"
 #include "platform/programfolder.h"
@@ -71,7 +74,8 @@ void countRenamed(RunContext& ctx, ItemKind kind) {
 }
 
 void writeJournal(RunContext& ctx, ItemKind kind, const QString& oldName, const QString& newName,
-                  const QString& folder, platform::fs::FolderId folderId) {
+                  const QString& folder, platform::fs::FolderId folderId,
+                  platform::fs::EntryId entryId) {
     // The journal grows with the run: the record of the k-th change is at k - 1 whatever size
     // the driver gave the list, so no change can go unrecorded.
     auto fill = [&](auto& journal, std::int32_t count) {
@@ -83,6 +87,7 @@ void writeJournal(RunContext& ctx, ItemKind kind, const QString& oldName, const 
         auto& record = journal[count - 1];
         record.folder = folder;
         record.folderId = folderId;
+        record.entryId = entryId;
         record.oldName = oldName;
         record.newName = newName;
     };
@@ -114,9 +119,61 @@ void moveRefillEntries(QStringList& entries, const QString& oldDir, const QStrin
     }
 }
 
+// The most bytes one name or sub-folder may hold: what the file systems take.
+constexpr std::size_t kLongestName = NAME_MAX;
+// How much of a longer piece a line shows.
+constexpr qsizetype kShownStart = 40;
+
+std::size_t byteLength(QStringView piece) {
+    return platform::nativePath(piece.toString()).size();
+}
+
+// A new name as a line shows it: a piece past the file system's limit (a tag or list text of
+// megabytes) shows its start, "…" and its length in bytes, so that no line's length, and no
+// window's work to lay it out, depends on the length of such a text.
+QString shownName(const QString& name) {
+    if (static_cast<std::size_t>(name.size()) <= kLongestName / 3) {
+        return name;  // no piece of it can be longer than the limit
+    }
+    QStringList pieces = name.split(kSeparator);
+    for (QString& piece : pieces) {
+        const std::size_t bytes = byteLength(piece);
+        if (bytes > kLongestName) {
+            qsizetype cut = kShownStart;
+            if (piece.at(cut - 1).isHighSurrogate()) {
+                --cut;  // never half a character
+            }
+            piece = piece.left(cut) % u'\u2026' % u'(' % QString::number(bytes) % u" bytes)";
+        }
+    }
+    return pieces.join(kSeparator);
+}
+
+// The first piece of the target of `path` past the file system's limit, as a reason; empty
+// when none is.
+QString overlongDetail(const TargetName& target, const QString& path) {
+    const auto tooLong = [](const QString& piece) { return byteLength(piece) > kLongestName; };
+    const auto level = std::find_if(target.levels.cbegin(), target.levels.cend(), tooLong);
+    const bool leafTooLong = level == target.levels.cend() && tooLong(target.leaf);
+    if (level == target.levels.cend() && !leafTooLong) {
+        return QString();
+    }
+    const QString& piece = leafTooLong ? target.leaf : *level;
+    return QStringLiteral("%1 \"%2\" is %3 bytes long; a name or sub-folder may hold at most %4")
+        .arg(leafTooLong ? QStringLiteral("the new name of")
+                         : QStringLiteral("a sub-folder in the new name of"),
+             path)
+        .arg(byteLength(piece))
+        .arg(kLongestName);
+}
+
 // Why an item was not renamed: a name in the way, or what else went wrong (when known).
 QString refusalReason(bool checkTarget, const QString& target, const QString& detail) {
-    if (checkTarget && platform::fs::exists(platform::nativePath(target))) {
+    // A dangling link in the way is a name in the way too: the test must not follow it.
+    const auto taken = [](const std::string& path) {
+        return platform::fs::isSymbolicLink(path) || platform::fs::exists(path);
+    };
+    if (checkTarget && taken(platform::nativePath(target))) {
         return kReasonExists;
     }
     if (detail.isEmpty()) {
@@ -127,7 +184,7 @@ QString refusalReason(bool checkTarget, const QString& target, const QString& de
 
 QString refusalLine(ItemKind kind, const QString& oldName, const QString& newName,
                     const QString& reason) {
-    return textsFor(kind).warning + oldName + QStringLiteral("> as <") + newName +
+    return textsFor(kind).warning + oldName + QStringLiteral("> as <") + shownName(newName) +
            QStringLiteral("> ") + reason;
 }
 
@@ -191,6 +248,7 @@ std::vector<std::string> nativeLevels(const QStringList& levels) {
 struct Attempt {
     platform::Status status = platform::Status::success();
     bool reachedRename = false;
+    platform::fs::EntryId entry;  // the entry found at the old name
 };
 
 // A sub-folder that one rename created on its way to the new name: its index in the levels
@@ -228,7 +286,8 @@ std::vector<MadeLevel> removeMadeLevels(const platform::fs::FolderHandle& base,
 // long): the item stays as it was and nothing made for it is left behind.
 Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& oldName,
                         const QStringList& levels, const QString& leaf,
-                        platform::fs::FolderId expectedFolder, platform::fs::FolderId* actedIn) {
+                        platform::fs::FolderId expectedFolder, platform::fs::FolderId* actedIn,
+                        platform::fs::EntryId expectedEntry) {
     namespace fs = platform::fs;
     Attempt attempt;
     const platform::Result<const fs::FolderHandle*> opened =
@@ -258,6 +317,17 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
             return attempt;
         }
         sourceHeld = std::move(source.folder);
+    }
+    // The entry renamed, for the journal: its undo renames back that very entry only, never
+    // one the user put at its name since. One that cannot be examined is left to the rename.
+    if (fs::identify((sourceHeld ? *sourceHeld : *base).fd(), sourceName.c_str(), 0,
+                     attempt.entry) == 0 &&
+        expectedEntry.known() && attempt.entry != expectedEntry) {
+        attempt.status = platform::Status::failure(
+            platform::quoted((sourceHeld ? sourceNative : baseNative) + sourceName) +
+            " is no longer the entry the run renamed (another took its name since); it was left "
+            "as it is");
+        return attempt;
     }
 
     // The levels made are recorded once the rename is done: a failed one takes them back.
@@ -309,7 +379,8 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
 }
 
 bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QString& newName,
-                const QString& folder, QString* finalName, platform::fs::FolderId expectedFolder) {
+                const QString& folder, QString* finalName, platform::fs::FolderId expectedFolder,
+                platform::fs::EntryId expectedEntry) {
     RunState& state = ctx.state;
     if (finalName != nullptr) {
         *finalName = newName;
@@ -332,8 +403,19 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
         if (finalName != nullptr) {
             *finalName = target;
         }
+        // Compared as the name will stand on disk: "<\\>a.txt" or "a.txt?" leave a.txt as it
+        // is, which is no rename (the preview shows it unchanged too).
+        if (target == oldName) {
+            appendRefill(ctx, kind, folder + oldName);
+            return false;
+        }
         if (!parsed.valid) {
             return fail(ctx, kind, oldName, target, folder, invalidNameDetail(parsed), false);
+        }
+        // Refused before the disk is asked: the system's reason would quote the whole name.
+        if (const QString overlong = overlongDetail(parsed, folder + oldName);
+            !overlong.isEmpty()) {
+            return fail(ctx, kind, oldName, target, folder, overlong, false);
         }
         if (const QString link = linkedLevel(folder, levels); !link.isEmpty()) {
             return fail(ctx, kind, oldName, target, folder,
@@ -360,8 +442,8 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
     const QString oldPath = folder % oldName;
     const QString newPath = folder % target;
     platform::fs::FolderId actedIn;
-    const Attempt renamed =
-        renameOnHandles(ctx, folder, oldName, levels, leaf, expectedFolder, &actedIn);
+    const Attempt renamed = renameOnHandles(ctx, folder, oldName, levels, leaf, expectedFolder,
+                                            &actedIn, expectedEntry);
     if (!renamed.status) {
         return fail(ctx, kind, oldName, target, folder,
                     platform::fromNativePath(renamed.status.reason()), renamed.reachedRename);
@@ -379,7 +461,7 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
     addRunLine(ctx, shortLine, fullLine);
     countRenamed(ctx, kind);
     if (!state.undoInProgress) {
-        writeJournal(ctx, kind, oldName, target, folder, actedIn);
+        writeJournal(ctx, kind, oldName, target, folder, actedIn, renamed.entry);
         if (kind == ItemKind::File) {
             appendRefill(ctx, kind, newPath);
         }
@@ -551,13 +633,17 @@ void PathIndex::rewrite(QStringList& list, const QString& oldPath, const QString
 // Renames -----------------------------------------------------------------------------------
 
 bool renameFile(RunContext& ctx, const QString& oldName, const QString& newName,
-                const QString& folder, QString* finalName, platform::fs::FolderId expectedFolder) {
-    return renameItem(ctx, ItemKind::File, oldName, newName, folder, finalName, expectedFolder);
+                const QString& folder, QString* finalName, platform::fs::FolderId expectedFolder,
+                platform::fs::EntryId expectedEntry) {
+    return renameItem(ctx, ItemKind::File, oldName, newName, folder, finalName, expectedFolder,
+                      expectedEntry);
 }
 
 bool renameDir(RunContext& ctx, const QString& oldName, const QString& newName,
-               const QString& folder, QString* finalName, platform::fs::FolderId expectedFolder) {
-    return renameItem(ctx, ItemKind::Dir, oldName, newName, folder, finalName, expectedFolder);
+               const QString& folder, QString* finalName, platform::fs::FolderId expectedFolder,
+               platform::fs::EntryId expectedEntry) {
+    return renameItem(ctx, ItemKind::Dir, oldName, newName, folder, finalName, expectedFolder,
+                      expectedEntry);
 }
 
 platform::Result<const platform::fs::FolderHandle*> itemFolder(RunContext& ctx,
@@ -565,8 +651,10 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(RunContext& ctx,
                                                                platform::fs::FolderId expected) {
     if (!ctx.folders) {
         ctx.folders = std::make_unique<platform::fs::FolderWalk>(
-            ctx.chosenFolder.isEmpty() ? std::string() : platform::nativePath(ctx.chosenFolder));
+            ctx.chosenFolder.isEmpty() ? std::string() : platform::nativePath(ctx.chosenFolder),
+            ctx.chosenFolderId);
     }
+    ctx.folders->setRecheckEvery(ctx.folderRecheckEvery);
     if (ctx.walkedText.isNull() || folder != ctx.walkedText) {
         ctx.walkedNative = platform::nativePath(folder);
         ctx.walkedText = folder;

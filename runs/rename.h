@@ -124,6 +124,12 @@ struct RunContext {
     // a link. Empty: each item's folder as the user gave it (Free Select items come from
     // anywhere).
     QString chosenFolder{};
+    // The chosen folder as the read found it: the run acts in no other folder at its path.
+    // Unknown: whatever folder stands there.
+    platform::fs::FolderId chosenFolderId{};
+    // How often a folder the run keeps open is checked to be still where its path says
+    // (platform::fs::FolderWalk::setRecheckEvery): every loan, unless a walk in blocks says.
+    int folderRecheckEvery = 1;
 
     // Kept by the routines themselves -------------------------------------------------
     // The progress bar as set through setProgressMaximum and stepped by updateProgress (the
@@ -180,10 +186,13 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(
 // levels below it are entered without following links (also those of an old name holding a
 // path), and the rename, the new folders and the journal's folder identity come from those
 // handles. With `expectedFolder` known (the undo gives the journalled one), a folder that is
-// no longer that very folder is refused with the warning line.
+// no longer that very folder is refused with the warning line. The journal records the
+// identity of the entry renamed; with `expectedEntry` known (the undo gives it back), an entry
+// at oldName that is not that very entry is refused with the warning line, and stays.
 bool renameFile(RunContext& ctx, const QString& oldName, const QString& newName,
                 const QString& folder, QString* finalName = nullptr,
-                platform::fs::FolderId expectedFolder = {});
+                platform::fs::FolderId expectedFolder = {},
+                platform::fs::EntryId expectedEntry = {});
 
 // The same for a directory: "Directory Renamed: " / "Couldn't rename dir", dirsRenamedCount,
 // undoDirs, dragDropRefillDirs. After a real rename in Free Select (not during an undo) the
@@ -192,7 +201,8 @@ bool renameFile(RunContext& ctx, const QString& oldName, const QString& newName,
 // alone, and the new directory path is appended to dragDropRefillDirs.
 bool renameDir(RunContext& ctx, const QString& oldName, const QString& newName,
                const QString& folder, QString* finalName = nullptr,
-               platform::fs::FolderId expectedFolder = {});
+               platform::fs::FolderId expectedFolder = {},
+               platform::fs::EntryId expectedEntry = {});
 
 // A rename by hand (the lists' in-place editor): the typed text becomes a name as a run would
 // make it (forbidden characters mapped, "/" and "\" included, so the item never moves; the

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "engine/log.h"
 #include "platform/widgets/listview.h"
 #include "settings/programsettings.h"
 
@@ -40,7 +41,8 @@ void OperationScope::finish() {
 
 // ---- RunSession: the opening ----
 
-RunSession::RunSession(DriverContext& ctx) : ctx_(ctx) {}
+RunSession::RunSession(DriverContext& ctx)
+    : ctx_(ctx), unloggedBefore_(engine::runLinesUnwritten()) {}
 
 void RunSession::readInputs() {
     in_ = ctx_.hooks.inputs ? ctx_.hooks.inputs() : DriverInputs{};
@@ -179,6 +181,10 @@ void RunSession::addToTotals(std::int64_t files, std::int64_t dirs) {
 }
 
 void RunSession::showReady(const QString& status, bool saveLogEnabled) {
+    if (const int unlogged = engine::runLinesUnwritten() - unloggedBefore_;
+        unlogged > 0 && window_) {
+        window_->addLine(engine::runLinesUnwrittenNote(unlogged));
+    }
     if (window_) {
         window_->setStatus(status);
     }

@@ -98,7 +98,8 @@ public:
     void updateSelectedCount();
     // Adds to the lifetime totals (negative for an undo), kept in the settings and the state.
     void addToTotals(std::int64_t files, std::int64_t dirs);
-    // The final captions and the run window's Close.
+    // The final captions and the run window's Close; first a line for the lines of the run
+    // that log.txt lacks, if any.
     void showReady(const QString& status, bool saveLogEnabled);
     // The operation ended normally; the run window, when open, gives the main window back.
     void finish();
@@ -112,6 +113,7 @@ private:
     std::optional<OperationScope> operation_;
     RunWindow* window_ = nullptr;
     std::optional<RunContext> run_;
+    int unloggedBefore_ = 0;  // lines of log.txt not written before the session
 };
 
 }  // namespace runs

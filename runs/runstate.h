@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QTypeInfo>
 
 #include <algorithm>
 #include <cstdint>
@@ -42,7 +41,8 @@ struct FileUndoRecord {
     // The exact bytes of user.DOSATTRIB before an attribute run, none where there was none:
     // the undo puts those back (whoever wrote them), and removes a value the run made.
     std::optional<std::string> oldStoredValue;
-    // The entry an attribute or date run changed: the undo acts on that very entry only.
+    // The entry a run renamed or changed (platform/entryid.h): the undo acts on that very entry
+    // only, never on another that took its name, or its inode number, since.
     platform::fs::EntryId entryId;
     // Permission bits before an attribute run (read-only lives in them), so the undo gives
     // back exactly the write bits the file had (0 among them); none when they could not be read.
@@ -81,10 +81,8 @@ struct CreatedFolder {
 
 }  // namespace runs
 
-// Records hold only implicitly shared texts and plain values: a growing journal moves them
-// with memcpy instead of copying every text.
-Q_DECLARE_TYPEINFO(runs::FileUndoRecord, Q_RELOCATABLE_TYPE);
-Q_DECLARE_TYPEINFO(runs::DirUndoRecord, Q_RELOCATABLE_TYPE);
+// The records are not declared relocatable to Qt: a std::string keeps a short value inside
+// itself, so moving a record with memcpy would leave its stored bytes pointing at the old place.
 
 namespace runs {
 

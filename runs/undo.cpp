@@ -86,11 +86,12 @@ QList<DeferredReversal> reverseRenames(RunContext& run) {
     for (qsizetype i = state.dirRecordCount() - 1; i >= 0; --i) {
         const DirUndoRecord record = state.undoDirs.at(i);
         if (blockedByCreatedFolder(record.folder + record.oldName)) {
-            deferred.append({true, record.folder, record.newName, record.oldName, record.folderId});
+            deferred.append({true, record.folder, record.newName, record.oldName, record.folderId,
+                             record.entryId});
             continue;
         }
-        const bool back =
-            renameDir(run, record.newName, record.oldName, record.folder, nullptr, record.folderId);
+        const bool back = renameDir(run, record.newName, record.oldName, record.folder, nullptr,
+                                    record.folderId, record.entryId);
         updateProgress(run);
         if (back && freeSelect) {
             restoredDirs.append({record.folder + record.newName, record.folder + record.oldName});
@@ -105,12 +106,12 @@ QList<DeferredReversal> reverseRenames(RunContext& run) {
     for (qsizetype i = state.fileRecordCount() - 1; i >= 0; --i) {
         const FileUndoRecord record = state.undoFiles.at(i);
         if (blockedByCreatedFolder(record.folder + record.oldName)) {
-            deferred.append(
-                {false, record.folder, record.newName, record.oldName, record.folderId});
+            deferred.append({false, record.folder, record.newName, record.oldName, record.folderId,
+                             record.entryId});
             continue;
         }
         const bool back = renameFile(run, record.newName, record.oldName, record.folder, nullptr,
-                                     record.folderId);
+                                     record.folderId, record.entryId);
         updateProgress(run);
         if (back && freeSelect) {
             refill.rewrite(state.dragDropRefillFiles, record.folder + record.newName,
@@ -126,10 +127,10 @@ void finishDeferredReversals(RunContext& run, const QList<DeferredReversal>& def
     PathIndex refill;
     QList<CarriedRename> restoredDirs;
     for (const DeferredReversal& item : deferred) {
-        const bool back =
-            item.directory
-                ? renameDir(run, item.newName, item.oldName, item.folder, nullptr, item.folderId)
-                : renameFile(run, item.newName, item.oldName, item.folder, nullptr, item.folderId);
+        const bool back = item.directory ? renameDir(run, item.newName, item.oldName, item.folder,
+                                                     nullptr, item.folderId, item.entryId)
+                                         : renameFile(run, item.newName, item.oldName, item.folder,
+                                                      nullptr, item.folderId, item.entryId);
         updateProgress(run);
         if (!back || !freeSelect) {
             continue;

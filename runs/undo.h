@@ -27,12 +27,14 @@ struct DeferredReversal {
     QString newName;
     QString oldName;
     platform::fs::FolderId folderId;
+    platform::fs::EntryId entryId;
 };
 
 // The rename reversal: the directory records last to first, then the file records last to
 // first (the exact reverse of the run, so a chain such as b -> c then a -> b comes back), each
 // renamed from its final name to exactly its recorded old name, with one progress step per
-// record. In the Free Select source the refill lists follow the items that were put back
+// record. Only the very entry the run renamed goes back: another at its new name stays, with
+// the warning line. In the Free Select source the refill lists follow the items that were put back
 // (only those: an item that stayed keeps its entry as it is). A record whose old name is now
 // a folder the run created is not tried: it is returned, in order, for
 // finishDeferredReversals once the created folders are removed.

@@ -9,12 +9,14 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENZA_UNITY_BUILD=ON \
     -- QuenzaRen quenza-regsvr OrvaneMP3
 
+# The program finds the tag library through its registration only: register the library just
+# built, so that the program never picks up an older or a moved copy. Run as root, the tool
+# registers it for all users, so a build made as root serves whoever starts the program; that
+# holds also when there is no display here to start it on.
+"$root/build/platform/quenza-regsvr" /s "$root/build/orvane/libOrvaneMP3.so"
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
     echo "Built $root/build/mainwindow/QuenzaRen, but there is no display to show it on." >&2
     echo "Run this from a desktop session (or see scripts/screenshot.sh)." >&2
     exit 1
 fi
-# The program finds the tag library through its registration only: register the library just
-# built, so that the program never picks up an older or a moved copy.
-"$root/build/platform/quenza-regsvr" /s "$root/build/orvane/libOrvaneMP3.so"
 exec "$root/build/mainwindow/QuenzaRen" "$@"

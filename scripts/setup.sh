@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     zlib1g-dev
     libgtest-dev
+    e2fsprogs mount
     "$@"
 )
 

@@ -24,12 +24,34 @@ struct Token {
     QString text;
 };
 
+// The file manager's command puts the switch and the folder in one pair of double quotes
+// ("/p %1"); passed on as one argument, the quotes belong to neither: the opening one stands
+// before the switch and the closing one ends its text.
+QString withoutSwitchQuotes(const QString& argument) {
+    if (!argument.startsWith(u'"')) {
+        return argument;
+    }
+    const QStringView inner = QStringView(argument).mid(1);
+    for (const QLatin1String name :
+         {QLatin1String("/p"), QLatin1String("/e"), QLatin1String("/x")}) {
+        if (inner.startsWith(name) && (inner.size() == 2 || inner[2] == u' ' || inner[2] == u'"')) {
+            QString unquoted = inner.toString();
+            if (unquoted.endsWith(u'"')) {
+                unquoted.chop(1);
+            }
+            return unquoted;
+        }
+    }
+    return argument;
+}
+
 // Every absolute path begins with "/", so a switch cannot be searched for inside the text
 // ("/home/pete" holds "/p"): only whole arguments, or an argument that starts with the switch
 // and a blank, are switches.
-QList<Token> tokenize(const QStringList& arguments) {
+QList<Token> tokenize(const QStringList& quotedArguments) {
     QList<Token> tokens;
-    for (const QString& argument : arguments) {
+    for (const QString& quoted : quotedArguments) {
+        const QString argument = withoutSwitchQuotes(quoted);
         if (argument == QLatin1String("/p")) {
             tokens.append({Switch::Path, {}});
         } else if (argument == QLatin1String("/e")) {
@@ -96,6 +118,8 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& savedP
     CommandLine result;
     const QList<Token> tokens = tokenize(arguments);
     result.exitSwitchGiven = hasExitSwitch(tokens);
+    result.modeSwitchGiven = std::any_of(tokens.begin(), tokens.end(),
+                                         [](const Token& t) { return t.kind == Switch::Mode; });
 
     const bool hasPathOrMode = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
         return t.kind == Switch::Path || t.kind == Switch::Mode;

@@ -15,6 +15,8 @@ struct CommandLine {
     // "/x" stood as a switch of its own, also where it is not recognised (without "/p" or
     // "/e"): the caller asked for the program to end by itself.
     bool exitSwitchGiven = false;
+    // "/e" stood as a switch, with a word after it or none.
+    bool modeSwitchGiven = false;
     // The folder the command line named, with a trailing "/", also when it cannot be listed
     // (startPath is then empty); empty when it named none.
     QString givenFolder;
@@ -22,7 +24,8 @@ struct CommandLine {
 
 // `arguments` are the program's arguments without its own path. An argument that is exactly
 // "/p", "/e" or "/x" is a switch, and the arguments after it, joined with blanks, are its
-// text; an argument that begins with "/p " or "/e " is the switch followed by its text.
+// text; an argument that begins with "/p " or "/e " is the switch followed by its text. A
+// switch argument in one pair of double quotes ("/p F" with the quotes) counts without them.
 // Switches are recognised in lower case only. When there is no "/p" or "/e", the whole text
 // is a path. `savedPath` is the folder saved at the last close (key txtPath), used when the
 // command line gives no path and `startupInLastDir` is not 0.

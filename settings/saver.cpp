@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "engine/log.h"
+#include "platform/programfolder.h"
 #include "settings/conversions.h"
 #include "settings/errormemory.h"
 #include "settings/keys.h"
@@ -45,7 +46,7 @@ public:
             failure =
                 engine::ErrorInfo{engine::kPathFileAccessError.number,
                                   engine::kPathFileAccessError.description + QStringLiteral(": ") +
-                                      QString::fromStdString(synced.reason())};
+                                      platform::fromNativePath(synced.reason())};
         }
         if (failure) {
             engine::logFailure(*failure, QStringLiteral("Error saving settings!"));
@@ -70,11 +71,33 @@ private:
             column && column->index >= 3 && input_.settings.showAllColumns != 1) {
             return;  // the extra columns are not there to measure
         }
+        if (saveCount(key)) {
+            return;
+        }
         if (const std::optional<QString> text = textOf(key)) {
             store_.write(key.name, *text);
         } else {
             errors_.remember(engine::kInvalidPropertyValue);
         }
+    }
+
+    // A lifetime total: what was counted since the totals were last read or saved is added to
+    // what the file holds by then, which another program may have raised meanwhile.
+    bool saveCount(const KeyDef& key) {
+        const auto* member = std::get_if<qint32 ProgramSettings::*>(&key.target);
+        if (!input_.totalsBefore || member == nullptr) {
+            return false;
+        }
+        qint32 before = 0;
+        if (*member == &ProgramSettings::totNumberOfFilesRenamedNew) {
+            before = input_.totalsBefore->files;
+        } else if (*member == &ProgramSettings::totNumberOfDirsRenamedNew) {
+            before = input_.totalsBefore->dirs;
+        } else {
+            return false;
+        }
+        store_.add(key.name, qint64{input_.settings.*(*member)} - before);
+        return true;
     }
 
     // As many entries as the history had room for at start-up (the last of its texts is the

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include "engine/lists.h"
 #include "settings/controlsource.h"
@@ -14,6 +15,11 @@
 #include "settings/store.h"
 
 namespace settings {
+
+struct SavedTotals {
+    qint32 files = 0;
+    qint32 dirs = 0;
+};
 
 struct SaveInput {
     // Geometry, column widths, totals and the dialog's options, as the window keeps them up
@@ -30,6 +36,10 @@ struct SaveInput {
     // Brings the file-manager entries in line with shellShowQuenza (settings/shellentries.h
     // when empty).
     std::function<void(bool show)> shellEntries;
+    // The lifetime totals as this program last read or saved them. With them, a save adds
+    // what was counted since to what the file holds by then (another program closing on the
+    // same file may have added its own), rather than writing the totals.
+    std::optional<SavedTotals> totalsBefore = std::nullopt;
 };
 
 // Goes on past failures: a key whose value cannot be read is skipped (the store keeps its old

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <string>
 
+#include "engine/log.h"
 #include "platform/com/registry.h"
+#include "platform/errortext.h"
 #include "platform/filesystem.h"
 #include "platform/messages.h"
 #include "platform/programfolder.h"
@@ -47,9 +49,37 @@ QString programPath() {
                                 : executable;
 }
 
-void showFailure(const char* text) {
-    platform::messages().showMessage(QString::fromLatin1(text), QStringLiteral("Quenza Renamer"),
+// The first failure of a save or removal, kept while every further step is still tried.
+class FirstFailure {
+public:
+    // False when `status` failed.
+    bool note(Status status) {
+        if (!status && first_.ok()) {
+            first_ = std::move(status);
+        }
+        return first_.ok();
+    }
+    const Status& status() const { return first_; }
+
+private:
+    Status first_ = Status::success();
+};
+
+// One line in the error log and one box, each with the file and the system's reason: where
+// nobody can answer, the box is the line on standard error that names what was not written.
+Status reportFailure(const Status& failure, const char* text) {
+    if (failure) {
+        return failure;
+    }
+    const QString reason = QString::fromStdString(failure.reason());
+    engine::logFailure(
+        engine::ErrorInfo{engine::kPathFileAccessError.number,
+                          engine::kPathFileAccessError.description + QStringLiteral(": ") + reason},
+        QString::fromLatin1(text));
+    platform::messages().showMessage(QString::fromLatin1(text) + QStringLiteral("\n\n") + reason,
+                                     QStringLiteral("Quenza Renamer"),
                                      platform::MessageIcon::Critical, platform::MessageButtons::Ok);
+    return failure;
 }
 
 // The registry keys -----------------------------------------------------------------------
@@ -61,19 +91,20 @@ std::string commandText(const QString& program) {
 }
 
 // Creates the key when it is missing and sets its default value: both at once here.
-bool writeKey(const std::string& key, const std::string& text) {
-    return com::registry::setValue(key, "", text).ok();
+Status writeKey(const std::string& key, const std::string& text) {
+    return com::registry::setValue(key, "", text);
 }
 
 // Deletes the command key, then the entry key, of an entry that is present; the second delete
-// is tried even when the first failed. False when either failed.
-bool deleteEntry(const std::string& entryKey) {
+// is tried even when the first failed.
+Status deleteEntry(const std::string& entryKey) {
     if (!com::registry::keyExists(entryKey)) {
-        return true;
+        return Status::success();
     }
-    const bool commandDeleted = com::registry::deleteEmptyKey(entryKey + kCommandSubKey).ok();
-    const bool entryDeleted = com::registry::deleteEmptyKey(entryKey).ok();
-    return commandDeleted && entryDeleted;
+    FirstFailure failure;
+    failure.note(com::registry::deleteEmptyKey(entryKey + kCommandSubKey));
+    failure.note(com::registry::deleteEmptyKey(entryKey));
+    return failure.status();
 }
 
 // The file-manager entries ----------------------------------------------------------------
@@ -181,79 +212,94 @@ Status makeFolders(const std::string& folder) {
     return Status::success();
 }
 
+// A failure about the entry file at `path`, named whole whatever step failed.
+Status entryFailure(const std::string& path, const char* what, const std::string& reason) {
+    return Status::failure(std::string(what) + " " + platform::quoted(path) + ": " + reason);
+}
+
 // Writes the file in full (a new file renamed into place, never through a link), so that a
 // moved program gets its new path, then gives it `mode` when one is asked for.
-bool writeEntryFile(const QString& dataFolder, const char* folder, const char* file,
-                    const QStringList& lines, unsigned mode = 0) {
-    if (!makeFolders(platform::nativePath(dataFolder + QLatin1String(folder)))) {
-        return false;
-    }
+Status writeEntryFile(const QString& dataFolder, const char* folder, const char* file,
+                      const QStringList& lines, unsigned mode = 0) {
     const QString path = dataFolder + QLatin1String(file);
-    // LF alone, as the desktop entry rules ask; a CR would end up inside every value.
-    if (!platform::writeLines(path, lines, platform::TextEncoding::Utf8, platform::LineEnd::Lf)) {
-        return false;
+    const std::string native = platform::nativePath(path);
+    if (Status made = makeFolders(platform::nativePath(dataFolder + QLatin1String(folder)));
+        !made) {
+        return entryFailure(native, "Cannot write", made.reason());
     }
-    return mode == 0 || platform::fs::setPermissions(platform::nativePath(path), mode).ok();
+    // LF alone, as the desktop entry rules ask; a CR would end up inside every value.
+    if (Status written =
+            platform::writeLines(path, lines, platform::TextEncoding::Utf8, platform::LineEnd::Lf);
+        !written) {
+        return written;  // names the file
+    }
+    if (mode == 0) {
+        return Status::success();
+    }
+    if (Status set = platform::fs::setPermissions(native, mode); !set) {
+        return entryFailure(native, "Cannot make executable", set.reason());
+    }
+    return Status::success();
 }
 
 // Removes our file when it is there. Whatever else has taken its name (a link, a folder) is not
 // ours to remove: it is left alone, and the entry may still show, so that counts as a failure.
-bool removeEntryFile(const QString& dataFolder, const char* file) {
+Status removeEntryFile(const QString& dataFolder, const char* file) {
     const std::string path = platform::nativePath(dataFolder + QLatin1String(file));
     if (platform::fs::isSymbolicLink(path)) {
-        return false;
+        return entryFailure(path, "Cannot remove",
+                            "it is a symbolic link, not this program's file");
     }
     switch (platform::fs::kindOf(path)) {
         case platform::fs::Kind::Missing:
-            return true;
+            return Status::success();
         case platform::fs::Kind::File:
-            return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+            if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+                return Status::success();
+            }
+            return entryFailure(path, "Cannot remove", platform::systemErrorText(errno));
+        case platform::fs::Kind::Directory:
+            return entryFailure(path, "Cannot remove", "it is a folder, not this program's file");
         default:
-            return false;
+            return entryFailure(path, "Cannot remove", "it is not a regular file");
     }
 }
 
 }  // namespace
 
-void createShellKeys() {
-    createShellKeys(programPath());
+Status createShellKeys() {
+    return createShellKeys(programPath());
 }
 
-void createShellKeys(const QString& program) {
-    bool failed = false;
+Status createShellKeys(const QString& program) {
+    FirstFailure failure;
     const std::string command = commandText(program);
     for (const char* entryKey : {kDirectoryEntryKey, kDriveEntryKey}) {
-        failed = !writeKey(entryKey, kEntryText) || failed;
-        failed = !writeKey(std::string(entryKey) + kCommandSubKey, command) || failed;
+        failure.note(writeKey(entryKey, kEntryText));
+        failure.note(writeKey(std::string(entryKey) + kCommandSubKey, command));
     }
 
     const QString dataFolder = platform::dataFolder();
-    failed = !writeEntryFile(dataFolder, kServiceMenuFolder, kServiceMenuFile,
-                             serviceMenuLines(program), kServiceMenuMode) ||
-             failed;
-    failed =
-        !writeEntryFile(dataFolder, kNemoActionFolder, kNemoActionFile, nemoActionLines(program)) ||
-        failed;
+    failure.note(writeEntryFile(dataFolder, kServiceMenuFolder, kServiceMenuFile,
+                                serviceMenuLines(program), kServiceMenuMode));
+    failure.note(
+        writeEntryFile(dataFolder, kNemoActionFolder, kNemoActionFile, nemoActionLines(program)));
 
-    if (failed) {
-        showFailure("Error creating keys in registry!");
-    }
+    return reportFailure(failure.status(), "Error creating keys in registry!");
 }
 
-void deleteShellKeys() {
-    bool failed = false;
+Status deleteShellKeys() {
+    FirstFailure failure;
     for (const char* entryKey : {kDirectoryEntryKey, kDriveEntryKey}) {
-        failed = !deleteEntry(entryKey) || failed;
+        failure.note(deleteEntry(entryKey));
     }
 
     const QString dataFolder = platform::dataFolder();
     for (const char* file : {kServiceMenuFile, kNemoActionFile}) {
-        failed = !removeEntryFile(dataFolder, file) || failed;
+        failure.note(removeEntryFile(dataFolder, file));
     }
 
-    if (failed) {
-        showFailure("Error deleting keys from registry!");
-    }
+    return reportFailure(failure.status(), "Error deleting keys from registry!");
 }
 
 }  // namespace settings

@@ -7,16 +7,19 @@
 
 #include <QString>
 
+#include "platform/result.h"
+
 namespace settings {
 
 // Writes the four keys and the file-manager entries again, with the program's present path.
-// Every step is attempted; when any fails, one critical box "Error creating keys in registry!"
-// is shown.
-void createShellKeys();
+// Every step is attempted; when any fails, one line in the error log and one critical box
+// "Error creating keys in registry!" say the first failure: the file and the system's reason,
+// which the result holds as well.
+platform::Status createShellKeys();
 // The same for the program at `program` (a full path) in place of the running executable.
-void createShellKeys(const QString& program);
-// Removes the keys and the file-manager entries that are present; when a delete fails, one
-// critical box "Error deleting keys from registry!" is shown. Absent entries are no failure.
-void deleteShellKeys();
+platform::Status createShellKeys(const QString& program);
+// Removes the keys and the file-manager entries that are present; when a delete fails, the
+// same with "Error deleting keys from registry!". Absent entries are no failure.
+platform::Status deleteShellKeys();
 
 }  // namespace settings

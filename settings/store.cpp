@@ -1,25 +1,32 @@
 #include "settings/store.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QLockFile>
+#include <QByteArray>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "platform/basename.h"
 #include "platform/errortext.h"
 #include "platform/filesystem.h"
 #include "platform/programfolder.h"
+#include "settings/keys.h"
 
 namespace settings {
 
@@ -38,16 +45,16 @@ QString toText(const QVariant& value) {
     return value.toString();
 }
 
-std::string describe(const QString& path) {
-    return platform::quoted(path.toStdString());
+std::string describe(const std::string& path) {
+    return platform::quoted(path);
 }
 
 // Why QSettings may not open `path`, or "" when it may: it opens without looking, and opening a
 // FIFO waits for a writer that never comes. A missing file is fine (it reads as empty and is
 // created on write).
-std::string refusal(const QString& path) {
+std::string refusal(const std::string& path) {
     struct stat info {};
-    if (::stat(platform::nativePath(path).c_str(), &info) != 0) {
+    if (::stat(path.c_str(), &info) != 0) {
         const int error = errno;
         return error == ENOENT ? std::string()
                                : describe(path) + ": " + platform::systemErrorText(error);
@@ -58,8 +65,73 @@ std::string refusal(const QString& path) {
     return {};
 }
 
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Whether Qt, which names files by UTF-8 text, reaches these very bytes.
+bool qtCanName(std::string_view bytes) {
+    const QByteArray raw(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return QString::fromUtf8(raw).toUtf8() == raw;
+}
+
+// A folder as QSettings can name the files in it. A path that is not UTF-8 would reach another
+// folder through Qt (or none), so such a folder is opened by its bytes and named through its
+// handle under /proc. Qt keeps what it read of a file by name while the name stays the same
+// size and age; the handle's name is reused for one folder only, the settings file's own.
+class QtFolder {
+public:
+    explicit QtFolder(const std::string& folder) : folder_(folder) {
+        if (!qtCanName(folder_)) {
+            fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+    }
+    ~QtFolder() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    QtFolder(const QtFolder&) = delete;
+    QtFolder& operator=(const QtFolder&) = delete;
+
+    QString name(std::string_view file) const {
+        if (fd_ >= 0 && qtCanName(file) &&
+            ::access(("/proc/self/fd/" + std::to_string(fd_)).c_str(), F_OK) == 0) {
+            return QStringLiteral("/proc/self/fd/%1/").arg(fd_) + QString::fromUtf8(file);
+        }
+        return platform::fromNativePath(folder_ + "/" + std::string(file));
+    }
+
+private:
+    std::string folder_;
+    int fd_ = -1;
+};
+
+// Makes the folder and those above it that are missing, by their bytes; 0 or the errno value.
+int makeFolders(const std::string& folder) {
+    for (std::size_t end = 1; end <= folder.size(); ++end) {
+        if (end != folder.size() && folder[end] != '/') {
+            continue;
+        }
+        const std::string step = folder.substr(0, end);
+        if (::mkdir(step.c_str(), 0777) != 0 && errno != EEXIST) {
+            return errno;
+        }
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        return errno;
+    }
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
 // How long a save waits for another program's save of the same file.
 constexpr int kLockWaitMs = 5000;
+constexpr const char* kBusy = "another program is saving it";
 
 // Writes every byte; the system's reason when it cannot.
 std::string writeWhole(int fd, std::string_view bytes) {
@@ -76,11 +148,145 @@ std::string writeWhole(int fd, std::string_view bytes) {
     return {};
 }
 
+std::string hostName() {
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+bool running(long pid) {
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() &&
+           (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+long pidOf(std::string_view text) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != text.npos) {
+        return -1;
+    }
+    return std::stol(std::string(text));
+}
+
+// The lock beside the settings file, as lock files on this desktop are kept: a file made
+// exclusively, holding the owner's process id, the program and the host, and held with flock
+// while it is there. A lock whose owner is gone is taken over: a file of a process that no
+// longer runs on this host and holds no flock on it, a lock link of that kind ("user@host.pid:
+// …", as some editors make), or any other link (no saving program makes one).
+class SaveLock {
+public:
+    SaveLock() = default;
+    ~SaveLock() {
+        if (fd_ < 0) {
+            return;
+        }
+        struct stat mine {};
+        struct stat there {};
+        if (::fstat(fd_, &mine) == 0 && ::lstat(path_.c_str(), &there) == 0 &&
+            mine.st_dev == there.st_dev && mine.st_ino == there.st_ino) {
+            ::unlink(path_.c_str());
+        }
+        ::close(fd_);
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    // "" once the lock is held; otherwise why not.
+    std::string take(const std::string& path) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
+        for (;;) {
+            const int fd =
+                ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                ::flock(fd, LOCK_EX | LOCK_NB);
+                path_ = path;
+                fd_ = fd;
+                return writeWhole(fd,
+                                  std::to_string(::getpid()) + "\nQuenzaRen\n" + hostName() + "\n");
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EEXIST) {
+                return describe(path) + ": " + platform::systemErrorText(errno);
+            }
+            struct stat found {};
+            if (::lstat(path.c_str(), &found) != 0) {
+                continue;  // gone meanwhile
+            }
+            if (!S_ISREG(found.st_mode) && !S_ISLNK(found.st_mode)) {
+                return describe(path) + " is not a regular file";
+            }
+            if (!ownerRuns(path, found)) {
+                struct stat again {};
+                if (::lstat(path.c_str(), &again) == 0 && again.st_dev == found.st_dev &&
+                    again.st_ino == found.st_ino && ::unlink(path.c_str()) != 0 &&
+                    errno != ENOENT) {
+                    return describe(path) + ": " + platform::systemErrorText(errno);
+                }
+                continue;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return kBusy;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+
+private:
+    static bool ownerRuns(const std::string& path, const struct stat& found) {
+        if (S_ISLNK(found.st_mode)) {
+            std::string target(PATH_MAX, '\0');
+            const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+            target.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+            const auto at = target.find('@');
+            const auto colon = target.find(':', at == target.npos ? 0 : at);
+            const auto dot = target.rfind('.', colon);
+            if (at == target.npos || colon == target.npos || dot == target.npos || dot < at) {
+                return false;
+            }
+            return target.substr(at + 1, dot - at - 1) == hostName() &&
+                   running(pidOf(std::string_view(target).substr(dot + 1, colon - dot - 1)));
+        }
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            return true;  // cannot tell: waited for as another's
+        }
+        if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+            ::close(fd);
+            return true;  // held
+        }
+        std::string text(1024, '\0');
+        const ssize_t length = ::read(fd, text.data(), text.size());
+        ::close(fd);
+        text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+        std::vector<std::string_view> lines;
+        for (std::string_view rest = text; !rest.empty();) {
+            const auto end = rest.find('\n');
+            lines.push_back(rest.substr(0, end));
+            rest = end == rest.npos ? std::string_view() : rest.substr(end + 1);
+        }
+        const long pid = lines.empty() ? -1 : pidOf(lines[0]);
+        if (pid < 0) {
+            // A lock being made this instant holds nothing yet; an old one that never will is
+            // nobody's.
+            return std::chrono::system_clock::now() -
+                       std::chrono::system_clock::from_time_t(found.st_mtime) <
+                   std::chrono::seconds(2);
+        }
+        const bool here = lines.size() < 3 || lines[2].empty() || lines[2] == hostName();
+        // A lock of another host cannot be checked from here.
+        return !here || running(pid);
+    }
+
+    std::string path_;
+    int fd_ = -1;
+};
+
 // QSettings says only that it could not write the file, or even nothing at all, not why; the
 // reason is found by doing what it does once more: a new file beside `path`, as large as the
 // file would be, written, flushed and removed again. Empty when that succeeds.
-std::string whyNotWritten(const QString& path, std::size_t bytes) {
-    std::string probe = platform::nativePath(path) + ".XXXXXX";
+std::string whyNotWritten(const std::string& path, std::size_t bytes) {
+    std::string probe = path + ".XXXXXX";
     const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0) {
         return platform::systemErrorText(errno);
@@ -109,9 +315,13 @@ private:
     std::vector<std::string> paths_;
 };
 
-// A new name beside `target` that nobody else has; empty with errno set when none can be made.
+// A new name beside `target` that nobody else has and Qt can name; empty with errno set when
+// none can be made.
 std::string freshName(const std::string& target, Scratch& scratch) {
-    std::string name = target + ".XXXXXX";
+    const std::string_view base = platform::fs::baseName(target);
+    std::string name = folderOf(target) + "/" +
+                       (qtCanName(base) ? std::string(base) : std::string("settings.ini")) +
+                       ".XXXXXX";
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         return {};
@@ -119,6 +329,54 @@ std::string freshName(const std::string& target, Scratch& scratch) {
     ::close(fd);
     scratch.add(name);
     return name;
+}
+
+// What a file other editors wrote holds that the INI reader cannot take: a byte-order mark,
+// and lines that are neither a section, a key with "=", a comment after ";" nor blank ("#"
+// comments, stray words). Qt's reader reports a format error for them, and its writer would
+// keep refusing the file; they are left out of the copy that is saved. Tells whether any line
+// was left out.
+bool withoutForeignLines(std::string& bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.erase(0, 3);
+    }
+    std::string kept;
+    kept.reserve(bytes.size());
+    bool dropped = false;
+    for (std::string_view rest = bytes; !rest.empty();) {
+        const auto end = rest.find_first_of("\r\n");
+        const std::string_view line = rest.substr(0, end);
+        std::size_t next = end == rest.npos ? rest.size() : end + 1;
+        if (end != rest.npos && rest[end] == '\r' && next < rest.size() && rest[next] == '\n') {
+            ++next;
+        }
+        const auto first = line.find_first_not_of(" \t");
+        const bool taken = first == line.npos || line[first] == '[' || line[first] == ';' ||
+                           line.find('=') != line.npos;
+        if (taken) {
+            kept += rest.substr(0, next);
+        } else {
+            dropped = true;
+        }
+        rest.remove_prefix(next);
+    }
+    bytes = std::move(kept);
+    return dropped;
+}
+
+bool holdsProgramKeys(const QStringList& keys) {
+    for (const QString& key : keys) {
+        if (findKey(key) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+qint64 savedCount(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? value : 0;
 }
 
 }  // namespace
@@ -129,15 +387,18 @@ SettingsStore::SettingsStore()
     : SettingsStore(platform::configFolder() + QStringLiteral("/Tessaly/Quenza Renamer.ini")) {}
 
 SettingsStore::SettingsStore(const QString& iniPath) : path_(iniPath) {
-    if (const std::string why = refusal(path_); !why.empty()) {
+    const std::string native = platform::nativePath(path_);
+    if (const std::string why = refusal(native); !why.empty()) {
         readStatus_ = platform::Status::failure("cannot read the settings file " + why);
         return;
     }
     // Read at once and let go: a QSettings flushes what it holds when it is destroyed, which
     // must not reach a path that has turned into something else meanwhile.
-    const QSettings file(path_, QSettings::IniFormat);
+    const QtFolder folder(folderOf(native));
+    const QSettings file(folder.name(platform::fs::baseName(native)), QSettings::IniFormat);
     if (file.status() == QSettings::AccessError) {
-        readStatus_ = platform::Status::failure("cannot read the settings file " + describe(path_));
+        readStatus_ =
+            platform::Status::failure("cannot read the settings file " + describe(native));
         return;
     }
     for (const QString& key : file.allKeys()) {
@@ -158,96 +419,112 @@ std::optional<QString> SettingsStore::read(const QString& key) const {
 void SettingsStore::write(const QString& key, const QString& value) {
     values_.insert(key, value);
     pending_.insert(key, value);
+    added_.remove(key);
 }
 
 void SettingsStore::remove(const QString& key) {
     values_.remove(key);
     pending_.insert(key, std::nullopt);
+    added_.remove(key);
+}
+
+void SettingsStore::add(const QString& key, qint64 delta) {
+    pending_.remove(key);
+    added_[key] += delta;
+    values_.insert(key, QString::number(std::clamp<qint64>(savedCount(values_.value(key)) + delta,
+                                                           std::numeric_limits<qint32>::min(),
+                                                           std::numeric_limits<qint32>::max())));
 }
 
 platform::Status SettingsStore::sync() {
-    // QSettings also reads the lock file it finds beside the INI file while it writes.
-    for (const QString& path : {path_, path_ + QStringLiteral(".lock")}) {
-        if (const std::string why = refusal(path); !why.empty()) {
-            return platform::Status::failure("cannot write the settings file " + why);
-        }
+    const std::string native = platform::nativePath(path_);
+    if (const std::string why = refusal(native); !why.empty()) {
+        return platform::Status::failure("cannot write the settings file " + why);
     }
-    if (pending_.isEmpty()) {
+    if (pending_.isEmpty() && added_.isEmpty()) {
         return platform::Status::success();
     }
-    const auto failed = [this](const std::string& why) {
-        return platform::Status::failure("cannot write the settings file " + describe(path_) +
-                                         (why.empty() ? std::string() : ": " + why));
-    };
-    const auto unwritten = [&](const std::string& why) {
-        std::size_t bytes = 16;
-        for (auto it = values_.cbegin(); it != values_.cend(); ++it) {
-            bytes += static_cast<std::size_t>(it.key().size() + it.value().size()) * 2 + 2;
-        }
-        return failed(why.empty() ? whyNotWritten(path_, bytes) : why);
-    };
     // A settings file that is a link to one kept elsewhere stays a link: the file it leads to
-    // is the one replaced, as QSettings writes through the link.
-    std::string target = platform::nativePath(path_);
-    if (char* real = ::realpath(target.c_str(), nullptr)) {
+    // is the one replaced, as long as it holds this program's settings.
+    std::string target = native;
+    struct stat link {};
+    const bool throughLink = ::lstat(native.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (throughLink) {
+        char* real = ::realpath(native.c_str(), nullptr);
+        if (real == nullptr) {
+            return failed("it is a link to a file that holds no settings of this program");
+        }
         target = real;
         std::free(real);
     }
-    if (!QDir().mkpath(QFileInfo(path_).absolutePath())) {
-        return unwritten({});
+    if (const int error = makeFolders(folderOf(native)); error != 0) {
+        return failed(platform::systemErrorText(error));
     }
-    QLockFile lock(path_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockWaitMs)) {
-        return lock.error() == QLockFile::LockFailedError ? failed("another program is saving it")
-                                                          : unwritten({});
+    SaveLock lock;
+    if (const std::string why = lock.take(native + ".lock"); !why.empty()) {
+        return failed(why);
     }
+    return replaceLocked(target, throughLink);
+}
 
-    // The settings are written into a new file beside the old one, which takes its place only
-    // once it reads back whole: Qt's writer reports success after a write that failed part
-    // way (a full disk), and would have left the file cut short.
+platform::Status SettingsStore::failed(const std::string& why) const {
+    return platform::Status::failure("cannot write the settings file " +
+                                     describe(platform::nativePath(path_)) +
+                                     (why.empty() ? std::string() : ": " + why));
+}
+
+// The settings are written into a new file beside the old one, which takes its place only once
+// it reads back whole: Qt's writer reports success after a write that failed part way (a full
+// disk), and would have left the file cut short.
+platform::Status SettingsStore::replaceLocked(const std::string& target, bool throughLink) {
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    // Starting from what the file holds now, as QSettings merges the changes into it.
+    std::string bytes;
+    if (existed) {
+        // Asked of the file itself: the folder beside it may well be writable.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            return failed(platform::systemErrorText(errno));
+        }
+        auto content = platform::fs::readWholeFile(target);
+        if (!content) {
+            return failed(content.reason());
+        }
+        bytes = std::move(content.value());
+    } else if (throughLink) {
+        return failed("it is a link to a file that holds no settings of this program");
+    }
+    const bool binary = bytes.find('\0') != std::string::npos;
+    const bool foreignLines = withoutForeignLines(bytes);
+
     Scratch scratch;
     const std::string draft = freshName(target, scratch);
     if (draft.empty()) {
         return failed(platform::systemErrorText(errno));
     }
     {
-        // Starting from what the file holds now, as QSettings merges the changes into it.
-        struct stat old {};
-        const bool existed = ::stat(target.c_str(), &old) == 0;
-        std::string bytes;
-        if (existed) {
-            auto content = platform::fs::readWholeFile(target);
-            if (!content) {
-                return failed(content.reason());
-            }
-            bytes = std::move(content.value());
-        }
         const int fd = ::open(draft.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             return failed(platform::systemErrorText(errno));
         }
-        // The file keeps its permissions; a new one gets those of any new file.
-        mode_t mode = 0;
-        if (existed) {
-            mode = old.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        std::string why = writeWhole(fd, bytes);
-        if (why.empty() && ::fchmod(fd, mode) != 0) {
-            why = platform::systemErrorText(errno);
-        }
+        const std::string why = writeWhole(fd, bytes);
         ::close(fd);
         if (!why.empty()) {
             return failed(why);
         }
     }
-    const QString draftPath = platform::fromNativePath(draft);
+    const QtFolder folder(folderOf(target));
     QStringList expected;
+    QMap<QString, QString> counts;
     {
-        QSettings file(draftPath, QSettings::IniFormat);
+        QSettings file(folder.name(platform::fs::baseName(draft)), QSettings::IniFormat);
+        const QStringList before = file.allKeys();
+        if (binary || (foreignLines && before.isEmpty())) {
+            return notIni();
+        }
+        if (throughLink && !holdsProgramKeys(before)) {
+            return failed("it is a link to a file that holds no settings of this program");
+        }
         for (auto it = pending_.cbegin(); it != pending_.cend(); ++it) {
             if (it.value()) {
                 file.setValue(it.key(), *it.value());
@@ -255,16 +532,24 @@ platform::Status SettingsStore::sync() {
                 file.remove(it.key());
             }
         }
+        // Counts add to what the file holds by now, which another program may have saved
+        // since this one read it.
+        for (auto it = added_.cbegin(); it != added_.cend(); ++it) {
+            const qint64 total = std::clamp<qint64>(
+                savedCount(toText(file.value(it.key()))) + it.value(),
+                std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+            counts.insert(it.key(), QString::number(total));
+            file.setValue(it.key(), counts.value(it.key()));
+        }
         expected = file.allKeys();
         file.sync();
         switch (file.status()) {
             case QSettings::NoError:
                 break;
             case QSettings::AccessError:
-                return unwritten({});
+                return unwritten(target);
             case QSettings::FormatError:
-                return platform::Status::failure("the settings file " + describe(path_) +
-                                                 " is not a valid INI file");
+                return notIni();
         }
     }
     // Read back under a name of its own: QSettings keeps what it wrote in memory by the name it
@@ -276,22 +561,47 @@ platform::Status SettingsStore::sync() {
     }
     scratch.keep(draft);
     {
-        const QSettings check(platform::fromNativePath(written), QSettings::IniFormat);
+        const QSettings check(folder.name(platform::fs::baseName(written)), QSettings::IniFormat);
         QStringList found = check.allKeys();
         found.sort();
         expected.sort();
-        const auto bytes = platform::fs::readWholeFile(written);
-        const bool whole = bytes && (expected.isEmpty() || bytes->ends_with('\n'));
+        const auto content = platform::fs::readWholeFile(written);
+        const bool whole = content && (expected.isEmpty() || content->ends_with('\n'));
         if (check.status() != QSettings::NoError || found != expected || !whole) {
-            return unwritten({});
+            return unwritten(target);
         }
     }
-    if (::rename(written.c_str(), target.c_str()) != 0) {
+    // The file keeps its permissions (read-only too, where root writes it); a new one gets
+    // those of any new file.
+    mode_t mode = old.st_mode & 07777;
+    if (!existed) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::chmod(written.c_str(), mode) != 0 || ::rename(written.c_str(), target.c_str()) != 0) {
         return failed(platform::systemErrorText(errno));
     }
     scratch.keep(written);
     pending_.clear();
+    added_.clear();
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        values_.insert(it.key(), it.value());
+    }
     return platform::Status::success();
+}
+
+platform::Status SettingsStore::notIni() const {
+    return platform::Status::failure("the settings file " + describe(platform::nativePath(path_)) +
+                                     " is not a valid INI file");
+}
+
+platform::Status SettingsStore::unwritten(const std::string& target) const {
+    std::size_t bytes = 16;
+    for (auto it = values_.cbegin(); it != values_.cend(); ++it) {
+        bytes += static_cast<std::size_t>(it.key().size() + it.value().size()) * 2 + 2;
+    }
+    return failed(whyNotWritten(target, bytes));
 }
 
 QString SettingsStore::fileName() const {

@@ -3,7 +3,8 @@
 // "Quenza Renamer"; ~/.config when XDG_CONFIG_HOME is unset or not absolute), keys at the top
 // level. Values are written as text exactly as given.
 //
-// Only a regular file is ever opened: the file is read once when the store is made and written
+// The file is reached by the exact bytes of its path, whatever they hold. Only a regular file
+// is ever opened: the file is read once when the store is made and written
 // by sync(), each time after a look at what the path holds, so a FIFO or a folder in its place
 // can neither hang the program nor be replaced.
 #pragma once
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 #include "platform/result.h"
 
@@ -29,6 +31,9 @@ public:
     std::optional<QString> read(const QString& key) const;
     void write(const QString& key, const QString& value);
     void remove(const QString& key);
+    // Adds to a count (a decimal number, kept within 32 bits): at sync, to what the file holds
+    // by then, so that what two programs counted on one file both arrive.
+    void add(const QString& key, qint64 delta);
     // Writes pending changes to disk, merged into what the file holds by then; fails with a
     // reason when the file cannot be written. Changes that fail stay pending.
     platform::Status sync();
@@ -43,7 +48,16 @@ private:
     QMap<QString, QString> values_;
     // Keys changed since the last sync: the new text, or nothing for a removed key.
     QMap<QString, std::optional<QString>> pending_;
+    // Counts to add at the next sync.
+    QMap<QString, qint64> added_;
     platform::Status readStatus_ = platform::Status::success();
+
+    // The save once its lock is held: `target` is the file the settings file is or leads to.
+    platform::Status replaceLocked(const std::string& target, bool throughLink);
+    platform::Status failed(const std::string& why) const;
+    platform::Status notIni() const;
+    // A failure Qt's writer gave no reason for: the reason is found by a probe beside `target`.
+    platform::Status unwritten(const std::string& target) const;
 };
 
 }  // namespace settings

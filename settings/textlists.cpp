@@ -440,7 +440,7 @@ bool saveLists(const QString& folder, engine::TextLists& lists) {
         const platform::Status status =
             platform::writeLines(target(kExceptionsFile), lists.exceptionsList);
         if (!status) {
-            lists.unsaved.append(QString::fromStdString(status.reason()));
+            lists.unsaved.append(platform::fromNativePath(status.reason()));
             // The lists are written in turn: the first failure stops the writing.
             if (batchChanged && !lists.batchReplaceUnread) {
                 lists.unsaved.append(
@@ -457,7 +457,7 @@ bool saveLists(const QString& folder, engine::TextLists& lists) {
         const platform::Status status =
             platform::writeLines(target(kReplaceFile), batchReplaceLines(lists.batchReplaceList));
         if (!status) {
-            lists.unsaved.append(QString::fromStdString(status.reason()));
+            lists.unsaved.append(platform::fromNativePath(status.reason()));
             return failed();
         }
         lists.batchReplaceOnFile = lists.batchReplaceList;

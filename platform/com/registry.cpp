@@ -275,6 +275,21 @@ std::string homeFolder() {
     return "/";
 }
 
+bool forAllUsers() {
+    const char* scope = std::getenv(kScopeVariable);
+    return scope && std::string_view(scope) == "all-users";
+}
+
+std::string userFile() {
+    // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: it would name another
+    // folder for every current folder. platform::configFolder() keeps the same rule for the
+    // settings file.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string base =
+        (config && config[0] == '/') ? std::string(config) : homeFolder() + "/.config";
+    return base + "/" + kOrganisationFolder + "/" + kFileName;
+}
+
 std::string folderOf(const std::string& file) {
     const std::size_t slash = file.rfind('/');
     return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
@@ -316,13 +331,18 @@ platform::Result<Hive> load(const std::string& file) {
     return parse(text);
 }
 
-// Creates the folder and every missing folder above it.
-Status makeFolders(const std::string& folder) {
+// Creates the folder and every missing folder above it. `readableByAll` opens the folders it
+// creates to every user whatever the umask (the registration for all users is read by all).
+Status makeFolders(const std::string& folder, bool readableByAll) {
     std::size_t pos = 0;
     while (pos != std::string::npos) {
         pos = folder.find('/', pos + 1);
         const std::string part = folder.substr(0, pos);
         if (::mkdir(part.c_str(), 0777) == 0) {
+            if (readableByAll && ::chmod(part.c_str(), 0755) != 0) {
+                return systemFailure("cannot open the folder " + quoted(part) + " to all users",
+                                     errno);
+            }
             continue;
         }
         const int error = errno;
@@ -383,7 +403,8 @@ Status replaceFile(const std::string& file, const std::string& text) {
     }
     if (!status) {
         ::unlink(temp.c_str());
-        return Status::failure("cannot save the registry: " + status.reason());
+        return Status::failure("cannot save the registry file " + quoted(file) + ": " +
+                               status.reason());
     }
     // The rename itself is durable only once the folder is flushed; the data already is.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -434,8 +455,9 @@ private:
 template <class Change>
 Status update(Change change) {
     const std::string file = registryFile();
-    if (Status made = makeFolders(folderOf(file)); !made) {
-        return Status::failure("cannot save the registry: " + made.reason());
+    if (Status made = makeFolders(folderOf(file), forAllUsers()); !made) {
+        return Status::failure("cannot save the registry file " + quoted(file) + ": " +
+                               made.reason());
     }
     const std::string lockPath = file + ".lock";
     FileLock lock(lockPath);
@@ -464,13 +486,45 @@ Status outOfMemory() {
 
 std::string registryFile() {
     try {
-        // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: it would name another
-        // folder for every current folder. platform::configFolder() keeps the same rule for the
-        // settings file.
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        const std::string base =
-            (config && config[0] == '/') ? std::string(config) : homeFolder() + "/.config";
-        return base + "/" + kOrganisationFolder + "/" + kFileName;
+        if (forAllUsers()) {
+            const std::vector<std::string> shared = allUsersFiles();
+            return shared.empty() ? std::string() : shared.front();
+        }
+        return userFile();
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+std::vector<std::string> allUsersFiles() {
+    try {
+        std::vector<std::string> files;
+        const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+        const std::string_view list = dirs ? dirs : "";
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            std::size_t end = list.find(':', start);
+            if (end == std::string_view::npos) {
+                end = list.size();
+            }
+            // Relative entries are ignored, as the XDG rules say.
+            std::string folder(list.substr(start, end - start));
+            while (folder.size() > 1 && folder.back() == '/') {
+                folder.pop_back();
+            }
+            if (!folder.empty() && folder.front() == '/') {
+                const std::string file = (folder == "/" ? std::string() : folder) + "/" +
+                                         kOrganisationFolder + "/" + kFileName;
+                if (std::find(files.begin(), files.end(), file) == files.end()) {
+                    files.push_back(file);
+                }
+            }
+            start = end + 1;
+        }
+        if (files.empty()) {
+            files.push_back(std::string("/etc/xdg/") + kOrganisationFolder + "/" + kFileName);
+        }
+        return files;
     } catch (const std::bad_alloc&) {
         return {};
     }
@@ -478,16 +532,28 @@ std::string registryFile() {
 
 std::optional<std::string> value(const std::string& key, const std::string& name) {
     try {
-        auto hive = load(registryFile());
-        if (!hive) {
-            return std::nullopt;
+        const std::string path = normalKey(key);
+        std::vector<std::string> files{registryFile()};
+        for (std::string& shared : allUsersFiles()) {
+            if (shared != files.front()) {
+                files.push_back(std::move(shared));
+            }
         }
-        Key* found = findKey(hive.value(), normalKey(key));
-        if (!found) {
-            return std::nullopt;
+        // A registration that cannot be read holds nothing; the next one may hold the key.
+        for (const std::string& file : files) {
+            auto hive = load(file);
+            if (!hive) {
+                continue;
+            }
+            Key* found = findKey(hive.value(), path);
+            if (!found) {
+                continue;
+            }
+            if (const Value* stored = findValue(*found, name)) {
+                return stored->data;
+            }
         }
-        const Value* stored = findValue(*found, name);
-        return stored ? std::optional<std::string>(stored->data) : std::nullopt;
+        return std::nullopt;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

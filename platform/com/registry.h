@@ -1,8 +1,9 @@
-// A stand-in for the system registry's class registrations: a text file under
-// $XDG_CONFIG_HOME/Tessaly/registry.txt (or ~/.config when XDG_CONFIG_HOME is unset, empty or
-// not an absolute path) that holds keys such as "HKEY_CLASSES_ROOT\CLSID\{...}\InprocServer32"
-// with named string values ("" is the key's default value). Free of Qt: the tag library
-// registers itself with it.
+// A stand-in for the system registry's class registrations: text files that hold keys such as
+// "HKEY_CLASSES_ROOT\CLSID\{...}\InprocServer32" with named string values ("" is the key's
+// default value). The user's registration lies in $XDG_CONFIG_HOME/Tessaly/registry.txt (or
+// ~/.config when XDG_CONFIG_HOME is unset, empty or not an absolute path); the registration for
+// all users in Tessaly/registry.txt under the system's configuration folders (XDG_CONFIG_DIRS,
+// /etc/xdg when it names none). Free of Qt: the tag library registers itself with it.
 #pragma once
 
 #include <optional>
@@ -13,9 +14,18 @@
 
 namespace com::registry {
 
-// The file that holds the registrations.
-std::string registryFile();
+// With this environment variable set to "all-users", the process writes the registration for
+// all users instead of the user's own (the registration tool sets it when run as root).
+inline constexpr const char* kScopeVariable = "QUENZA_REGISTRY_SCOPE";
 
+// The file this process writes, and the only one that every call but `value` reads: the user's
+// registration, or the first of allUsersFiles() in the scope for all users.
+std::string registryFile();
+// The registrations for all users, most important first: Tessaly/registry.txt in each absolute
+// folder of XDG_CONFIG_DIRS, or in /etc/xdg when it names none.
+std::vector<std::string> allUsersFiles();
+
+// A value as a class lookup finds it: in registryFile() first, then in each of allUsersFiles().
 std::optional<std::string> value(const std::string& key, const std::string& name = "");
 platform::Status setValue(const std::string& key, const std::string& name,
                           const std::string& value);

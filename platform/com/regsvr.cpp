@@ -3,16 +3,23 @@
 //
 //     quenza-regsvr [/u] [/s] LIBRARY
 //
+// Run as root, it writes the registration for all users (under XDG_CONFIG_DIRS, /etc/xdg by
+// default), which every user's lookup reads after their own; anyone else writes their own.
+// QUENZA_REGISTRY_SCOPE, when set, chooses instead ("all-users", or anything else for one's own).
+//
 // Exit status: 0 done, 1 wrong usage, 3 the library cannot be loaded, 4 it lacks the entry
 // point, 5 the entry point reported a failure.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "platform/com/com.h"
+#include "platform/com/registry.h"
 
 namespace {
 
@@ -26,7 +33,8 @@ constexpr int kEntryPointFailed = 5;
 void usage() {
     std::fprintf(stderr,
                  "Usage: quenza-regsvr [/u] [/s] LIBRARY\n"
-                 "  Registers the component-object server LIBRARY (calls its DllRegisterServer).\n"
+                 "  Registers the component-object server LIBRARY (calls its DllRegisterServer),\n"
+                 "  run as root for all users, otherwise for the user who runs it.\n"
                  "  /u  removes its registration instead (calls DllUnregisterServer)\n"
                  "  /s  prints nothing on success\n");
 }
@@ -73,6 +81,11 @@ int main(int argc, char** argv) {
         return kUsage;
     }
 
+    // The library writes through its own copy of the registry code: the scope reaches it
+    // through the environment.
+    if (::geteuid() == 0 && !std::getenv(com::registry::kScopeVariable)) {
+        ::setenv(com::registry::kScopeVariable, "all-users", 1);
+    }
     const std::string path = libraryPath(library);
     const char* entryName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -97,7 +110,8 @@ int main(int argc, char** argv) {
         return kEntryPointFailed;
     }
     if (!silent) {
-        std::printf("%s in \"%s\" succeeded.\n", entryName, path.c_str());
+        std::printf("%s in \"%s\" succeeded (registry \"%s\").\n", entryName, path.c_str(),
+                    com::registry::registryFile().c_str());
     }
     return 0;
 }

@@ -2,10 +2,16 @@
 
 #include <QGuiApplication>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "platform/controlescape.h"
 #include "platform/programfolder.h"
 
 namespace platform {
@@ -37,23 +43,86 @@ const char* answerName(MessageResult answer) {
     return "";
 }
 
+// Whether a Wayland compositor listens where a client would connect: WAYLAND_DISPLAY (or the
+// session's default socket) under XDG_RUNTIME_DIR, or a path of its own. The Wayland platform
+// aborts on a socket left behind by a closed session instead of giving way to the next one.
+bool waylandAnswers() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    if (!(display && *display)) {
+        const char* session = std::getenv("XDG_SESSION_TYPE");
+        if (!session || std::strcmp(session, "wayland") != 0) {
+            return false;
+        }
+        display = "wayland-0";
+    }
+    std::string path = display;
+    if (path.front() != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!(runtime && *runtime)) {
+            return false;
+        }
+        path = std::string(runtime) + "/" + path;
+    }
+    struct sockaddr_un address {};
+    if (path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) {
+        return false;
+    }
+    const bool answers =
+        ::connect(socket, reinterpret_cast<const struct sockaddr*>(&address), sizeof address) == 0;
+    ::close(socket);
+    return answers;
+}
+
 }  // namespace
 
 bool chooseOffscreenWithoutDisplay() {
     if (isSet("QT_QPA_PLATFORM")) {
         return false;
     }
-    if (!hasDisplay()) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return true;
+    // Qt tries the platforms of the list in turn: a desktop platform gives up on a display
+    // that does not answer, and the next one takes over.
+    std::string platforms;
+    if (waylandAnswers()) {
+        platforms += "wayland;";
     }
-    if (isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
-        // Qt tries the platforms of the list in turn: the X platform gives up on a display
-        // that does not answer, and the next one takes over.
-        ::setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
-        return true;
+    if (isSet("DISPLAY")) {
+        platforms += "xcb;";
     }
-    return false;
+    platforms += "offscreen";
+    ::setenv("QT_QPA_PLATFORM", platforms.c_str(), 1);
+    return true;
+}
+
+namespace {
+
+bool g_unattendedStart = false;
+QtMessageHandler g_qtHandler = nullptr;
+
+bool offscreenChosen() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform && (std::strncmp(platform, "offscreen", 9) == 0 ||
+                        std::strncmp(platform, "minimal", 7) == 0);
+}
+
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg && g_unattendedStart) {
+        return;
+    }
+    g_qtHandler(type, context, message);
+}
+
+}  // namespace
+
+void keepStandardErrorForOwnLines(bool unattended) {
+    g_unattendedStart = unattended || offscreenChosen();
+    // The handler Qt had, to pass the messages on to: the one that writes standard error.
+    g_qtHandler = qInstallMessageHandler(onQtMessage);
 }
 
 namespace {
@@ -87,36 +156,31 @@ bool nobodyCanAnswer() {
 }
 
 std::string standardErrorLine(const QString& line) {
-    // Worked on the bytes that are written: a name that is not UTF-8 may hold any byte, and
-    // only here do its line breaks show as what they are.
-    const std::string bytes = nativePath(line);
-    std::string text = "QuenzaRen: ";
-    const std::size_t start = text.size();
+    // The text as the path codec decoded it: a name's bytes that are not UTF-8 are stand-ins
+    // here, written back as those bytes, and escaped where a terminal would act on them.
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(line.utf16()),
+                                   static_cast<std::size_t>(line.size()));
+    QString shown;
+    shown.reserve(line.size());
     bool breakPending = false;
-    for (const char byte : bytes) {
-        const auto code = static_cast<unsigned char>(byte);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
         // Runs of line breaks become one blank, none at either end.
-        if (code == '\r' || code == '\n') {
-            breakPending = text.size() > start;
+        if (unit == u'\r' || unit == u'\n') {
+            breakPending = !shown.isEmpty();
             continue;
         }
         if (breakPending) {
-            text += ' ';
+            shown += u' ';
             breakPending = false;
         }
-        if (code == '\t') {
-            text += "\\t";
-        } else if (code < 0x20 || code == 0x7F) {
-            static constexpr char kDigits[] = "0123456789abcdef";
-            text += "\\x";
-            text += kDigits[code >> 4];
-            text += kDigits[code & 0x0F];
+        if (const std::string_view escape = controlEscape(text, i); !escape.empty()) {
+            shown += QLatin1StringView(escape.data(), static_cast<qsizetype>(escape.size()));
         } else {
-            text += byte;
+            shown += QChar(unit);
         }
     }
-    text += '\n';
-    return text;
+    return "QuenzaRen: " + nativePath(shown) + '\n';
 }
 
 void tellStandardError(const QString& line) {
@@ -127,7 +191,10 @@ void tellStandardError(const QString& line) {
 
 MessageResult answerUnattended(const QString& text, const QString& title, MessageButtons buttons) {
     const MessageResult answer = unattendedAnswer(buttons);
-    QString line = title + QStringLiteral(": ") + text;
+    // Every line already begins with the program's name; a box titled with it says no more.
+    QString line = title.isEmpty() || title == QCoreApplication::applicationName()
+                       ? text
+                       : title + QStringLiteral(": ") + text;
     if (buttons != MessageButtons::Ok) {
         line += QStringLiteral(" (answered %1)").arg(QLatin1String(answerName(answer)));
     }

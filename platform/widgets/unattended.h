@@ -12,11 +12,18 @@
 namespace platform {
 
 // Before the application object exists, where the caller chose no platform (QT_QPA_PLATFORM):
-// without a display to connect to (neither DISPLAY nor WAYLAND_DISPLAY is set) the program
-// runs on the offscreen platform instead of failing to start, and with an X display named
-// (DISPLAY alone) it falls back to the offscreen platform when that display does not answer
-// (a closed X session), where the X platform alone would abort. True when it chose a platform.
+// the desktop platforms in Qt's own order (Wayland where its socket answers, then X where
+// DISPLAY names a display) followed by the offscreen platform, so that without a display, with
+// an X display that does not answer (a closed X session) or a Wayland socket nobody listens on
+// (a closed Wayland session) the program runs offscreen, where a desktop platform alone would
+// abort. True when it chose the platforms.
 bool chooseOffscreenWithoutDisplay();
+
+// Qt's own messages (a plugin's "does not support propagateSizeHints()") say nothing to a
+// script reading the program's lines: from here on they are dropped where nobody can answer
+// (a start with "/x" when `unattended`, the offscreen or minimal platform), except a fatal one,
+// which says why the program ends. Elsewhere they go where Qt sends them.
+void keepStandardErrorForOwnLines(bool unattended);
 
 // Nobody can see the program's windows or answer its boxes: the offscreen or the minimal
 // platform, no display at all, or a program told to end (stopAsking). Decided once, at the
@@ -28,9 +35,9 @@ void stopAsking();
 
 // Writes `line` to standard error with the program's name before it and a line end after it.
 // Line breaks inside become blanks, so that one message is one line of a script's log; names
-// keep their bytes (the path codec's conversion), except that the control bytes left among
-// them are shown as escapes (\t, \xNN), so that no name can break the line or reach the
-// terminal as a command.
+// keep their bytes (the path codec's conversion), except that what a terminal acts on is shown
+// as the logs show it (\t, \xNN, \uNNNN: platform/controlescape.h), so that no name can break
+// the line or reach the terminal as a command. Every line of the program's own goes through here.
 void tellStandardError(const QString& line);
 // The bytes tellStandardError writes for `line`.
 std::string standardErrorLine(const QString& line);

@@ -41,9 +41,10 @@ const std::vector<Part> kParts = {
     // platform_core as platform/CMakeLists.txt builds it, with the header-only result.h.
     {"platform_core",
      {"platform/result", "platform/filesystem", "platform/folderhandle", "platform/dosattrib",
-      "platform/win1252", "platform/errortext", "platform/pathcodec", "platform/stretches",
-      "platform/mpegtables", "platform/genretable", "platform/entryattributes", "platform/fsdetail", "platform/asciicase",
-      "platform/basename", "platform/entrykind", "platform/entryid"},
+      "platform/win1252", "platform/errortext", "platform/pathcodec", "platform/controlescape",
+      "platform/stretches", "platform/mpegtables", "platform/genretable", "platform/entryattributes",
+      "platform/fsdetail", "platform/asciicase", "platform/basename", "platform/entrykind",
+      "platform/entryid"},
      {},
      QtHeaders::Forbidden},
     {"platform", {"platform/"}, {"platform_core"}},

@@ -58,6 +58,78 @@ TEST(RegistryFile, FollowsXdgConfigHomeOnEveryCall) {
     }
 }
 
+TEST(RegistryFile, TheRegistrationsForAllUsersLieUnderXdgConfigDirs) {
+    ScopedEnv config("XDG_CONFIG_HOME", "/home/someone/.config");
+    ScopedEnv dirs("XDG_CONFIG_DIRS", nullptr);
+    ScopedEnv scope(registry::kScopeVariable, nullptr);
+    const std::string name = "/Tessaly/registry.txt";
+    const struct {
+        const char* dirs;  // null: unset
+        std::vector<std::string> expected;
+    } cases[] = {
+        {nullptr, {"/etc/xdg" + name}},
+        {"", {"/etc/xdg" + name}},
+        {"/opt/conf/:/etc/xdg", {"/opt/conf" + name, "/etc/xdg" + name}},
+        // Relative and empty entries are ignored, a repeated one is read once.
+        {"relative:/a::/b:/a/", {"/a" + name, "/b" + name}},
+        {"only/relative", {"/etc/xdg" + name}},
+        {"/", {name}},
+    };
+    for (const auto& c : cases) {
+        dirs.set(c.dirs);
+        const char* shown = c.dirs ? c.dirs : "(unset)";
+        EXPECT_EQ(registry::allUsersFiles(), c.expected) << shown;
+        EXPECT_EQ(registry::registryFile(), "/home/someone/.config" + name) << shown;
+        scope.set("all-users");
+        EXPECT_EQ(registry::registryFile(), c.expected.front()) << shown;
+        scope.set("user");
+        EXPECT_EQ(registry::registryFile(), "/home/someone/.config" + name) << shown;
+        scope.set(nullptr);
+    }
+}
+
+TEST_F(RegistryTest, ALookupTakesTheUsersRegistrationFirstThenTheOnesForAllUsers) {
+    testsupport::TempDir first;
+    testsupport::TempDir second;
+    ScopedEnv dirs("XDG_CONFIG_DIRS", (first.path() + ":" + second.path()).c_str());
+    first.mkdir("Tessaly");
+    second.mkdir("Tessaly");
+    first.write("Tessaly/registry.txt",
+                "[HKEY_CLASSES_ROOT\\CLSID\\{A}\\InprocServer32]\n@=\"/machine/a.so\"\n"
+                "[HKEY_CLASSES_ROOT\\CLSID\\{B}\\InprocServer32]\n@=\"/machine/b.so\"\n");
+    second.write("Tessaly/registry.txt",
+                 "[HKEY_CLASSES_ROOT\\CLSID\\{B}\\InprocServer32]\n@=\"/later/b.so\"\n"
+                 "[HKEY_CLASSES_ROOT\\CLSID\\{C}\\InprocServer32]\n@=\"/later/c.so\"\n"
+                 "\"ThreadingModel\"=\"Both\"\n");
+    ASSERT_TRUE(
+        registry::setValue("HKEY_CLASSES_ROOT\\CLSID\\{A}\\InprocServer32", "", "/user/a.so").ok());
+    ASSERT_TRUE(registry::setValue("HKEY_CLASSES_ROOT\\CLSID\\{C}\\InprocServer32",
+                                   "ThreadingModel", "Apartment")
+                    .ok());
+    const struct {
+        const char* key;
+        const char* name;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"HKEY_CLASSES_ROOT\\CLSID\\{A}\\InprocServer32", "", "/user/a.so"},
+        {"HKEY_CLASSES_ROOT\\CLSID\\{B}\\InprocServer32", "", "/machine/b.so"},
+        // A key the user's registration holds without the value: the next one has it.
+        {"HKEY_CLASSES_ROOT\\CLSID\\{C}\\InprocServer32", "", "/later/c.so"},
+        {"HKEY_CLASSES_ROOT\\CLSID\\{C}\\InprocServer32", "ThreadingModel", "Apartment"},
+        {"HKEY_CLASSES_ROOT\\CLSID\\{D}\\InprocServer32", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(registry::value(c.key, c.name), c.expected) << c.key << " " << c.name;
+    }
+    // The other calls keep to the file this process writes.
+    EXPECT_FALSE(registry::keyExists("HKEY_CLASSES_ROOT\\CLSID\\{B}"));
+
+    // A registration for all users that cannot be read is passed over.
+    std::filesystem::remove(first.file("Tessaly/registry.txt"));
+    first.mkdir("Tessaly/registry.txt");
+    EXPECT_EQ(registry::value("HKEY_CLASSES_ROOT\\CLSID\\{B}\\InprocServer32"), "/later/b.so");
+}
+
 TEST_F(RegistryTest, MissingFileHoldsNothingAndIsNotCreatedByReading) {
     EXPECT_EQ(registry::value("HKEY_CLASSES_ROOT\\CLSID"), std::nullopt);
     EXPECT_EQ(registry::value("HKEY_CLASSES_ROOT\\CLSID", "name"), std::nullopt);

@@ -1,6 +1,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "platform/com/server.h"
 #include "tests/com/fake_server.h"
 #include "tests/support/scopedconfighome.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
 
 namespace registry = com::registry;
@@ -145,9 +148,9 @@ struct ToolRun {
     std::string output;  // stdout and stderr together
 };
 
-ToolRun runRegsvr(const std::string& arguments) {
+// A shell command, with its standard error beside its output.
+ToolRun runShell(const std::string& command) {
     ToolRun run;
-    const std::string command = "'" QUENZA_REGSVR "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         return run;
@@ -159,6 +162,10 @@ ToolRun runRegsvr(const std::string& arguments) {
     const int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+ToolRun runRegsvr(const std::string& arguments) {
+    return runShell("'" QUENZA_REGSVR "' " + arguments + " 2>&1");
 }
 
 std::string quoted(const std::string& path) {
@@ -210,6 +217,61 @@ TEST_F(ServerTest, RegsvrRegistersAndUnregistersALibrary) {
     EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
     EXPECT_EQ(got, 0u) << std::string(buffer, got);
     EXPECT_EQ(registry::value(kAnswerKey + "\\InprocServer32"), server.lexically_normal().string());
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+TEST_F(ServerTest, RegsvrForAllUsersRegistersUnderXdgConfigDirsWhereEveryUserFindsIt) {
+    testsupport::TempDir shared;
+    const std::string first = shared.file("first");
+    const std::string machineFile = first + "/Tessaly/registry.txt";
+    testsupport::ScopedEnv dirs("XDG_CONFIG_DIRS", (first + ":" + shared.file("second")).c_str());
+    {
+        testsupport::ScopedEnv scope(registry::kScopeVariable, "all-users");
+        // A root whose umask keeps everything to itself still registers for everyone.
+        const ToolRun run = runShell("umask 077; '" QUENZA_REGSVR "' /s " +
+                                     quoted(QUENZA_TEST_COM_SERVER) + " 2>&1");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    }
+    // The user's own registration was not touched; a lookup in the user's scope finds the class
+    // in the one for all users.
+    EXPECT_FALSE(std::filesystem::exists(registry::registryFile()));
+    const std::string text = testsupport::readAll(machineFile);
+    EXPECT_NE(text.find("[" + kAnswerKey + "\\InprocServer32]"), std::string::npos) << text;
+    EXPECT_EQ(modeOf(machineFile), 0644u);
+    EXPECT_EQ(modeOf(first + "/Tessaly"), 0755u);
+    com::ComPtr<fakeserver::IAnswer> answer;
+    std::string reason;
+    EXPECT_EQ(com::createInstance(fakeserver::CLSID_Answer, fakeserver::IID_IAnswer, answer.put(),
+                                  &reason),
+              com::S_OK)
+        << reason;
+    answer.reset();
+
+    testsupport::ScopedEnv scope(registry::kScopeVariable, "all-users");
+    const ToolRun removed = runRegsvr("/s /u " + quoted(QUENZA_TEST_COM_SERVER));
+    ASSERT_EQ(removed.exitCode, 0) << removed.output;
+    EXPECT_EQ(testsupport::readAll(machineFile).find(kAnswerKey), std::string::npos);
+}
+
+TEST_F(ServerTest, RegsvrRunAsRootRegistersForAllUsers) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root registers for all users by default";
+    }
+    testsupport::TempDir shared;
+    testsupport::ScopedEnv dirs("XDG_CONFIG_DIRS", shared.path().c_str());
+    testsupport::ScopedEnv scope(registry::kScopeVariable, nullptr);
+    const ToolRun run = runRegsvr(quoted(QUENZA_TEST_COM_SERVER));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // It says where it registered.
+    EXPECT_NE(run.output.find(shared.file("Tessaly/registry.txt")), std::string::npos)
+        << run.output;
+    EXPECT_NE(testsupport::readAll(shared.file("Tessaly/registry.txt")).find(kAnswerKey),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(registry::registryFile()));
 }
 
 TEST_F(ServerTest, RegsvrSaysWhyItFailed) {

@@ -113,6 +113,55 @@ TEST_F(LogTest, UnwritableLogDropsTheLineButStillFlagsTheError) {
     EXPECT_TRUE(engine::errorsLogged());
 }
 
+// What the end of a run reports: the lines that reached each log, counted as they did (a
+// batch of a run's lines is one write, and so all written or none), the warning lines among
+// them, and once per log the lines that did not, with the first reason.
+TEST_F(LogTest, LinesAreCountedAsWrittenOrNot) {
+    (void)engine::takeWriteFailures();
+    const int errorsBefore = engine::errorLinesWritten();
+    const int warningsBefore = engine::warningLinesWritten();
+    const int unwrittenBefore = engine::runLinesUnwritten();
+    {
+        const engine::RunLogSession session;
+        engine::logRun("File Renamed: a -> b");
+        engine::logRun("WARNING: Couldn't rename file <c>");
+        engine::logError("Error 53 (File not found) d");
+        {
+            const engine::RunLogBatch batch;
+            engine::logRun("WARNING! Change File Modified Date Failed: e");
+            engine::logRun("WARNING! Change File Accessed Date Failed: e");
+        }
+    }
+    EXPECT_EQ(engine::errorLinesWritten() - errorsBefore, 1);
+    EXPECT_EQ(engine::warningLinesWritten() - warningsBefore, 3);
+    EXPECT_EQ(engine::runLinesUnwritten() - unwrittenBefore, 0);
+    EXPECT_TRUE(engine::takeWriteFailures().isEmpty());
+
+    std::remove(folder_.file("log.txt").c_str());
+    std::remove(folder_.file("errors.txt").c_str());
+    folder_.mkdir("errors.txt");
+    folder_.mkdir("log.txt");
+    {
+        const engine::RunLogSession session;
+        engine::logError("Error 53 (File not found) lost");
+        engine::logRun("WARNING: Couldn't rename file <lost>");
+        const engine::RunLogBatch batch;
+        engine::logRun("File Renamed: lost -> too");
+        engine::logRun("WARNING! Change File Modified Date Failed: lost");
+    }
+    EXPECT_EQ(engine::errorLinesWritten() - errorsBefore, 1);
+    EXPECT_EQ(engine::warningLinesWritten() - warningsBefore, 3);
+    EXPECT_EQ(engine::runLinesUnwritten() - unwrittenBefore, 3);
+    const QList<engine::WriteFailure> failures = engine::takeWriteFailures();
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_EQ(failures[0].lines, 1);
+    EXPECT_TRUE(failures[0].reason.contains("errors.txt")) << failures[0].reason.toStdString();
+    EXPECT_EQ(failures[1].lines, 3);
+    EXPECT_TRUE(failures[1].reason.contains("log.txt")) << failures[1].reason.toStdString();
+    EXPECT_TRUE(engine::runLinesUnwrittenNote(3).contains("3 lines"));
+    EXPECT_TRUE(engine::takeWriteFailures().isEmpty());
+}
+
 TEST_F(LogTest, MissingProgramFolderDropsTheLine) {
     setenv("QUENZA_PROGRAM_DIR", folder_.file("does-not-exist").c_str(), 1);
     engine::logError("lost");

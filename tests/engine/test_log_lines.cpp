@@ -154,6 +154,95 @@ TEST_F(LogLinesTest, EveryCharacterAViewerBreaksLinesAtIsShownAsAnEscape) {
     EXPECT_EQ(viewerLineBreaks(read("errors.txt")), 9u) << read("errors.txt");
 }
 
+// The bytes a log line stands for, read back from its escapes: \\, \r, \n, \t, \xNN (a byte of
+// its own from 0x80 on) and \uNNNN; any other backslash is itself.
+std::string unescaped(const std::string& line) {
+    std::u16string text;
+    const std::u16string decoded = platform::decodePathBytes(line);
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        const auto hex = [&](std::size_t digits) {
+            return std::stoi(std::string(decoded.begin() + static_cast<long>(i) + 2,
+                                         decoded.begin() + static_cast<long>(i + 2 + digits)),
+                             nullptr, 16);
+        };
+        const char16_t next = i + 1 < decoded.size() ? decoded[i + 1] : u'\0';
+        if (decoded[i] != u'\\' || !(next == u'\\' || next == u'r' || next == u'n' ||
+                                     next == u't' || next == u'x' || next == u'u')) {
+            text += decoded[i];
+            continue;
+        }
+        switch (next) {
+            case u'\\':
+                text += u'\\';
+                break;
+            case u'r':
+                text += u'\r';
+                break;
+            case u'n':
+                text += u'\n';
+                break;
+            case u't':
+                text += u'\t';
+                break;
+            case u'x': {
+                const int byte = hex(2);
+                text += static_cast<char16_t>(byte < 0x80 ? byte : 0xDC00 + byte);
+                i += 2;
+                break;
+            }
+            default:
+                text += static_cast<char16_t>(hex(4));
+                i += 4;
+                break;
+        }
+        ++i;
+    }
+    return platform::encodePathText(text);
+}
+
+// `cat` or `tail -f` on the log hands its bytes to a terminal: nothing a terminal acts on (ESC,
+// BEL, DEL, the C1 controls, as characters or as a name's lone bytes, and the marks that turn
+// the text's direction) is written as it is. Every line still reads back as the name's bytes.
+TEST_F(LogLinesTest, NothingATerminalActsOnReachesTheLogRaw) {
+    const auto raw = [](int byte) { return QChar(0xDC00 + byte); };  // a byte outside UTF-8
+    const struct {
+        const char* what;
+        QString message;
+        std::string written;
+    } cases[] = {
+        {"a title and an erased line", QStringLiteral("x\x1b]0;owned\x07\x1b[2Ky.txt"),
+         R"(x\x1b]0;owned\x07\x1b[2Ky.txt)"},
+        {"NUL, DEL and the other C0 controls", QStringLiteral("a") + QChar(0) + "\x01\x7f\x1f",
+         R"(a\x00\x01\x7f\x1f)"},
+        {"C1 as characters", QStringLiteral("a\u009b31m\u0080\u009f"), R"(a\u009b31m\u0080\u009f)"},
+        {"C1 as a name's lone bytes", QStringLiteral("c1") + raw(0x9B) + "41m" + raw(0x80),
+         R"(c1\x9b41m\x80)"},
+        {"direction marks", QStringLiteral("a\u202egnp.exe\u2066\u200f"),
+         R"(a\u202egnp.exe\u2066\u200f)"},
+        {"a backslash before an escaped control", QStringLiteral("a\\\x1b"), R"(a\\\x1b)"},
+        // Not a name's byte: the second half of a character beyond the 16-bit range.
+        {"a character whose second half looks like a stand-in", QStringLiteral("\U0001F085"),
+         "\xF0\x9F\x82\x85"},
+        {"a lone byte 0xA0 and up stays a byte", QStringLiteral("caf") + raw(0xE9) + raw(0xA0),
+         "caf\xE9\xA0"},
+        {"printable text beyond ASCII", QStringLiteral("Grüße → 東京 \u00a0"),
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x86\x92 \xE6\x9D\xB1\xE4\xBA\xAC \xC2\xA0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder_.file("log.txt"));
+        engine::logRun(c.message);
+        const std::string entry = onlyEntry("log.txt");
+        EXPECT_EQ(entry, c.written);
+        for (const char byte : entry) {
+            const auto code = static_cast<unsigned char>(byte);
+            EXPECT_FALSE(code < 0x20 || code == 0x7F) << "a raw control byte " << int(code);
+        }
+        EXPECT_EQ(unescaped(entry), platform::encodePathText(c.message.toStdU16String()));
+    }
+}
+
 // A link placed in the program folder must not let the logs append to another file, nor create
 // the file a dangling link names.
 TEST_F(LogLinesTest, NoLogIsWrittenThroughASymbolicLink) {

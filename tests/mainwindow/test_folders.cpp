@@ -10,10 +10,13 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
@@ -22,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -73,6 +77,21 @@ void put(const TempDir& dir, const std::string& path, const std::string& bytes =
         dir.mkdir(path.substr(0, slash));
     }
     dir.write(path, bytes);
+}
+
+// Where a person's key goes: to the open pop-up (a menu, the list under the path box) when
+// there is one, otherwise to the widget with the focus.
+QWidget* keyTarget() {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup ? popup : QApplication::focusWidget();
+}
+
+// Types the text key by key, as a person does.
+void type(const QString& text) {
+    for (const QChar c : text) {
+        ASSERT_LT(c.unicode(), 0x80) << "only ASCII is typed here";
+        QTest::keyClick(keyTarget(), static_cast<char>(c.unicode()));
+    }
 }
 
 class FolderTest : public WindowTest {
@@ -502,6 +521,67 @@ TEST_F(FolderTest, EnterInThePathBoxCommitsAndTheFocusStaysThere) {
     EXPECT_EQ(history(*window).size(), 2);
 }
 
+TEST_F(FolderTest, EnterOpensTheTypedFolderAndTheHistoryIsOnlyOffered) {
+    put(dir, "Photos/Holiday/beach.jpg");
+    put(dir, "Photos/cover.jpg");
+    const auto window = open(folder("Photos/Holiday"));
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    QComboBox* path = pathBox(*window);
+    path->lineEdit()->setFocus(Qt::TabFocusReason);  // selects the whole text
+    QApplication::processEvents();
+
+    // The history entry that begins with the typed text is offered under the box; the text
+    // stays as typed, and Enter opens it.
+    type(folder("Photos"));
+    EXPECT_EQ(path->currentText(), folder("Photos"));
+    const QCompleter* offer = path->completer();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(offer->popup()->isVisible());
+    EXPECT_EQ(offer->popup()->model()->index(0, 0).data().toString(), folder("Photos/Holiday"));
+    QTest::keyClick(keyTarget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(window->state().lastReadPath, folder("Photos"));
+    EXPECT_EQ(path->currentText(), folder("Photos"));
+    EXPECT_TRUE(rows(*window).contains(QStringLiteral("cover.jpg")));
+
+    // Picking the offered entry opens it.
+    QTest::keyClick(keyTarget(), Qt::Key_A, Qt::ControlModifier);
+    type(folder("Photos") + QLatin1Char('H'));
+    EXPECT_EQ(path->currentText(), folder("Photos") + QLatin1Char('H'));
+    QTest::keyClick(keyTarget(), Qt::Key_Down);
+    QTest::keyClick(keyTarget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(window->state().lastReadPath, folder("Photos/Holiday"));
+    EXPECT_EQ(path->currentText(), folder("Photos/Holiday"));
+}
+
+TEST_F(FolderTest, ATypedFolderInAnotherCaseIsNotTakenForOneInTheHistory) {
+    put(dir, "Photos/cover.jpg");
+    const auto window = open(folder());
+    commit(*window, folder("Photos"));
+    commit(*window, folder());
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    QComboBox* path = pathBox(*window);
+    path->lineEdit()->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+
+    const QString typed = folder("photos");  // no such folder: Linux names keep their case
+    type(typed);
+    EXPECT_EQ(path->currentText(), typed);
+    QTest::keyClick(keyTarget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(path->currentText(), typed);
+    EXPECT_TRUE(pathIsRed(*window));
+    EXPECT_TRUE(rows(*window).isEmpty());
+    EXPECT_TRUE(panel(*window, "selected").contains(typed))
+        << panel(*window, "selected").toStdString();
+    EXPECT_EQ(history(*window), (QStringList{folder(), folder("Photos")}));
+}
+
 TEST_F(FolderTest, TheHistoryKeepsOneCopyOfEachFolderNewestFirst) {
     const auto window = open(folder());
     commit(*window, folder("sub"));
@@ -706,8 +786,7 @@ TEST_F(TreeFolderTest, BackspaceGoesUpAndKeepsTheFocusInTheTree) {
     QApplication::processEvents();
     tree(*window)->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), tree(*window));
-    QKeyEvent backspace(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
-    QApplication::sendEvent(tree(*window), &backspace);
+    QTest::keyClick(tree(*window), Qt::Key_Backspace);
     EXPECT_EQ(pathBox(*window)->currentText(), folder());
     EXPECT_FALSE(window->state().keepListFocus);
     EXPECT_EQ(QApplication::focusWidget(), tree(*window));
@@ -716,9 +795,52 @@ TEST_F(TreeFolderTest, BackspaceGoesUpAndKeepsTheFocusInTheTree) {
 TEST_F(TreeFolderTest, EnterOpensTheSelectedFolderNode) {
     const auto window = openTree(folder());
     tree(*window)->setCurrentItem(topNode(*window, QStringLiteral("sub")));
-    QKeyEvent enter(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(tree(*window), &enter);
+    QTest::keyClick(tree(*window), Qt::Key_Return);
     EXPECT_EQ(pathBox(*window)->currentText(), folder("sub"));
+}
+
+TEST_F(TreeFolderTest, AMenuCommandChosenWithTheKeyboardOnlyRunsTheCommand) {
+    const auto window = openTree(folder());
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    QTreeWidget* view = tree(*window);
+    auto* menu = window->control<QMenu>(QStringLiteral("mnuPopupTreeview"));
+    ASSERT_NE(menu, nullptr);
+    const auto* freeSelect = window->control<ListView>(QStringLiteral("lwDragDrop"));
+    ASSERT_NE(freeSelect, nullptr);
+    const struct {
+        const char* node;
+        int downs;  // "Add to Free Select", then "Copy Filename" past the disabled item
+    } cases[] = {{"sub", 1}, {"[..]", 2}};
+    for (const auto& c : cases) {
+        QTreeWidgetItem* node = topNode(*window, QString::fromUtf8(c.node));
+        ASSERT_NE(node, nullptr) << c.node;
+        view->setFocus();
+        view->setCurrentItem(node);
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier,
+                          view->visualItemRect(node).center());
+        ASSERT_TRUE(menu->isVisible()) << c.node;
+        for (int i = 0; i < c.downs; ++i) {
+            QTest::keyClick(keyTarget(), Qt::Key_Down);
+        }
+        // Return chooses the command and closes the menu; it comes up in the tree.
+        QTest::keyPress(keyTarget(), Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_FALSE(menu->isVisible()) << c.node;
+        // The offscreen platform leaves the window inactive once the menu is gone; a desktop
+        // gives it back, with the tree still holding its focus.
+        window->activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), view) << c.node;
+        QTest::keyRelease(keyTarget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(pathBox(*window)->currentText(), folder()) << c.node;
+        EXPECT_EQ(window->state().lastReadPath, folder()) << c.node;
+    }
+    EXPECT_EQ(freeSelect->rowCount(), 1);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("[..]"));
 }
 
 TEST_F(TreeFolderTest, TheRightButtonOffersAddingContentsOnlyForAFolder) {

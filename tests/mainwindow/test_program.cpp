@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,163 +29,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/mainwindow/programstart.h"
 #include "tests/support/deepfolder.h"
 #include "tests/support/tempdir.h"
 
 namespace {
 
+using programtest::arg;
+using programtest::kStartTimeoutMs;
+using programtest::replaceRun;
+using programtest::Start;
 using testsupport::DeepFolder;
 using testsupport::TempDir;
-
-// A start may take a few seconds under a loaded machine; a start that waits for a person
-// never ends, and is killed here so that it fails instead of blocking the suite.
-constexpr int kStartTimeoutMs = 20000;
-
-// One start of the program in a sandbox of its own.
-class Start {
-public:
-    Start() {
-        for (const char* folder : {"home", "config", "data", "cache", "program", "work"}) {
-            root_.mkdir(folder);
-        }
-        root_.mkdir("config/Tessaly");
-    }
-
-    // The working folder, with a trailing "/".
-    std::string work() const { return root_.file("work") + "/"; }
-    bool exists(const std::string& name) const {
-        return ::access((work() + name).c_str(), F_OK) == 0;
-    }
-    void put(const std::string& name, const std::string& bytes = "x") const {
-        root_.write("work/" + name, bytes);
-    }
-    std::string read(const std::string& name) const { return testsupport::readAll(work() + name); }
-
-    // The settings a previous session left: the Replace tab turning "file" into "item", the
-    // working folder as the last folder, plus `more` (later keys win).
-    void saveSettings(const std::vector<std::pair<std::string, std::string>>& more) const {
-        std::vector<std::pair<std::string, std::string>> keys = {
-            {"txtPath", work()},       {"tabStrip", "1"},      {"optReplace", "0"},
-            {"txtFind", "file"},       {"txtReplace", "item"}, {"chkOnlyRenameSelected", "0"},
-            {"startupInLastDir", "1"},
-        };
-        keys.insert(keys.end(), more.begin(), more.end());
-        std::string ini = "[General]\n";
-        for (const auto& [key, value] : keys) {
-            ini += key + "=" + value + "\n";
-        }
-        root_.write("config/Tessaly/Quenza Renamer.ini", ini);
-    }
-    std::string savedSettings() const { return testsupport::readAll(settingsFile()); }
-
-    // How a start differs from a plain offscreen one.
-    struct Setting {
-        // What is started, when not the program itself.
-        QString program;
-        // QT_QPA_PLATFORM; empty: none chosen, and neither DISPLAY nor WAYLAND_DISPLAY is set
-        // unless `display` names one.
-        QString platform = QStringLiteral("offscreen");
-        QString display;
-        // Bytes a file may grow to (RLIMIT_FSIZE: writes past it fail with EFBIG, for root too).
-        std::optional<rlim_t> fileSizeLimit;
-        // Called once the process has started, while it runs (to send it signals).
-        std::function<void(QProcess&)> meanwhile;
-    };
-
-    // Runs the program to its end; false when it had to be killed.
-    bool run(const QStringList& arguments, bool withDisplayVariables = true) {
-        Setting setting;
-        if (!withDisplayVariables) {
-            setting.platform.clear();
-        }
-        return run(arguments, setting);
-    }
-    bool run(const QStringList& arguments, const Setting& setting) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const struct {
-            const char* variable;
-            const char* folder;
-        } redirects[] = {{"HOME", "home"},
-                         {"XDG_CONFIG_HOME", "config"},
-                         {"XDG_DATA_HOME", "data"},
-                         {"XDG_CACHE_HOME", "cache"},
-                         {"QUENZA_PROGRAM_DIR", "program"}};
-        for (const auto& redirect : redirects) {
-            environment.insert(QString::fromUtf8(redirect.variable),
-                               QString::fromStdString(root_.file(redirect.folder)));
-        }
-        if (!setting.platform.isEmpty()) {
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), setting.platform);
-        } else {
-            for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-                environment.remove(QString::fromUtf8(variable));
-            }
-            if (!setting.display.isEmpty()) {
-                environment.insert(QStringLiteral("DISPLAY"), setting.display);
-            }
-        }
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(QString::fromStdString(root_.path()));
-        if (setting.fileSizeLimit) {
-            process.setChildProcessModifier([limit = *setting.fileSizeLimit] {
-                const struct rlimit size { limit, limit };
-                ::setrlimit(RLIMIT_FSIZE, &size);
-                ::signal(SIGXFSZ, SIG_IGN);
-            });
-        }
-        process.start(
-            setting.program.isEmpty() ? QStringLiteral(QUENZA_TEST_PROGRAM) : setting.program,
-            arguments);
-        if (!process.waitForStarted(kStartTimeoutMs)) {
-            return false;
-        }
-        if (setting.meanwhile) {
-            setting.meanwhile(process);
-        }
-        const bool ended = process.waitForFinished(kStartTimeoutMs);
-        if (!ended) {
-            process.kill();
-            process.waitForFinished();
-        }
-        status_ = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        stderrBytes_ = process.readAllStandardError();
-        stderr_ = QString::fromUtf8(stderrBytes_);
-        return ended;
-    }
-    int status() const { return status_; }
-    const QString& standardError() const { return stderr_; }
-    const QByteArray& standardErrorBytes() const { return stderrBytes_; }
-    // The lines of standard error that the program wrote itself (not those of Qt's plugins).
-    QList<QByteArray> ownLines() const {
-        QList<QByteArray> lines;
-        for (const QByteArray& line : stderrBytes_.split('\n')) {
-            if (line.startsWith("QuenzaRen: ")) {
-                lines.append(line);
-            }
-        }
-        return lines;
-    }
-    std::string programFile(const std::string& name) const { return root_.file("program/" + name); }
-    std::string settingsFile() const { return root_.file("config/Tessaly/Quenza Renamer.ini"); }
-    const TempDir& root() const { return root_; }
-
-private:
-    TempDir root_;
-    int status_ = -1;
-    QByteArray stderrBytes_;
-    QString stderr_;
-};
-
-QString arg(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 struct Case {
     const char* what;
@@ -195,11 +62,6 @@ struct Case {
     // Names whose content must be as before (nothing overwritten).
     std::vector<std::pair<std::string, std::string>> contents = {};
 };
-
-QStringList replaceRun(const Start& start) {
-    return {QStringLiteral("/p"), arg(start.work()), QStringLiteral("/e"),
-            QStringLiteral("modereplace"), QStringLiteral("/x")};
-}
 
 TEST(ProgramTest, AStartThatEndsByItselfTellsHowItWent) {
     // Lives until the end of the test: the folder of the run with errors.
@@ -299,7 +161,7 @@ TEST(ProgramTest, AStartThatEndsByItselfTellsHowItWent) {
              return QStringList{QStringLiteral("/x")};
          },
          2,
-         {"no run: no mode word"},
+         {"no run: no /e MODE given"},
          {"file1.txt"},
          {"item1.txt"}},
         {"options not valid (an empty find text)",
@@ -547,6 +409,164 @@ TEST(ProgramTest, ASignalStopsARunWithEveryChangeLoggedAndEverythingSaved) {
     }
 }
 
+// A small file system of its own (tmpfs) on a folder while it lives; not mounted where the test
+// may not mount (not root, or a container that forbids it).
+class SmallDisk {
+public:
+    SmallDisk(std::string folder, std::size_t bytes) : folder_(std::move(folder)) {
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+        mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) {
+            ::umount2(folder_.c_str(), MNT_DETACH);
+        }
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+
+    // Fills the disk with a file of its own but for about `room` bytes.
+    void fill(std::size_t room) const {
+        const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const std::string block(4096, 'f');
+        off_t size = 0;
+        for (ssize_t put = 0; (put = ::write(fd, block.data(), block.size())) > 0;) {
+            size += put;
+        }
+        ASSERT_GT(size, static_cast<off_t>(room));
+        ASSERT_EQ(::ftruncate(fd, size - static_cast<off_t>(room)), 0);
+        ::close(fd);
+    }
+    void empty() const { ::unlink(filler().c_str()); }
+
+private:
+    std::string filler() const { return folder_ + "/filler"; }
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+// The program folder fills while a run writes its log: the line that does not fit is taken
+// back whole, so log.txt ends in a whole line and every line tells of a change that happened;
+// the run goes on, ends with status 1 and says once which log lacks lines and why. A later run
+// (here after another writer left a cut-off line) starts its lines on lines of their own.
+TEST(ProgramTest, AFullProgramFolderLeavesTheLogInWholeTrueLines) {
+    const struct {
+        const char* what;
+        const char* mode;
+        std::vector<std::pair<std::string, std::string>> settings;
+        std::function<bool(const Start&, int)> changed;
+        // How the whole line for file n ends.
+        std::function<std::string(int)> ending;
+    } cases[] = {
+        {"a date run",
+         "modedate",
+         {{"optAttrib", "1"},
+          {"chkDateCreated", "0"},
+          {"chkDateAccessed", "0"},
+          {"chkDateModified", "1"},
+          {"chkDateDate", "1"},
+          {"chkDateTime", "1"},
+          {"dtDate", "2020-05-17"},
+          {"dtTime", "13:45:10"}},
+         [](const Start& s, int n) {
+             struct stat info {};
+             return ::stat((s.work() + numberedName("file", n)).c_str(), &info) == 0 &&
+                    info.st_mtime != kOldTime;
+         },
+         [](int) { return std::string("[5/17/20 1:45:10 PM]"); }},
+        {"a rename run",
+         "modereplace",
+         {},
+         [](const Start& s, int n) { return s.exists(numberedName("item", n)); },
+         [](int n) { return numberedName("item", n); }},
+    };
+    // Few enough that the lines go out one by one, not in blocks of thousands.
+    constexpr int kFiles = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start start;
+        const SmallDisk disk(start.root().file("program"), 1 << 20);
+        if (!disk.mounted()) {
+            GTEST_SKIP() << "cannot mount a small file system here";
+        }
+        putOldFiles(start, kFiles);
+        start.saveSettings(c.settings);
+        const QStringList arguments = {QStringLiteral("/p"), arg(start.work()),
+                                       QStringLiteral("/e"), QString::fromUtf8(c.mode),
+                                       QStringLiteral("/x")};
+        // A first start without a run puts the program's own files in place; then the disk
+        // keeps a few KiB, far less than the run's lines take.
+        start.root().mkdir("empty");
+        ASSERT_TRUE(
+            start.run({QStringLiteral("/p"), arg(start.root().file("empty")), QStringLiteral("/e"),
+                       QString::fromUtf8(c.mode), QStringLiteral("/x")}));
+        disk.fill(6 * 1024);
+        start.saveSettings(c.settings);
+
+        ASSERT_TRUE(start.run(arguments)) << "did not end by itself";
+        EXPECT_EQ(start.status(), 1) << start.standardError().toStdString();
+        int said = 0;
+        for (const QByteArray& line : start.ownLines()) {
+            if (line.contains("log.txt")) {
+                ++said;
+                EXPECT_TRUE(line.contains("No space left on device")) << line.toStdString();
+            }
+        }
+        EXPECT_EQ(said, 1) << start.standardError().toStdString();
+
+        std::vector<int> changed;
+        for (int n = 0; n < kFiles; ++n) {
+            if (c.changed(start, n)) {
+                changed.push_back(n);
+            }
+        }
+        EXPECT_EQ(changed.size(), static_cast<std::size_t>(kFiles)) << "the run did not go on";
+        const std::string log = start.programFile("log.txt");
+        std::string text = testsupport::readAll(log);
+        ASSERT_GE(text.size(), 2u) << start.standardError().toStdString();
+        EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "the last line is torn";
+        std::size_t lines = 0;
+        for (std::size_t from = 0; from < text.size(); ++lines) {
+            const std::size_t end = std::min(text.find("\r\n", from), text.size());
+            const std::string line = text.substr(from, end - from);
+            from = end + 2;
+            const std::size_t at = line.find("file");
+            ASSERT_NE(at, std::string::npos) << line;
+            const int n = std::atoi(line.c_str() + at + 4);
+            ASSERT_TRUE(n >= 0 && n < kFiles) << line;
+            EXPECT_TRUE(c.changed(start, n)) << line;
+            const std::string ending = c.ending(n);
+            EXPECT_TRUE(line.size() >= ending.size() &&
+                        line.compare(line.size() - ending.size(), ending.size(), ending) == 0)
+                << "a cut-off line: " << line;
+        }
+        EXPECT_GT(lines, 0u);
+        EXPECT_LT(lines, changed.size()) << "the disk did not fill";
+
+        // Another writer ran out of room in the middle of a line; with room again, the next
+        // run's first line starts a line of its own.
+        disk.empty();
+        const std::string cutOff = "(12 Dec 2026 0";
+        {
+            const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            ASSERT_EQ(::write(fd, cutOff.data(), cutOff.size()),
+                      static_cast<ssize_t>(cutOff.size()));
+            ::close(fd);
+        }
+        std::filesystem::remove_all(start.work());
+        start.root().mkdir("work");
+        putOldFiles(start, kFiles);
+        ASSERT_TRUE(start.run(arguments)) << "did not end by itself";
+        EXPECT_EQ(start.status(), 0) << start.standardError().toStdString();
+        text = testsupport::readAll(log);
+        const std::size_t at = text.find(cutOff);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(text.substr(at + cutOff.size(), 3), "\r\n(") << text.substr(at, 200);
+        EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    }
+}
+
 // A signal while nothing runs (a window left open, or one still starting) closes the program as
 // a person closing it would: everything saved, status 128 + the signal.
 TEST(ProgramTest, ASignalWhileNothingRunsClosesTheWindowAndSaves) {
@@ -593,7 +613,8 @@ TEST(ProgramTest, AFileOfItsOwnThatCannotBeWrittenIsSaid) {
         {"a full disk",
          [](const Start&) {},
          0,
-         {"/program/log.txt\": File too large", "Quenza Renamer.ini\": File too large"},
+         {"/program/log.txt\": File too large", "/program/errors.txt\": File too large",
+          "Quenza Renamer.ini\": File too large"},
          {},
          false},
         {"a settings folder that takes no more",
@@ -624,6 +645,11 @@ TEST(ProgramTest, AFileOfItsOwnThatCannotBeWrittenIsSaid) {
         for (const char* text : c.notSaid) {
             EXPECT_FALSE(said.contains(text)) << text << "\n" << said.toStdString();
         }
+        // Each once, also where the run and the closing meet the same failure.
+        QList<QByteArray> lines = start.ownLines();
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end())
+            << said.toStdString();
         EXPECT_EQ(start.savedSettings().find("Main_Width=") != std::string::npos, c.settingsSaved);
     }
 }
@@ -651,6 +677,204 @@ TEST(ProgramTest, ALineOnStandardErrorStaysOneLineForAnyName) {
     ASSERT_EQ(lines.size(), 1) << bytes.toStdString();
     EXPECT_TRUE(lines.front().contains("no run: nothing to rename in "));
     EXPECT_TRUE(lines.front().contains("bad\xff name\\x1b[31m/")) << bytes.toStdString();
+}
+
+// ---- The chosen folder ----
+
+// The chosen folder renamed away and a link to another folder put at its name once the program
+// has read it: the run changes nothing, neither in the other folder nor in the one it read, and
+// ends with status 1 and one error line naming the folder.
+TEST(ProgramTest, AChosenFolderSwappedForALinkAfterTheReadIsLeftAlone) {
+    Start start;
+    // Enough files that reading and showing them keeps the run from starting at once.
+    putOldFiles(start, 3000);
+    start.saveSettings({});
+    const std::string elsewhere = start.root().mkdir("elsewhere");
+    start.root().write("elsewhere/file1.txt", "other");
+    const std::string work = start.work().substr(0, start.work().size() - 1);
+    const std::string moved = start.root().file("moved");
+
+    // The first listing of the folder (the read) is seen by the access it makes, and over
+    // once the folder is closed again.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, work.c_str(), IN_ACCESS | IN_CLOSE_NOWRITE), 0);
+    bool swapped = false;
+    Start::Setting setting;
+    setting.meanwhile = [&](QProcess&) {
+        bool listed = false;
+        alignas(struct inotify_event) char buffer[4096];
+        for (;;) {
+            struct pollfd ready {};
+            ready.fd = watch;
+            ready.events = POLLIN;
+            if (::poll(&ready, 1, kStartTimeoutMs) <= 0) {
+                return;
+            }
+            const ssize_t got = ::read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+                listed = listed || (event->mask & IN_ACCESS) != 0;
+                if (listed && (event->mask & IN_CLOSE_NOWRITE) != 0) {
+                    swapped = ::rename(work.c_str(), moved.c_str()) == 0 &&
+                              ::symlink(elsewhere.c_str(), work.c_str()) == 0;
+                    return;
+                }
+            }
+        }
+    };
+    ASSERT_TRUE(start.run(replaceRun(start), setting)) << "did not end by itself";
+    ::close(watch);
+    ASSERT_TRUE(swapped);
+
+    EXPECT_EQ(start.status(), 1) << start.standardError().toStdString();
+    EXPECT_EQ(testsupport::entriesOf(elsewhere + "/"), std::vector<std::string>{"file1.txt"});
+    EXPECT_EQ(testsupport::readAll(elsewhere + "/file1.txt"), "other");
+    const std::vector<std::string> kept = testsupport::entriesOf(moved + "/");
+    EXPECT_EQ(kept.size(), 3000u);
+    EXPECT_TRUE(std::all_of(kept.cbegin(), kept.cend(),
+                            [](const std::string& name) { return name.starts_with("file"); }));
+    EXPECT_TRUE(testsupport::readAll(start.programFile("log.txt")).empty());
+    const std::string errors = testsupport::readAll(start.programFile("errors.txt"));
+    // One line about the folder (beside whatever else the start logged, such as a tag library
+    // that is not registered in the sandbox).
+    const std::string said = "the folder \"" + work;
+    const std::size_t at = errors.find(said);
+    ASSERT_NE(at, std::string::npos) << errors;
+    EXPECT_EQ(errors.find(said, at + 1), std::string::npos) << errors;
+    EXPECT_NE(errors.find("nothing is done in it", at), std::string::npos) << errors;
+    EXPECT_TRUE(start.ownLines().join('\n').contains(" error line"))
+        << start.standardError().toStdString();
+}
+
+// A settings folder whose path is not UTF-8 is reached by its exact bytes: the start reads the
+// settings there, and saves them there, making no other folder.
+TEST(ProgramTest, ASettingsFolderThatIsNotUtf8IsReadAndSaved) {
+    Start start;
+    start.put("file1.txt");
+    start.saveSettings({});
+    const std::string config = start.root().mkdir("caf\xE9-\xFF");
+    start.root().mkdir("caf\xE9-\xFF/Tessaly");
+    const std::string ini = config + "/Tessaly/Quenza Renamer.ini";
+    ASSERT_EQ(::rename(start.settingsFile().c_str(), ini.c_str()), 0);
+    Start::Setting setting;
+    setting.rawEnvironment = {{"XDG_CONFIG_HOME", config}};
+    ASSERT_TRUE(start.run(replaceRun(start), setting)) << "did not end by itself";
+    EXPECT_EQ(start.status(), 0) << start.standardError().toStdString();
+    // The Replace tab's settings were read from there.
+    EXPECT_TRUE(start.exists("item1.txt"));
+    const std::string saved = testsupport::readAll(ini);
+    EXPECT_NE(saved.find("Main_Width="), std::string::npos) << saved;
+    EXPECT_NE(saved.find("txtFind=file"), std::string::npos) << saved;
+    for (const std::string& name : testsupport::entriesOf(start.root().path())) {
+        EXPECT_EQ(name.find("\xEF\xBF\xBD"), std::string::npos) << name;
+    }
+    // Nothing of the save is left beside it.
+    for (const std::string& name : testsupport::entriesOf(config + "/Tessaly")) {
+        EXPECT_FALSE(name.starts_with("Quenza Renamer.ini.")) << name;
+    }
+}
+
+// Sets or clears a file's immutable flag (which stops root too); false where the file system
+// has none.
+bool setImmutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return done;
+}
+
+// The line after a run counts the lines its logs hold: a date run whose file refuses both
+// times writes two warning lines for it; a log that takes no line holds none, and its lines are
+// said once as lines it lacks.
+TEST(ProgramTest, TheRunsLineCountsTheLinesItsLogsHold) {
+    for (const bool logWritable : {true, false}) {
+        SCOPED_TRACE(logWritable ? "a writable log" : "an immutable log");
+        Start start;
+        putOldFiles(start, 3);
+        const std::string refusing = start.work() + numberedName("file", 1);
+        const std::string log = start.programFile("log.txt");
+        start.root().write("program/log.txt");
+        if (!setImmutable(refusing, true) || (!logWritable && !setImmutable(log, true))) {
+            setImmutable(refusing, false);
+            GTEST_SKIP() << "no immutable files here";
+        }
+        start.saveSettings({{"optAttrib", "1"},
+                            {"chkDateCreated", "0"},
+                            {"chkDateAccessed", "1"},
+                            {"chkDateModified", "1"},
+                            {"chkDateDate", "1"},
+                            {"dtDate", "2020-05-17"}});
+        const bool ended = start.run({QStringLiteral("/p"), arg(start.work()), QStringLiteral("/e"),
+                                      QStringLiteral("modedate"), QStringLiteral("/x")});
+        setImmutable(refusing, false);
+        setImmutable(log, false);
+        ASSERT_TRUE(ended) << "did not end by itself";
+        EXPECT_EQ(start.status(), 1);
+        const QByteArray said = start.ownLines().join('\n');
+        const std::string text = testsupport::readAll(log);
+        if (logWritable) {
+            std::size_t warnings = 0;
+            for (std::size_t at = 0; (at = text.find("WARNING", at)) != std::string::npos; ++at) {
+                ++warnings;
+            }
+            EXPECT_EQ(warnings, 2u) << text;
+            EXPECT_TRUE(said.contains("the run logged 2 warning lines to ")) << said.toStdString();
+            EXPECT_FALSE(said.contains("could not be written")) << said.toStdString();
+        } else {
+            EXPECT_EQ(text, "");
+            EXPECT_FALSE(said.contains("the run logged")) << said.toStdString();
+            EXPECT_TRUE(said.contains("6 lines of the log could not be written: "))
+                << said.toStdString();
+            EXPECT_EQ(said.count("log.txt"), 1) << said.toStdString();
+        }
+    }
+}
+
+// Nothing a terminal acts on reaches it raw: not on standard error (C1 controls as a name's
+// lone byte 0x9B or as characters, NEL, the separators, a direction mark) and not in log.txt,
+// which `cat` or `tail -f` hand to a terminal (a name's ESC and BEL).
+TEST(ProgramTest, NothingATerminalActsOnReachesItRaw) {
+    Start start;
+    const std::string folder =
+        "c1\x9b"
+        "41mX\xc2\x9b\xe2\x80\xae\xc2\x85\xe2\x80\xa8";
+    ASSERT_EQ(::mkdir((start.work() + folder).c_str(), 0755), 0);
+    start.saveSettings({});
+    Start::Setting setting;
+    setting.program = QStringLiteral("/bin/sh");
+    ASSERT_TRUE(start.run(
+        {QStringLiteral("-c"),
+         QStringLiteral("exec \"$0\" /p \"$(printf '%b' \"$1\")\" /e modereplace /x"),
+         QStringLiteral(QUENZA_TEST_PROGRAM),
+         arg(start.work() + "c1\\0233"
+                            "41mX\\0302\\0233\\0342\\0200\\0256\\0302\\0205\\0342\\0200\\0250/")},
+        setting))
+        << "did not end by itself";
+    EXPECT_EQ(start.status(), 2) << start.standardError().toStdString();
+    const QList<QByteArray> lines = start.ownLines();
+    ASSERT_EQ(lines.size(), 1) << start.standardErrorBytes().toStdString();
+    EXPECT_TRUE(lines.front().contains("/c1\\x9b41mX\\u009b\\u202e\\u0085\\u2028/"))
+        << lines.front().toStdString();
+    for (const char* raw : {"\x9b", "\xc2", "\xe2"}) {
+        EXPECT_FALSE(lines.front().contains(raw)) << lines.front().toStdString();
+    }
+
+    Start named;
+    named.put("x\x1b]0;owned\x07\x1b[2Kfile.txt");
+    named.saveSettings({});
+    ASSERT_TRUE(named.run(replaceRun(named))) << "did not end by itself";
+    // A new name may not hold a control character: the warning line names both names.
+    EXPECT_EQ(named.status(), 1) << named.standardError().toStdString();
+    const std::string text = testsupport::readAll(named.programFile("log.txt"));
+    EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"(x\x1b]0;owned\x07\x1b[2Kitem.txt)"), std::string::npos) << text;
 }
 
 }  // namespace

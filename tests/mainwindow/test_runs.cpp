@@ -223,7 +223,8 @@ TEST_F(RunsWindowTest, ALogThatCannotBeWrittenIsSaidAfterTheRun) {
     EXPECT_TRUE(exists("item3.txt"));
     ASSERT_EQ(messages.shown.size(), 1);
     const QString said = messages.shown.front().text;
-    EXPECT_TRUE(said.startsWith(QStringLiteral("Lines of the log could not be written: ")))
+    // Three lines of the run (item1..item3) did not reach it.
+    EXPECT_TRUE(said.startsWith(QStringLiteral("3 lines of the log could not be written: ")))
         << said.toStdString();
     EXPECT_TRUE(said.contains(QString::fromStdString(sandbox.program().file("log.txt")) +
                               QStringLiteral("\": it is a folder")))

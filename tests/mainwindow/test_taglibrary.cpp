@@ -1,6 +1,7 @@
 // Start-up with the real tag library: registered by the regsvr tool into the test's own
 // registry, as the run script registers it, the window creates its cMP3File without an error
-// line; unregistered again, or with its file gone, start-up takes the failure path.
+// line, also when it was registered for all users only; unregistered again, or with its file
+// gone, start-up takes the failure path.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/registry.h"
 #include "tests/mainwindow/regsvr.h"
 #include "tests/mainwindow/windowsandbox.h"
+#include "tests/support/scopedenv.h"
 
 namespace {
 
@@ -33,6 +36,24 @@ TEST_F(TagLibraryStartupTest, RegisteredLibraryIsCreatedWithoutAnErrorLine) {
     EXPECT_FALSE(window->state().mp3LibraryMissing);
     EXPECT_EQ(errorLog().find("MP3 Init"), std::string::npos) << errorLog();
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(TagLibraryStartupTest, ALibraryRegisteredForAllUsersServesAnotherUser) {
+    testsupport::TempDir shared;
+    testsupport::ScopedEnv dirs("XDG_CONFIG_DIRS", shared.path().c_str());
+    {
+        // Registered by someone else (root, with a home of its own) for every user.
+        testsupport::TempDir rootConfig;
+        testsupport::ScopedEnv config("XDG_CONFIG_HOME", rootConfig.path().c_str());
+        testsupport::ScopedEnv scope(com::registry::kScopeVariable, "all-users");
+        ASSERT_EQ(regsvr({QUENZA_TEST_ORVANE_MP3}), 0);
+        EXPECT_FALSE(std::filesystem::exists(rootConfig.file("Tessaly")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(sandbox.config().file("Tessaly/registry.txt")));
+    const auto window = load();
+    EXPECT_TRUE(window->hasMp3Library());
+    EXPECT_FALSE(window->state().mp3LibraryMissing);
+    EXPECT_EQ(errorLog().find("MP3 Init"), std::string::npos) << errorLog();
 }
 
 TEST_F(TagLibraryStartupTest, UnregisteredOrRemovedLibraryTakesTheFailurePath) {

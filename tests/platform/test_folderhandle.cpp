@@ -185,20 +185,22 @@ TEST_F(FolderHandleTest, ARunsWalkEntersOnlyRealFoldersBelowItsRoot) {
     }
 }
 
-// A folder walked once is kept for the next items in it; the run forgets it when it renames the
-// folder, and a later item under the old path is walked afresh.
-TEST_F(FolderHandleTest, ARunsWalkKeepsAFolderUntilItIsForgotten) {
+// A folder walked once is kept for the next items in it while its path still leads to it; the
+// run forgets it when it renames the folder, and a later item under the old path is walked
+// afresh.
+TEST_F(FolderHandleTest, ARunsWalkRefusesAKeptFolderThatLeftItsPlaceUntilItIsForgotten) {
     dir_.mkdir("tree/sub/deep");
     fs::FolderWalk walk(tree_);
     const auto first = walk.open(tree_ + "/sub/deep/");
     ASSERT_TRUE(first.ok()) << first.reason();
-    const fs::FolderId deep = (*first)->id();
+    EXPECT_EQ((*walk.open(tree_ + "/sub/deep"))->id(), (*first)->id());
 
+    // Moved out of the tree: its path no longer leads to it, and it is not lent again.
     ASSERT_EQ(std::rename(dir_.file("tree/sub").c_str(), dir_.file("out/sub").c_str()), 0);
     ASSERT_EQ(::symlink(outside_.c_str(), dir_.file("tree/sub").c_str()), 0);
     const auto kept = walk.open(tree_ + "/sub/deep");
-    ASSERT_TRUE(kept.ok());
-    EXPECT_EQ((*kept)->id(), deep);
+    ASSERT_FALSE(kept.ok());
+    EXPECT_NE(kept.reason().find("moved or replaced"), std::string::npos) << kept.reason();
 
     walk.forget(tree_ + "/sub/");
     const auto again = walk.open(tree_ + "/sub/deep/");

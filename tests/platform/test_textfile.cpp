@@ -147,9 +147,9 @@ TEST(AppendLine, CreatesTheFileAndAppendsInOrder) {
 
 TEST(AppendLine, LineBreaksInsideTheLineAreWrittenUnchanged) {
     TempDir dir;
-    const auto path = dir.write("log.txt", "old");
+    const auto path = dir.write("log.txt", "old\r\n");
     ASSERT_TRUE(appendLine(q(path), "one\r\ntwo\nthree").ok());
-    EXPECT_EQ(readAll(path), "oldone\r\ntwo\nthree\r\n") << "appends after what is there";
+    EXPECT_EQ(readAll(path), "old\r\none\r\ntwo\nthree\r\n") << "appends after what is there";
 }
 
 TEST(AppendLine, Latin1WritesBytesAndQuestionMarks) {

@@ -208,6 +208,91 @@ TEST(AppendLine, WritesTheWholeLineWithOneCall) {
     EXPECT_EQ(readAll(path).size(), 100002u);
 }
 
+// A line is on a log whole or not at all: a write that the disk cuts short is cut back to where
+// the file ended, and the reason is the system's. The next line that fits is written whole.
+TEST(AppendLine, ALineCutShortIsTakenBackWithTheSystemsReason) {
+    const struct {
+        const char* what;
+        platform::WriteCall call;
+        const char* reason;
+    } cases[] = {
+        {"the disk fills after three bytes", failAfterThreeBytes, "No space left on device"},
+        {"interrupted, then an I/O error after ten bytes", tricklesThenBreaks,
+         "Input/output error"},
+        {"no byte fits", failAtOnce, "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto path = dir.write("log.txt", "(1) old\r\n");
+        platform::AppendFile file;
+        ASSERT_TRUE(file.open(q(path)).ok());
+        g_written = 0;
+        g_calls = 0;
+        {
+            ScopedWriteCall failing(c.call);
+            const platform::Status status =
+                file.append(QStringLiteral("(2) a line that does not fit"));
+            ASSERT_FALSE(status.ok());
+            EXPECT_NE(status.reason().find(c.reason), std::string::npos) << status.reason();
+            EXPECT_NE(status.reason().find("log.txt"), std::string::npos) << status.reason();
+        }
+        EXPECT_EQ(readAll(path), "(1) old\r\n");
+        ASSERT_TRUE(file.append(QStringLiteral("(3) next")).ok());
+        EXPECT_EQ(readAll(path), "(1) old\r\n(3) next\r\n");
+    }
+}
+
+// A log that another writer left with a cut-off last line (it ran out of room or was killed):
+// the next line starts a line of its own instead of continuing that one.
+TEST(AppendLine, ALineNeverContinuesACutOffLastLine) {
+    const struct {
+        const char* what;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"a cut-off date", "(1) a\r\n(12 Dec 2026 0", "(1) a\r\n(12 Dec 2026 0\r\n(2) b\r\n"},
+        {"a line cut between CR and LF", "(1) a\r", "(1) a\r\n(2) b\r\n"},
+        {"a whole last line", "(1) a\r\n", "(1) a\r\n(2) b\r\n"},
+        {"a line ended by LF alone", "(1) a\n", "(1) a\n(2) b\r\n"},
+        {"an empty file", "", "(2) b\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto path = dir.write("log.txt", c.before);
+        ASSERT_TRUE(appendLine(q(path), QStringLiteral("(2) b")).ok());
+        EXPECT_EQ(readAll(path), c.after);
+    }
+    // A line of its own even when the first try to write after the cut-off line failed.
+    TempDir dir;
+    const auto path = dir.write("log.txt", "(1) a");
+    platform::AppendFile file;
+    ASSERT_TRUE(file.open(q(path)).ok());
+    {
+        g_written = 0;
+        ScopedWriteCall failing(failAfterThreeBytes);
+        EXPECT_FALSE(file.append(QStringLiteral("(2) b")).ok());
+    }
+    EXPECT_EQ(readAll(path), "(1) a");
+    ASSERT_TRUE(file.append(QStringLiteral("(3) c")).ok());
+    ASSERT_TRUE(file.append(QStringLiteral("(4) d")).ok());
+    EXPECT_EQ(readAll(path), "(1) a\r\n(3) c\r\n(4) d\r\n");
+}
+
+// A reason names the file by its own bytes, as every other reason does, not with "?" for a byte
+// that is not UTF-8.
+TEST(AppendLine, AReasonNamesTheFileByItsBytes) {
+    TempDir dir;
+    dir.mkdir("pd2x\xff y");
+    dir.mkdir("pd2x\xff y/log.txt");
+    const QString path =
+        q(dir.path()) + QStringLiteral("/pd2x") + QChar(0xDCFF) + QStringLiteral(" y/log.txt");
+    const platform::Status status = appendLine(path, QStringLiteral("line"));
+    ASSERT_FALSE(status.ok());
+    EXPECT_NE(status.reason().find("pd2x\xff y/log.txt"), std::string::npos) << status.reason();
+}
+
 // Bytes of a name that are not UTF-8 travel as U+DC80..U+DCFF and are written back as they were.
 TEST(TextFile, UndecodableNameBytesAreWrittenAsTheOriginalBytes) {
     TempDir dir;

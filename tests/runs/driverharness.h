@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -187,6 +188,11 @@ public:
         ++reads;
         lstFiles[0].clear();
         lstDirs[0].clear();
+        // Which folder was read, through a link at its path as the read goes.
+        struct stat read {};
+        folderId = ::stat(platform::nativePath(folder).c_str(), &read) == 0
+                       ? platform::fs::idOf(read)
+                       : platform::fs::EntryId{};
         readLevel(folder);
     }
     void readLevel(const QString& at) {
@@ -285,6 +291,7 @@ public:
         };
         hooks.updateTreeview = [this] { buildRows(); };
         hooks.directoryFolder = [this] { return folder; };
+        hooks.directoryFolderId = [this] { return folderId; };
         hooks.refillFreeSelect = [this](const QStringList& files, const QStringList& dirs) {
             refills.append(files + dirs);
             fillFreeSelect(files, dirs);
@@ -340,6 +347,7 @@ public:
     std::array<QStringList, 2> lstDirs;
     runs::DriverInputs inputs;
     QString folder;
+    platform::fs::EntryId folderId;
     bool recursive = false;
     FakeMessages messages;
 

@@ -88,12 +88,17 @@ TEST_F(RenameTest, NothingToDoKeepsOnlyTheFreeSelectListComplete) {
     dir_.write("a.txt", "A");
     dir_.mkdir("d");
     ctx_.fileMode = filelists::Source::FreeSelect;
-    for (const QString& newName : {QString(), QString("a.txt")}) {
+    // The name as it would stand on disk is what counts: an empty level or a forbidden
+    // character that the map drops leaves it as it is.
+    const QStringList unchanged{QString(), "a.txt", "<\\>a.txt", "a.txt?", "<\\><\\>a.txt?"};
+    for (const QString& newName : unchanged) {
+        SCOPED_TRACE(newName.toStdString());
         EXPECT_FALSE(runs::renameFile(ctx_, "a.txt", newName, folder_));
     }
     EXPECT_FALSE(runs::renameDir(ctx_, "d", "", folder_));
-    EXPECT_EQ(state_.dragDropRefillFiles, QStringList({folder_ + "a.txt", folder_ + "a.txt"}));
-    EXPECT_EQ(state_.dragDropRefillDirs, QStringList{folder_ + "d"});
+    EXPECT_FALSE(runs::renameDir(ctx_, "d", "<\\>d?", folder_));
+    EXPECT_EQ(state_.dragDropRefillFiles, QStringList(unchanged.size(), folder_ + "a.txt"));
+    EXPECT_EQ(state_.dragDropRefillDirs, QStringList({folder_ + "d", folder_ + "d"}));
     EXPECT_TRUE(report_.lines.isEmpty());
     EXPECT_EQ(state_.filesRenamedCount + state_.dirsRenamedCount + state_.warningCount, 0);
     EXPECT_TRUE(logLines().isEmpty());
@@ -101,19 +106,22 @@ TEST_F(RenameTest, NothingToDoKeepsOnlyTheFreeSelectListComplete) {
     // The undo leaves the refill lists alone.
     state_.undoInProgress = true;
     EXPECT_FALSE(runs::renameFile(ctx_, "a.txt", "a.txt", folder_));
-    EXPECT_EQ(state_.dragDropRefillFiles.size(), 2);
+    EXPECT_EQ(state_.dragDropRefillFiles.size(), unchanged.size());
 }
 
 TEST_F(RenameTest, CollisionNeverReplacesAndCountsAWarning) {
+    enum class Target { File, Dir, DanglingLink };
     struct Case {
         const char* name;
         bool sourceIsDir;
-        bool targetIsDir;
+        Target target;
     } cases[] = {
-        {"file onto file", false, false},
-        {"file onto directory", false, true},
-        {"directory onto file", true, false},
-        {"directory onto directory", true, true},
+        {"file onto file", false, Target::File},
+        {"file onto directory", false, Target::Dir},
+        {"directory onto file", true, Target::File},
+        {"directory onto directory", true, Target::Dir},
+        {"file onto a link to nothing", false, Target::DanglingLink},
+        {"directory onto a link to nothing", true, Target::DanglingLink},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,11 +133,13 @@ TEST_F(RenameTest, CollisionNeverReplacesAndCountsAWarning) {
         } else {
             dir.write("src", "source");
         }
-        if (c.targetIsDir) {
+        if (c.target == Target::Dir) {
             dir.mkdir("dst");
             dir.write("dst/payload", "target");
-        } else {
+        } else if (c.target == Target::File) {
             dir.write("dst", "target");
+        } else {
+            fs::create_symlink("nowhere", dir.file("dst"));
         }
         const auto before = treeOf(dir.path());
 
@@ -153,7 +163,7 @@ TEST_F(RenameTest, CollisionNeverReplacesAndCountsAWarning) {
             c.sourceIsDir ? state.dragDropRefillDirs : state.dragDropRefillFiles;
         EXPECT_EQ(refill, QStringList{folder + "src"});
     }
-    EXPECT_EQ(logLines().size(), 4);
+    EXPECT_EQ(logLines().size(), 6);
 }
 
 TEST_F(RenameTest, OtherFailuresSayWhy) {
@@ -483,6 +493,56 @@ TEST_F(RenameTest, UndoCollisionIsAWarningToo) {
     EXPECT_EQ(report_.lines,
               QStringList{"WARNING: Couldn't rename file <b> as <a> Filename already exists..."});
     EXPECT_EQ(state_.warningCount, 1);
+}
+
+// A new name past the file system's limit (a tag or list text of megabytes) is refused before
+// the disk is asked, and its lines show the start of the piece that is too long and its length
+// in bytes, never the whole text.
+TEST_F(RenameTest, ANamePastTheLimitIsRefusedWithShortLines) {
+    const QString ellipsis(QChar(0x2026));
+    const QString megabyte = QString(1 << 20, QLatin1Char('T')) + ".mp3";
+    const struct {
+        const char* what;
+        QString newName;
+        QString shown;  // what the warning line shows of it; empty: it is renamed
+    } cases[] = {
+        {"the limit itself", QString(255, QLatin1Char('x')), QString()},
+        {"one byte more", QString(256, QLatin1Char('x')),
+         QString(40, QLatin1Char('x')) + ellipsis + "(256 bytes)"},
+        {"two-byte characters", QString(128, QChar(0xE9)),
+         QString(40, QChar(0xE9)) + ellipsis + "(256 bytes)"},
+        {"a megabyte", megabyte, QString(40, QLatin1Char('T')) + ellipsis + "(1048580 bytes)"},
+        {"a megabyte sub-folder", megabyte + "<\\>b.txt",
+         QString(40, QLatin1Char('T')) + ellipsis + "(1048580 bytes)/b.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        dir.write("a.txt", "A");
+        const QString folder = QString::fromStdString(dir.path()) + "/";
+        runs::RunState state;
+        RecordingReport report;
+        runs::RunContext ctx{.state = state, .report = report};
+        const auto logged = logLines().size();
+        const bool renamed = runs::renameFile(ctx, "a.txt", c.newName, folder);
+        ASSERT_EQ(report.lines.size(), 1);
+        const QString line = report.lines.first();
+        EXPECT_LT(line.size(), 400);
+        ASSERT_EQ(logLines().size(), logged + 1);
+        EXPECT_LT(logLines().last().size(), 400 + folder.size() * 2);
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(renamed) << line.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(renamed);
+        EXPECT_EQ(line, "WARNING: Couldn't rename file <a.txt> as <" + c.shown + "> Skipping... (" +
+                            (c.newName.contains("<\\>") ? "a sub-folder in " : "") +
+                            "the new name of \"" + folder + "a.txt\" is " +
+                            c.shown.section('(', 1).section(' ', 0, 0) +
+                            " bytes long; a name or sub-folder may hold at most 255)")
+            << line.toStdString();
+        EXPECT_EQ(treeOf(dir.path()), (std::map<std::string, std::string>{{"a.txt", "A"}}));
+    }
 }
 
 TEST_F(RenameTest, ANameEqualOnlyAfterTheMapKeepsFileAndContent) {

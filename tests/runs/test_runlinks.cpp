@@ -7,14 +7,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "engine/log.h"
+#include "runs/rename.h"
 #include "tests/runs/driverharness.h"
+#include "tests/runs/runtestsupport.h"
 
 namespace {
 
@@ -142,6 +147,106 @@ TEST_P(RunThroughLinkTest, TheUndoActsOnNothingThroughASubfolderThatBecameALinkA
     EXPECT_EQ(testsupport::contents(testsupport::snapshotTree(dir_.file("out/moved-sub"))),
               std::multiset<std::string>{"mine"});
     expectWarned(GetParam().undoWarning);
+}
+
+// The chosen folder itself moved away and a link to the victim folder put at its name, after the
+// read that the run's lists come from (or before it, after the list the user last saw): the run
+// changes nothing anywhere, and one error line names the folder and why.
+TEST_P(RunThroughLinkTest, TheRunActsOnNothingWhenTheChosenFolderIsReplacedAfterTheRead) {
+    const std::string moved = dir_.file("out/moved-tree");
+    const struct {
+        const char* when;
+        bool beforeTheRunsRead;
+        bool byALink;
+    } moments[] = {
+        {"a link, after the run's read", false, true},
+        {"another folder, after the run's read", false, false},
+        {"a link, between the list shown and the run's read", true, true},
+    };
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.when);
+        h_.closeWindow();
+        h_.loadFolder(tree_);
+        const Tree treeBefore = testsupport::snapshotTree(tree_);
+        const Tree victimBefore = testsupport::snapshotTree(victim_);
+        bool swapped = false;
+        const auto swap = [&] {
+            if (std::exchange(swapped, true)) {
+                return;  // once, not again at the read after the run
+            }
+            ASSERT_EQ(std::rename(tree_.c_str(), moved.c_str()), 0);
+            if (moment.byALink) {
+                ASSERT_EQ(::symlink(victim_.c_str(), tree_.c_str()), 0);
+            } else {
+                dir_.mkdir("tree");
+                testsupport::writeFile(dir_, "tree/a0.txt", "stranger");
+            }
+        };
+        h_.duringRun = moment.beforeTheRunsRead ? std::function<void()>() : swap;
+        h_.readFailure = moment.beforeTheRunsRead ? std::function<void()>(swap) : nullptr;
+        engine::setErrorsLogged(false);
+        h_.run();
+
+        EXPECT_EQ(testsupport::snapshotTree(victim_), victimBefore) << joined(h_.lines());
+        EXPECT_EQ(testsupport::snapshotTree(moved), treeBefore) << joined(h_.lines());
+        if (!moment.byALink) {
+            EXPECT_EQ(testsupport::readKeepingAccessTime(tree_ + "/a0.txt"), "stranger");
+        }
+        ASSERT_EQ(h_.lines().size(), 1) << joined(h_.lines());
+        EXPECT_TRUE(h_.lines().first().startsWith(QStringLiteral("ERROR: the folder \"") +
+                                                  QString::fromStdString(tree_)))
+            << joined(h_.lines());
+        EXPECT_TRUE(std::any_of(
+            h_.messages.shown.cbegin(), h_.messages.shown.cend(),
+            [](const auto& shown) { return shown.text == runs::kErrorsDuringExecution; }));
+        EXPECT_EQ(h_.state.filesRenamedCount + h_.state.dirsRenamedCount, 0);
+
+        // Back as it was for the next moment.
+        h_.closeWindow();
+        h_.readFailure = nullptr;
+        h_.duringRun = nullptr;
+        std::filesystem::remove_all(tree_);
+        ASSERT_EQ(std::rename(moved.c_str(), tree_.c_str()), 0);
+    }
+}
+
+// A chosen folder that is a link the user chose, read through it: the run acts as ever.
+TEST_P(RunThroughLinkTest, AChosenFolderThatWasALinkWhenReadIsStillRunIn) {
+    const std::string chosen = dir_.file("chosen");
+    ASSERT_EQ(::symlink(tree_.c_str(), chosen.c_str()), 0);
+    h_.loadFolder(chosen);
+    const Tree before = testsupport::snapshotTree(tree_);
+    h_.run();
+    EXPECT_EQ(h_.state.warningCount, 0) << joined(h_.lines());
+    EXPECT_NE(testsupport::snapshotTree(tree_), before) << joined(h_.lines());
+}
+
+// A sub-folder moved while the run is in it, out of the chosen folder or to another name in it:
+// the run does nothing more there, so no line names a path it did not act at.
+TEST(MovedSubfolderTest, TheRunActsNoMoreInASubfolderThatLeftItsPlace) {
+    for (const char* movedTo : {"out/sub", "tree/renamed"}) {
+        SCOPED_TRACE(movedTo);
+        TempDir dir;
+        const std::string tree = dir.mkdir("tree");
+        dir.mkdir("tree/sub");
+        dir.mkdir("out");
+        dir.write("tree/sub/a1.txt", "1");
+        dir.write("tree/sub/a2.txt", "2");
+        runs::RunState state;
+        testsupport::RecordingReport report;
+        runs::RunContext ctx{
+            .state = state, .report = report, .chosenFolder = QString::fromStdString(tree) + "/"};
+        const QString sub = ctx.chosenFolder + "sub/";
+        ASSERT_TRUE(runs::renameFile(ctx, "a1.txt", "b1.txt", sub));
+        ASSERT_EQ(std::rename((tree + "/sub").c_str(), dir.file(movedTo).c_str()), 0);
+
+        EXPECT_FALSE(runs::renameFile(ctx, "a2.txt", "b2.txt", sub));
+        EXPECT_EQ(testsupport::readAll(dir.file(std::string(movedTo) + "/a2.txt")), "2");
+        ASSERT_EQ(report.lines.size(), 2);
+        EXPECT_TRUE(report.lines[1].contains(QStringLiteral("was moved or replaced")))
+            << report.lines[1].toStdString();
+        EXPECT_EQ(state.filesRenamedCount, 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RunThroughLinkTest, ::testing::ValuesIn(kCases),

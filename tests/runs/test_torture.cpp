@@ -9,8 +9,10 @@
 // was lost or duplicated, that nothing beside the tree changed, and that the undo gives back the
 // tree exactly: names, contents, permissions, times and the stored attribute bytes. Some rounds
 // change the tree between run and undo (a folder replaced by a link to outside, a file deleted, a
-// name taken): then nothing outside may change, no content may be lost, and everything the change
-// did not touch must come back.
+// name taken; a file deleted and made again at its name, where ext4 gives it the old one's inode
+// number; a link or a folder put at a name; two names swapped; a folder the run made replaced by
+// the user's own): then nothing outside may change, no content may be lost, everything the change
+// did not touch must come back, and what the user put in place stays exactly as made.
 //
 // QUENZA_TORTURE_SEED=<n> replays one round; QUENZA_TORTURE_ROUNDS=<n> runs rounds 1..n;
 // QUENZA_TORTURE_SECONDS=<s> keeps drawing rounds for that long (a soak);
@@ -215,6 +217,7 @@ public:
             return;
         }
         checkSwappedUndo(undone);
+        checkUsersEntries(undone);
     }
 
 private:
@@ -454,7 +457,7 @@ private:
                 const QString newName =
                     runs::newNameFor(mode_, in.naming, folder, name,
                                      mode_ == runs::NamingMode::Enum ? &counter : nullptr);
-                expected_[native(path)] = runs::previewText(newName);
+                expected_[native(path)] = runs::previewText(newName, name);
             } catch (const std::exception&) {
                 // A failing name ends the run there; the item keeps its name.
             }
@@ -609,7 +612,7 @@ private:
         const Move& move =
             moves[static_cast<std::size_t>(pick(rng_, 0, static_cast<int>(moves.size()) - 1))];
         const std::string now = tree_ + "/" + move.to;
-        switch (pick(rng_, 0, 2)) {
+        switch (pick(rng_, 0, 7)) {
             case 0: {
                 const std::size_t slash = move.to.rfind('/');
                 if (slash == std::string::npos) {
@@ -655,7 +658,7 @@ private:
                 swapText_ = "\"" + printable(move.to) + "\" deleted";
                 break;
             }
-            default: {
+            case 2: {
                 const std::string old = tree_ + "/" + move.from;
                 const std::size_t slash = old.rfind('/');
                 struct stat st {};
@@ -673,8 +676,139 @@ private:
                 swapText_ = "\"" + printable(move.from) + "\" taken by a new file";
                 break;
             }
+            case 3:
+            case 4:
+            case 5: {
+                // The entry at the run's name goes (a folder is moved aside) and the user puts
+                // a new file, a link or a folder there: made at once, it takes the old number.
+                struct stat st {};
+                if (::lstat(now.c_str(), &st) != 0) {
+                    return false;
+                }
+                const int what = pick(rng_, 0, 2);
+                if (S_ISDIR(st.st_mode)) {
+                    const std::string parked = parking_ + "/" + std::to_string(++victims_);
+                    if (::rename(now.c_str(), parked.c_str()) != 0) {
+                        return false;
+                    }
+                    parked_.push_back(parked);
+                } else {
+                    EXPECT_EQ(::unlink(now.c_str()), 0);
+                    if (st.st_nlink == 1 && S_ISREG(st.st_mode)) {
+                        deleted_ = st.st_ino;
+                    }
+                }
+                static const char* const kMade[] = {"a new file", "a link", "a new folder"};
+                if (what == 0) {
+                    const int fd =
+                        ::open(now.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                    EXPECT_GE(fd, 0);
+                    EXPECT_EQ(::write(fd, "USER'S", 6), 6);
+                    ::close(fd);
+                } else if (what == 1) {
+                    EXPECT_EQ(::symlink("user's link", now.c_str()), 0);
+                } else {
+                    EXPECT_EQ(::mkdir(now.c_str(), 0700), 0);
+                }
+                swapped_.push_back(move.to);
+                usersEntries_.push_back(move.to);
+                swapText_ = "\"" + printable(move.to) + "\" replaced by " + kMade[what];
+                break;
+            }
+            case 6: {
+                // Two entries of the run swap their names.
+                const Move& other = moves[static_cast<std::size_t>(
+                    pick(rng_, 0, static_cast<int>(moves.size()) - 1))];
+                const std::string second = tree_ + "/" + other.to;
+                struct stat a {};
+                struct stat b {};
+                if (other.to == move.to || isAtOrBelow(move.to, other.to) ||
+                    isAtOrBelow(other.to, move.to) || ::lstat(now.c_str(), &a) != 0 ||
+                    ::lstat(second.c_str(), &b) != 0 || a.st_ino == b.st_ino) {
+                    return false;
+                }
+                const std::string between = parking_ + "/swapping";
+                if (::rename(now.c_str(), between.c_str()) != 0) {
+                    return false;
+                }
+                EXPECT_EQ(::rename(second.c_str(), now.c_str()), 0);
+                EXPECT_EQ(::rename(between.c_str(), second.c_str()), 0);
+                swapped_.push_back(move.to);
+                swapped_.push_back(other.to);
+                usersEntries_.push_back(move.to);
+                usersEntries_.push_back(other.to);
+                swapText_ =
+                    "\"" + printable(move.to) + "\" and \"" + printable(other.to) + "\" swapped";
+                break;
+            }
+            default: {
+                // A folder the run made is moved aside and the user makes their own there,
+                // holding their own entries of the same names.
+                const QStringList& made = h_.state.createdDirs;
+                if (made.isEmpty()) {
+                    return false;
+                }
+                const std::string folder =
+                    native(made[pick(rng_, 0, static_cast<int>(made.size()) - 1)]);
+                if (folder.compare(0, tree_.size() + 1, tree_ + "/") != 0) {
+                    return false;
+                }
+                const std::string relative = folder.substr(tree_.size() + 1);
+                const std::string parked = parking_ + "/" + std::to_string(++victims_);
+                if (::rename(folder.c_str(), parked.c_str()) != 0) {
+                    return false;
+                }
+                parked_.push_back(parked);
+                EXPECT_EQ(::mkdir(folder.c_str(), 0755), 0);
+                for (const auto& [path, entry] : snapshot(parked)) {
+                    if (path.find('/') != std::string::npos) {
+                        continue;
+                    }
+                    const std::string mine = folder + "/" + path;
+                    if (entry.kind == 'd') {
+                        EXPECT_EQ(::mkdir(mine.c_str(), 0755), 0);
+                    } else {
+                        const int fd =
+                            ::open(mine.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                        EXPECT_GE(fd, 0);
+                        EXPECT_EQ(::write(fd, "USER'S", 6), 6);
+                        ::close(fd);
+                    }
+                }
+                swapped_.push_back(relative);
+                usersEntries_.push_back(relative);
+                swapText_ =
+                    "the made folder \"" + printable(relative) + "\" replaced by the user's";
+                break;
+            }
+        }
+        // What the user put in place, to be found exactly so after the undo.
+        const Snapshot tree = snapshot(tree_);
+        for (const auto& [path, entry] : tree) {
+            for (const std::string& mine : usersEntries_) {
+                if (isAtOrBelow(path, mine)) {
+                    usersMade_[path] = entry;
+                }
+            }
         }
         return true;
+    }
+
+    // The undo acts only on the entries its run changed: nothing the user put at a name
+    // between run and undo is renamed, moved, re-attributed or re-dated.
+    void checkUsersEntries(const Snapshot& undone) {
+        SCOPED_TRACE("between run and undo: " + swapText_);
+        Snapshot now;
+        for (const auto& [path, entry] : undone) {
+            for (const std::string& mine : usersEntries_) {
+                if (isAtOrBelow(path, mine)) {
+                    now[path] = entry;
+                }
+            }
+        }
+        EXPECT_EQ(differences(usersMade_, now), "")
+            << "the undo acted on what the user put in place\n"
+            << log();
     }
 
     // After an undo that met a changed tree: no content lost (but the deleted file's), and
@@ -778,6 +912,8 @@ private:
     Snapshot afterRun_;
     std::vector<std::string> swapped_;
     std::vector<std::string> parked_;
+    std::vector<std::string> usersEntries_;  // relative paths the user made between run and undo
+    Snapshot usersMade_;                     // those and what lies below them, as made
     ino_t deleted_ = 0;
     int victims_ = 0;
     std::string swapText_;

@@ -162,15 +162,33 @@ TEST_F(CommandLineTest, ArgumentsGiveModeExitFlagStartFolderAndPattern) {
         {"Linux: F then /x without switches", {"{F}", "/x"}, "{G}", 1, "", false, "", "x"},
         {"upper-case /P is no switch", {"/P", "{F}"}, "{G}", 1, "", false, "", "folder"},
         {"/x alone: a bare name, saved folder applies", {"/x"}, "{G}", 1, "", false, "{G}/", ""},
-        // The quote stands before "/p", so the argument is no switch and all of it is a path.
-        {"Linux: quotes around \"/p F\" as one argument",
-         {"\"/p {F}\""},
+        // The file manager's form: the switch and the path in one pair of quotes.
+        {"quotes around \"/p F\" as one argument", {"\"/p {F}\""}, "{G}", 1, "", false, "{F}/", ""},
+        {"quotes around \"/p F/N\"",
+         {"\"/p {F}/photo.jpg\""},
          "{G}",
          1,
          "",
          false,
+         "{F}/",
+         "photo.jpg"},
+        {"each switch in quotes of its own",
+         {"\"/p\"", "\"{F}\"", "\"/e Word\"", "\"/x\""},
+         "{G}",
+         1,
+         "Word",
+         true,
+         "{F}/",
+         ""},
+        // "/pics" names no folder and its folder is the root: the saved one applies.
+        {"a quoted path that only begins like a switch",
+         {"\"/pics\""},
+         "{G}",
+         1,
          "",
-         "folder"},
+         false,
+         "{G}/",
+         ""},
         // A switch needs its blank: "/p" glued to the path is part of the path.
         {"Linux: /p glued to the path", {"/p{F}"}, "{G}", 1, "", false, "", "folder"},
 
@@ -229,8 +247,8 @@ TEST_F(CommandLineTest, ArgumentsGiveModeExitFlagStartFolderAndPattern) {
 }
 
 // What an unattended start reports: whether "/x" stood on the command line at all (also where
-// it is not recognised as a switch, so that a script's "/x" alone still ends the program), and
-// the folder that was named even when it cannot be read.
+// it is not recognised as a switch, so that a script's "/x" alone still ends the program),
+// whether "/e" did, and the folder that was named even when it cannot be read.
 TEST_F(CommandLineTest, ExitSwitchAndNamedFolderAreKeptForTheReport) {
     const struct {
         const char* label;
@@ -238,14 +256,16 @@ TEST_F(CommandLineTest, ExitSwitchAndNamedFolderAreKeptForTheReport) {
         bool exitSwitch;
         const char* givenFolder;
         const char* startPath;
+        bool modeSwitch = false;
     } cases[] = {
         {"/x alone", {"/x"}, true, "", "{G}/"},
-        {"/e without a word", {"/e", "/x"}, true, "", "{G}/"},
+        {"/e without a word", {"/e", "/x"}, true, "", "{G}/", true},
         {"a path and /x without switches", {"{F}", "/x"}, true, "{F} /", ""},
         {"/x inside an argument is no switch", {"{F}/x"}, false, "{F}/", "{F}/"},
-        {"no /x", {"/p", "{F}", "/e", "modecase"}, false, "{F}/", "{F}/"},
+        {"no /x", {"/p", "{F}", "/e", "modecase"}, false, "{F}/", "{F}/", true},
         {"a folder that does not exist", {"/p", "{R}/gone/", "/x"}, true, "{R}/gone/", ""},
         {"a file names its folder", {"/p", "{F}/photo.jpg", "/x"}, true, "{F}/", "{F}/"},
+        {"\"/e\" in quotes", {"\"/e\"", "\"/x\""}, true, "", "{G}/", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -253,6 +273,7 @@ TEST_F(CommandLineTest, ExitSwitchAndNamedFolderAreKeptForTheReport) {
         const settings::CommandLine result =
             settings::parseCommandLine(arguments, expand("{G}"), 1);
         EXPECT_EQ(result.exitSwitchGiven, c.exitSwitch);
+        EXPECT_EQ(result.modeSwitchGiven, c.modeSwitch);
         EXPECT_EQ(settings::givesExitSwitch(arguments), c.exitSwitch);
         EXPECT_EQ(result.givenFolder.toStdString(), expand(c.givenFolder).toStdString());
         EXPECT_EQ(result.startPath.toStdString(), expand(c.startPath).toStdString());

@@ -372,6 +372,30 @@ TEST_F(SaverTest, AStoreThatCannotBeWrittenIsReportedAndTheListsStillSaved) {
     EXPECT_EQ(testsupport::readAll(program.file("exceptions.txt")), "Word\r\n");
 }
 
+// Two programs closing on one settings file, each with what it counted since its start: both
+// counts arrive.
+TEST_F(SaverTest, TotalsOfTwoProgramsOnOneFileAddUp) {
+    dir.write("settings.ini",
+              "[General]\ntotNumberOfFilesRenamedNew=100\ntotNumberOfDirsRenamedNew=10\n");
+    FakeWindow window;
+    const ProgramSettings atStart = load(window).settings;
+    ProgramSettings first = atStart;
+    first.totNumberOfFilesRenamedNew += 10000;
+    first.totNumberOfDirsRenamedNew += 1;
+    ProgramSettings second = atStart;
+    second.totNumberOfFilesRenamedNew += 5000;
+    for (const ProgramSettings* values : {&first, &second}) {
+        settings::SettingsStore store(iniPath());
+        engine::TextLists lists;
+        const settings::SaveInput input{
+            *values, "", {}, lists, programFolder(), [](bool) {}, settings::SavedTotals{100, 10}};
+        ASSERT_TRUE(settings::saveSettings(store, window, input).ok());
+    }
+    const settings::SettingsStore reread(iniPath());
+    EXPECT_EQ(reread.read("totNumberOfFilesRenamedNew"), QString("15100"));
+    EXPECT_EQ(reread.read("totNumberOfDirsRenamedNew"), QString("11"));
+}
+
 // A list the start could not read stands empty in memory; written back, it would replace the
 // user's file with nothing. Each way of not being read, for each of the two written lists: the
 // refused file stays byte for byte, the other list is still written, and each save says so once.

@@ -266,9 +266,12 @@ protected:
         return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
     }
 
-    void expectOneBox(const QString& text) const {
+    // The box's text, then the first failure: the file and the system's reason.
+    void expectOneBox(const QString& text, const std::string& named = {}) const {
         ASSERT_EQ(messages_.shown.size(), 1);
-        EXPECT_EQ(messages_.shown[0].text, text);
+        const QString shown = messages_.shown[0].text;
+        EXPECT_TRUE(shown.startsWith(text + QStringLiteral("\n\n"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromStdString(named))) << shown.toStdString();
         EXPECT_EQ(messages_.shown[0].title, QStringLiteral("Quenza Renamer"));
         EXPECT_EQ(messages_.shown[0].icon, platform::MessageIcon::Critical);
         EXPECT_EQ(messages_.shown[0].buttons, platform::MessageButtons::Ok);
@@ -454,8 +457,8 @@ TEST_F(ShellEntriesTest, FailuresWhileCreatingShowOneBoxAndEveryStepIsTried) {
     // The registry file cannot be written (a folder in its place): the files still appear.
     {
         fs::create_directories(registry::registryFile());
-        settings::createShellKeys();
-        expectOneBox(kCreateError);
+        EXPECT_FALSE(settings::createShellKeys());
+        expectOneBox(kCreateError, registry::registryFile());
         EXPECT_TRUE(fs::is_regular_file(serviceMenu()));
         EXPECT_TRUE(fs::is_regular_file(nemoAction()));
         fs::remove(registry::registryFile());
@@ -466,8 +469,8 @@ TEST_F(ShellEntriesTest, FailuresWhileCreatingShowOneBoxAndEveryStepIsTried) {
     // the folder is left as it was.
     {
         fs::create_directories(serviceMenu() + "/inside");
-        settings::createShellKeys();
-        expectOneBox(kCreateError);
+        EXPECT_FALSE(settings::createShellKeys());
+        expectOneBox(kCreateError, serviceMenu() + "\": it is a folder");
         EXPECT_EQ(registrySections().size(), 4u);
         EXPECT_TRUE(fs::is_regular_file(nemoAction()));
         EXPECT_TRUE(fs::is_directory(serviceMenu() + "/inside"));
@@ -479,8 +482,8 @@ TEST_F(ShellEntriesTest, FailuresWhileCreatingShowOneBoxAndEveryStepIsTried) {
         const std::string target = dir_.write("elsewhere.txt", "not ours");
         fs::remove(nemoAction());
         fs::create_symlink(target, nemoAction());
-        settings::createShellKeys();
-        expectOneBox(kCreateError);
+        EXPECT_FALSE(settings::createShellKeys());
+        expectOneBox(kCreateError, nemoAction() + "\": it is a symbolic link");
         EXPECT_EQ(readAll(target), "not ours");
         EXPECT_TRUE(fs::is_symlink(nemoAction()));
     }
@@ -559,9 +562,9 @@ TEST_F(ShellEntriesTest, DeleteLeavesWhatTookOurFileNamesAndReportsIt) {
     fs::create_symlink(target, serviceMenu());
     fs::create_directories(nemoAction());
 
-    settings::deleteShellKeys();
+    EXPECT_FALSE(settings::deleteShellKeys());
 
-    expectOneBox(kDeleteError);
+    expectOneBox(kDeleteError, serviceMenu() + "\": it is a symbolic link");
     EXPECT_TRUE(fs::is_symlink(serviceMenu()));
     EXPECT_EQ(readAll(target), "someone else's");
     EXPECT_TRUE(fs::is_directory(nemoAction()));

@@ -8,12 +8,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/programfolder.h"
 #include "settings/store.h"
 #include "tests/support/tempdir.h"
 
@@ -169,7 +176,7 @@ TEST_F(StoreTest, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
 // A settings file kept elsewhere behind a link stays so: the file behind it is written.
 TEST_F(StoreTest, ALinkToTheFileStaysALink) {
     testsupport::TempDir elsewhere;
-    elsewhere.write("kept.ini", "[General]\nold=1\n");
+    elsewhere.write("kept.ini", "[General]\nMain_Height=7920\nold=1\n");
     ASSERT_EQ(::symlink(elsewhere.file("kept.ini").c_str(), folder_.file("store.ini").c_str()), 0);
     settings::SettingsStore store(iniPath());
     store.write("new", "2");
@@ -201,6 +208,229 @@ TEST(UserStoreTest, LivesInTheConfigFolderAndIgnoresWiderFiles) {
     EXPECT_EQ(settings::SettingsStore().read("userStoreProbe"), QString("x, y"));
     store.remove("userStoreProbe");
     ASSERT_TRUE(store.sync().ok());
+}
+
+// Files that editors on other systems wrote, or a person edited by hand: what the reader cannot
+// take does not stop the settings from being saved.
+TEST_F(StoreTest, SettingsFilesOtherEditorsWroteAreSavedAgain) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF[General]\nMain_Height=7920\n"},
+        {"a byte-order mark and CR LF", "\xEF\xBB\xBF[General]\r\nMain_Height=7920\r\n"},
+        {"CR LF", "[General]\r\nMain_Height=7920\r\ntxtFind=file\r\n"},
+        {"a comment with #", "# saved by hand\n[General]\nMain_Height=7920\n"},
+        {"a comment with ;", "; saved by hand\n[General]\nMain_Height=7920\n"},
+        {"a stray word", "[General]\nMain_Height=7920\noops\n"},
+        {"a key without a value", "[General]\ntxtFind\nMain_Height=7920\n"},
+        {"all of them", "\xEF\xBB\xBF# mine\r\n[General]\r\nword\r\nMain_Height=7920\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder_.write("store.ini", c.bytes);
+        {
+            settings::SettingsStore store(iniPath());
+            ASSERT_EQ(store.read("Main_Height"), QString("7920"));
+            store.write("txtReplace", "item");
+            const platform::Status status = store.sync();
+            ASSERT_TRUE(status.ok()) << status.reason();
+        }
+        const settings::SettingsStore reread(iniPath());
+        EXPECT_EQ(reread.read("Main_Height"), QString("7920"));
+        EXPECT_EQ(reread.read("txtReplace"), QString("item"));
+        EXPECT_EQ(testsupport::entriesOf(folder_.path()), std::vector<std::string>{"store.ini"});
+    }
+}
+
+// A file that holds no settings at all is somebody else's: it is not overwritten.
+TEST_F(StoreTest, AFileThatHoldsNoSettingsIsNotOverwritten) {
+    const std::string cases[] = {
+        std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01", 21),
+        "just some words\nand no key at all\n",
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        folder_.write("store.ini", bytes);
+        settings::SettingsStore store(iniPath());
+        store.write("txtReplace", "item");
+        const platform::Status status = store.sync();
+        ASSERT_FALSE(status.ok());
+        EXPECT_NE(status.reason().find("is not a valid INI file"), std::string::npos)
+            << status.reason();
+        EXPECT_EQ(raw(), bytes);
+    }
+}
+
+// A read-only settings file stays read-only: an ordinary user is told why it cannot be
+// written; root, whom the permissions do not stop, writes it and leaves its permissions.
+TEST_F(StoreTest, AReadOnlyFileKeepsItsPermissions) {
+    folder_.write("store.ini", "[General]\nMain_Height=7920\n");
+    ASSERT_EQ(::chmod(folder_.file("store.ini").c_str(), 0444), 0);
+    settings::SettingsStore store(iniPath());
+    store.write("txtReplace", "item");
+    const platform::Status status = store.sync();
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(status.ok()) << status.reason();
+        EXPECT_EQ(settings::SettingsStore(iniPath()).read("txtReplace"), QString("item"));
+    } else {
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.reason(), "cannot write the settings file \"" + iniPath().toStdString() +
+                                       "\": Permission denied");
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(folder_.file("store.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+}
+
+// A link to a file that holds none of the program's settings is not written through: the link
+// was not meant for them.
+TEST_F(StoreTest, ALinkToAFileWithoutSettingsIsNotWrittenThrough) {
+    const std::string cases[] = {
+        "",
+        "[core]\n\trepositoryformatversion = 0\n\tfilemode = true\n\tbare = false\n",
+        "[General]\nsomeoneElses=1\n",
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        testsupport::TempDir elsewhere;
+        elsewhere.write("config", bytes);
+        ::unlink(folder_.file("store.ini").c_str());
+        ASSERT_EQ(::symlink(elsewhere.file("config").c_str(), folder_.file("store.ini").c_str()),
+                  0);
+        settings::SettingsStore store(iniPath());
+        store.write("Main_Height", "7920");
+        const platform::Status status = store.sync();
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.reason().rfind(
+                      "cannot write the settings file \"" + iniPath().toStdString() + "\": ", 0),
+                  0u)
+            << status.reason();
+        EXPECT_EQ(testsupport::readAll(elsewhere.file("config")), bytes);
+        struct stat info {};
+        ASSERT_EQ(::lstat(folder_.file("store.ini").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+    }
+}
+
+// Two programs closing on one settings file: each adds what it counted to what the file holds
+// by then, so neither's count is lost.
+TEST_F(StoreTest, CountsOfTwoStoresAddUp) {
+    folder_.write("store.ini", "[General]\ntotNumberOfFilesRenamedNew=100\n");
+    settings::SettingsStore first(iniPath());
+    settings::SettingsStore second(iniPath());
+    first.add("totNumberOfFilesRenamedNew", 10000);
+    second.add("totNumberOfFilesRenamedNew", 5000);
+    second.add("totNumberOfDirsRenamedNew", 7);
+    ASSERT_TRUE(first.sync().ok());
+    ASSERT_TRUE(second.sync().ok());
+    EXPECT_EQ(second.read("totNumberOfFilesRenamedNew"), QString("15100"));
+    const settings::SettingsStore reread(iniPath());
+    EXPECT_EQ(reread.read("totNumberOfFilesRenamedNew"), QString("15100"));
+    EXPECT_EQ(reread.read("totNumberOfDirsRenamedNew"), QString("7"));
+    // Saturating, as the totals are 32-bit.
+    settings::SettingsStore third(iniPath());
+    third.add("totNumberOfFilesRenamedNew", 4000000000LL);
+    ASSERT_TRUE(third.sync().ok());
+    EXPECT_EQ(settings::SettingsStore(iniPath()).read("totNumberOfFilesRenamedNew"),
+              QString("2147483647"));
+}
+
+// A process id that is not running: a child that has ended.
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+std::string hostName() {
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+// A lock left beside the settings file by a program that is gone, or put there by another kind
+// of program, is taken over; one held by a running program is waited for.
+TEST_F(StoreTest, ALockWhoseOwnerIsGoneIsTakenOver) {
+    const std::string dead = std::to_string(endedProcess());
+    const std::string lock = folder_.file("store.ini.lock");
+    testsupport::TempDir elsewhere;
+    const std::string foreign = elsewhere.write("foreign", "not a lock");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a lock file of an ended program",
+         [&] { folder_.write("store.ini.lock", dead + "\nQuenzaRen\n" + hostName() + "\n"); }},
+        {"a lock link of an ended program",
+         [&] {
+             ASSERT_EQ(::symlink(("someone@" + hostName() + "." + dead + ":1700000000").c_str(),
+                                 lock.c_str()),
+                       0);
+         }},
+        {"a link to another file", [&] { ASSERT_EQ(::symlink(foreign.c_str(), lock.c_str()), 0); }},
+        {"a dangling link", [&] { ASSERT_EQ(::symlink("/nowhere/at/all", lock.c_str()), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(lock.c_str());
+        c.make();
+        settings::SettingsStore store(iniPath());
+        store.write("Main_Height", "7920");
+        const auto start = std::chrono::steady_clock::now();
+        const platform::Status status = store.sync();
+        ASSERT_TRUE(status.ok()) << status.reason();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+        EXPECT_EQ(settings::SettingsStore(iniPath()).read("Main_Height"), QString("7920"));
+        EXPECT_EQ(testsupport::readAll(foreign), "not a lock");
+        EXPECT_EQ(testsupport::entriesOf(folder_.path()), std::vector<std::string>{"store.ini"});
+    }
+
+    // A running program's lock (this test's own, held) is respected.
+    const int held = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    const std::string mine = std::to_string(::getpid()) + "\nQuenzaRen\n" + hostName() + "\n";
+    ASSERT_EQ(::write(held, mine.data(), mine.size()), static_cast<ssize_t>(mine.size()));
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    settings::SettingsStore store(iniPath());
+    store.write("Main_Height", "1");
+    const platform::Status status = store.sync();
+    ::close(held);
+    EXPECT_EQ(status.reason(), "cannot write the settings file \"" + iniPath().toStdString() +
+                                   "\": another program is saving it");
+    EXPECT_EQ(testsupport::readAll(lock), mine);
+}
+
+// A settings folder whose name is not UTF-8 is reached by its exact bytes.
+TEST(StoreBytesTest, AFolderThatIsNotUtf8IsReachedByItsBytes) {
+    testsupport::TempDir folder;
+    const std::string native = folder.mkdir("caf\xE9-\xFF");
+    folder.write("caf\xE9-\xFF/store.ini", "[General]\nMain_Height=7920\n");
+    const QString path = platform::fromNativePath(native + "/store.ini");
+    {
+        settings::SettingsStore store(path);
+        EXPECT_EQ(store.read("Main_Height"), QString("7920"));
+        store.write("txtReplace", "item");
+        const platform::Status status = store.sync();
+        ASSERT_TRUE(status.ok()) << status.reason();
+    }
+    const std::string saved = testsupport::readAll(native + "/store.ini");
+    EXPECT_NE(saved.find("txtReplace=item"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Main_Height=7920"), std::string::npos) << saved;
+    EXPECT_EQ(testsupport::entriesOf(folder.path()), std::vector<std::string>{"caf\xE9-\xFF"});
+    EXPECT_EQ(testsupport::entriesOf(native), std::vector<std::string>{"store.ini"});
+    // A store in a folder not yet there makes it by the same bytes.
+    const std::string fresh = native + "/new\xE9";
+    {
+        settings::SettingsStore store(platform::fromNativePath(fresh + "/store.ini"));
+        store.write("Main_Height", "1");
+        const platform::Status status = store.sync();
+        ASSERT_TRUE(status.ok()) << status.reason();
+    }
+    EXPECT_NE(testsupport::readAll(fresh + "/store.ini").find("Main_Height=1"), std::string::npos);
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     } redirects[] = {
         {"HOME", "home"},
         {"XDG_CONFIG_HOME", "config"},
+        // The registration of classes for all users is looked up here, never in /etc.
+        {"XDG_CONFIG_DIRS", "config-dirs"},
         {"XDG_DATA_HOME", "data"},
         {"XDG_CACHE_HOME", "cache"},
         {"QUENZA_PROGRAM_DIR", "program"},
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
         const std::string folder = sandbox.mkdir(redirect.folder);
         setenv(redirect.variable, folder.c_str(), 1);
     }
+    // The registration tool run as root would register for all users: tests say where.
+    setenv("QUENZA_REGISTRY_SCOPE", "user", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Date, time and number texts depend on the locale; tests expect US English.
     setenv("LANG", "en_US.UTF-8", 1);

@@ -1,0 +1,180 @@
+// An entry's identity tells two entries that bore one inode number apart; and a file of its
+// owner's that has no read permission keeps its attributes readable and changeable.
+#include "platform/entryid.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/filesystem.h"
+#include "tests/support/reusingfolder.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+namespace fs = platform::fs;
+using testsupport::TempDir;
+
+fs::EntryId identityOf(const std::string& path) {
+    fs::EntryId id;
+    EXPECT_EQ(fs::identify(AT_FDCWD, path.c_str(), 0, id), 0) << path;
+    return id;
+}
+
+TEST(EntryIdTest, ANumberAloneDoesNotMakeTwoEntriesOne) {
+    const fs::EntryId run{1, 42, 0xAAAA, 1'000'000'000};
+    struct Case {
+        const char* what;
+        fs::EntryId found;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the very entry", {1, 42, 0xAAAA, 1'000'000'000}, true},
+        {"a new entry with the number: another handle", {1, 42, 0xBBBB, 1'000'000'000}, false},
+        {"a new entry with the number: another birth", {1, 42, 0xAAAA, 2'000'000'000}, false},
+        {"no handle where it is read", {1, 42, 0, 1'000'000'000}, true},
+        {"no birth time where it is read", {1, 42, 0xAAAA, 0}, true},
+        {"another number", {1, 43, 0xAAAA, 1'000'000'000}, false},
+        {"another device", {2, 42, 0xAAAA, 1'000'000'000}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.found == run, c.same) << c.what;
+        EXPECT_EQ(run == c.found, c.same) << c.what;
+    }
+}
+
+TEST(EntryIdTest, AnEntryMadeAgainWithTheOldNumberIsAnother) {
+    const testsupport::ReusingFolder reusing;
+    if (reusing.path().empty()) {
+        GTEST_SKIP() << "no file system here gives a deleted entry's number to the next";
+    }
+    for (const bool folder : {false, true}) {
+        const std::string path = reusing.path() + (folder ? "/d" : "/f");
+        const auto make = [&] {
+            if (folder) {
+                ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+            } else {
+                std::ofstream(path) << "x";
+            }
+        };
+        make();
+        const fs::EntryId first = identityOf(path);
+        ASSERT_EQ(std::remove(path.c_str()), 0);
+        make();
+        const fs::EntryId second = identityOf(path);
+        if (first.inode != second.inode) {
+            continue;  // the number went elsewhere this time
+        }
+        EXPECT_NE(first, second) << (folder ? "folder" : "file");
+        EXPECT_EQ(second, identityOf(path));
+        std::remove(path.c_str());
+    }
+}
+
+TEST(EntryIdTest, TwoNamesOfOneFileAreOneEntry) {
+    const TempDir dir;
+    const std::string file = dir.write("a", "x");
+    ASSERT_EQ(::link(file.c_str(), dir.file("b").c_str()), 0);
+    EXPECT_EQ(identityOf(file), identityOf(dir.file("b")));
+}
+
+// Sets and restores the attributes of files of these modes in the folder handle `folder` as
+// their owner; "" or what failed.
+std::string changeAndRestore(int folder) {
+    for (const unsigned mode : {0000u, 0200u, 0100u}) {
+        const std::string name = "mode" + std::to_string(mode);
+        const platform::Result<fs::EntryState> before = fs::entryStateAt(folder, name);
+        if (!before) {
+            return before.reason();
+        }
+        const fs::AttributeChange change = fs::changeAttributesAt(
+            folder, name, [](const fs::EntryState&) { return fs::Hidden | fs::ReadOnly; });
+        if (!change.before) {
+            return change.before.reason();
+        }
+        if (!change.written) {
+            return change.written.reason();
+        }
+        const platform::Result<fs::EntryState> changed = fs::entryStateAt(folder, name);
+        if (!changed || (changed->attributes & fs::Hidden) == 0) {
+            return name + ": the hidden bit was not stored";
+        }
+        const platform::Status restored =
+            fs::restoreEntryAt(folder, name, before->id, std::nullopt, before->mode);
+        if (!restored) {
+            return restored.reason();
+        }
+        const platform::Result<fs::EntryState> after = fs::entryStateAt(folder, name);
+        if (!after || after->mode != mode || after->hasStoredAttributes) {
+            return name + ": not given back as it was";
+        }
+    }
+    return {};
+}
+
+TEST(EntryIdTest, AFileItsOwnerCannotReadIsChangedAndRestoredAsItsOwner) {
+    const TempDir dir;
+    const std::string folder = dir.mkdir("mine");
+    if (!fs::setAttributes(dir.write("probe", "x"), fs::Hidden)) {
+        GTEST_SKIP() << "this file system keeps no extended attributes";
+    }
+    const uid_t nobody = 65534;
+    for (const unsigned mode : {0000u, 0200u, 0100u}) {
+        const std::string path = folder + "/mode" + std::to_string(mode);
+        std::ofstream(path) << "content";
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
+        }
+    }
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(changeAndRestore(fd), "");
+        ::close(fd);
+        return;
+    }
+    // Root reads everything: the owner is played by an ordinary user in a child process, which
+    // reaches the folder through the handle opened here.
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        std::string failure = "cannot become an ordinary user";
+        // Dumpable again after the change of user, as a process an ordinary user starts is:
+        // otherwise its own /proc/self/fd would be root's.
+        if (::setresgid(nobody, nobody, nobody) == 0 && ::setresuid(nobody, nobody, nobody) == 0 &&
+            ::prctl(PR_SET_DUMPABLE, 1) == 0) {
+            failure = changeAndRestore(fd);
+        }
+        const ssize_t written = ::write(report[1], failure.data(), failure.size());
+        ::_exit(written < 0 ? 2 : 0);
+    }
+    ::close(report[1]);
+    std::string failure;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+        failure.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(fd);
+    if (failure == "cannot become an ordinary user") {
+        GTEST_SKIP() << failure;
+    }
+    EXPECT_EQ(failure, "");
+}
+
+}  // namespace
