@@ -1,9 +1,12 @@
-// The date box of the Attrib tab. A date box left to itself turns a day the month lacks into
-// the month's last day as the other fields are typed (29 February typed in 2021 becomes the
-// 28th, and stays the 28th when 2020 is typed after it), so a run would set a date nobody
-// asked for. This box keeps what is typed as typed: a real date is taken as its fields say; a
-// date that does not exist is refused when the box is left (or Enter pressed), the box goes
-// back to the date it held before the typing, and its tooltip says why.
+// The date box of the Attrib tab. A date box left to itself reads every key against the date it
+// holds: a day the month lacks is dropped or clipped, a digit too many spills into the next
+// field, a separator typed after a field that filled itself skips the next one, and a year it
+// cannot hold keeps the old year - so a run would set a date nobody typed. This box takes the
+// typing itself: the keys fill the fields of its format as a person types them (a separator
+// moves on, and is passed over when the field already moved on by itself), and only when the
+// typing ends (Tab past the last field, Enter, the focus leaving) is the typed date read. A
+// real date the box can hold is taken as its fields say; any other is refused there, the box
+// keeps the date it held before the typing, and its tooltip says why.
 #pragma once
 
 #include <QDate>
@@ -23,7 +26,8 @@ public:
     QValidator::State validate(QString& input, int& position) const override;
     void fixup(QString& input) const override;
 
-    // Why `text` is refused, when it is a whole date that does not exist; empty otherwise.
+    // Why `text` is refused, when it is a whole date in the box's format that is no date the
+    // box can hold; empty otherwise.
     QString refusal(const QString& text) const;
 
 protected:
@@ -35,26 +39,40 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The day, month and year that the fields of `text` hold once the year is whole, and where
-    // each field stands (in the order of the format); none when the text is not (yet) a whole
-    // date in the box's format, or the format shows other fields.
-    struct Fields {
-        int year = 0;
-        int month = 0;
-        int day = 0;
-        std::array<int, 3> start{};
-        std::array<int, 3> length{};
+    // The box's format as three fields (day, month, year in any order) between literal texts.
+    struct Layout {
+        std::array<QChar, 3> letter{};   // 'd', 'M' or 'y'
+        std::array<bool, 3> named{};     // a month written as a name
+        std::array<QString, 4> literal;  // before, between and after the fields
     };
-    std::optional<Fields> fields(const QString& text) const;
-    // After the box has read its text (`before`, the date then `dateBefore`): a text it took
-    // settles the date when the editing is `finished`; a refused text it put a date back over
-    // gives way to the settled date, and the tooltip says why.
-    void afterReading(const QString& before, QDate dateBefore, bool finished);
+    std::optional<Layout> layout() const;
+    // The texts of the three fields in `text`, read by the layout; none when it does not fit.
+    std::optional<std::array<QString, 3>> split(const Layout& layout, const QString& text) const;
+    // The date that fields typed as `parts` say, or why there is none the box can hold.
+    struct Reading {
+        QDate date;
+        QString reason;
+    };
+    Reading read(const Layout& layout, const std::array<QString, 3>& parts) const;
+
+    // The typing under way: what each field holds, the field being typed, and whether it is
+    // still to be typed over (selected).
+    struct Typing {
+        Layout layout;
+        std::array<QString, 3> parts;
+        int field = 0;
+        bool fresh = true;
+    };
+    bool startTyping();
+    bool typeCharacter(QChar typed);
+    void moveTo(int field);
+    void showTyping();
+    // Ends the typing: the typed date taken, or refused with the reason. False when refused.
+    bool endTyping();
+    void refuse(const QString& reason);
     void tell(const QString& reason);
 
-    // The date before the typing: what a refused text gives way to (the box alone would keep
-    // the last date that a part of the typing formed, 2 February on the way to the 29th).
-    QDate settled_;
+    std::optional<Typing> typing_;
     QString restingTip_;
     bool telling_ = false;
 };

@@ -418,7 +418,12 @@ void FrmMain::showDetailColumns(bool shown) {
 
 void FrmMain::fillTokenPickers() {
     for (const TokenPickerDef& picker : tokenPickers()) {
-        control<QComboBox>(QString::fromUtf8(picker.picker))->addItems(picker.entries());
+        auto* box = control<QComboBox>(QString::fromUtf8(picker.picker));
+        box->addItems(picker.entries());
+        // The entries line their tokens up with runs of blanks; a screen reader reads one.
+        for (int i = 0; i < box->count(); ++i) {
+            box->setItemData(i, box->itemText(i).simplified(), Qt::AccessibleTextRole);
+        }
     }
 }
 

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTreeView>
 
+#include <algorithm>
+
 #include "engine/log.h"
 #include "engine/namescope.h"
 #include "filelists/rowtext.h"
@@ -256,11 +258,68 @@ void ListCommands::mouseUp(ListView* list, const QMouseEvent* event) {
 }
 
 bool ListCommands::keyDown(ListView* list, const QKeyEvent* event) {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+    // The keys for what the mouse does by dragging rows and clicking a column header.
+    const int key = event->key();
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            moveSelectedRows(list, key == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+        if (key >= Qt::Key_1 && key <= Qt::Key_9) {
+            sortByShownColumn(list, key - Qt::Key_1);
+            return true;
+        }
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) {
         return false;
     }
     openRow(list);
     return true;
+}
+
+void ListCommands::moveSelectedRows(ListView* list, int step) {
+    QList<int> rows = list->selectedRows();
+    const int current = list->currentRow();
+    if (rows.isEmpty() && current >= 0) {
+        rows.append(current);
+    }
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() || (step < 0 && rows.front() == 0) ||
+        (step > 0 && rows.back() == list->rowCount() - 1)) {
+        return;
+    }
+    // Each row passes the one beside it, as a drag one place would move it.
+    if (step < 0) {
+        for (const int row : rows) {
+            swapRows(list, row - 1, row);
+        }
+    } else {
+        for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+            swapRows(list, *row, *row + 1);
+        }
+    }
+    for (const int row : rows) {
+        list->selectRow(row + step);
+    }
+    if (rows.contains(current)) {
+        list->setCurrentRow(current + step);
+    }
+    if (auto* view = qobject_cast<QAbstractItemView*>(list->activeView()); view && current >= 0) {
+        view->scrollTo(
+            list->model()->index(std::clamp(current + step, 0, list->rowCount() - 1), 0));
+    }
+    if (runs::modeNumbersRows(modes_.namingMode())) {
+        modes_.optionsChanged();
+    }
+}
+
+void ListCommands::sortByShownColumn(ListView* list, int place) {
+    for (int column = 0; column < list->columnCount(); ++column) {
+        if (!list->isColumnHidden(column) && place-- == 0) {
+            columnClick(list, column);
+            return;
+        }
+    }
 }
 
 void ListCommands::keyUp(ListView* list, const QKeyEvent* event) {

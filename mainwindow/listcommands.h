@@ -69,6 +69,10 @@ private:
     void mouseUp(platform::ListView* list, const QMouseEvent* event);
     bool keyDown(platform::ListView* list, const QKeyEvent* event);
     void keyUp(platform::ListView* list, const QKeyEvent* event);
+    // Ctrl+Up, Ctrl+Down: the selected rows (or the focused one) one place up or down.
+    void moveSelectedRows(platform::ListView* list, int step);
+    // Ctrl+1 .. Ctrl+9: sorts by the shown column in that place, as a click on its header.
+    void sortByShownColumn(platform::ListView* list, int place);
     // The drop handlers of a row drag inside the list; false for any other drag.
     bool dragOver(platform::ListView* list, QObject* watched, QDropEvent* event);
     bool dragDrop(platform::ListView* list, QDropEvent* event);

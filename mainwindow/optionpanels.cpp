@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <algorithm>
 
 #include "mainwindow/controls.h"
+#include "mainwindow/datebox.h"
 #include "mainwindow/dialogs/batchreplaceitem.h"
 #include "mainwindow/modetable.h"
 #include "mainwindow/widgetvalues.h"
@@ -99,6 +101,28 @@ void OptionPanels::connectChoosingInputs() {
         choosesOn(box, ui_.chkFormatTab_Detect);
     }
     choosesOn(ui_.chkFormatAllMustBeAvailable, ui_.chkFormatTab_Format);
+    // What a person types into an input, or a button of it they press, chooses its option;
+    // the focus passing by does not (focusGained).
+    for (const FocusRule& rule : kFocusRules) {
+        connect(ui_.*rule.box, &QLineEdit::textEdited, this,
+                [this, option = ui_.*rule.option] { choose(option); });
+    }
+    const struct {
+        QAbstractButton* input;
+        QRadioButton* option;
+    } buttons[] = {
+        {ui_.chkEnumAutoZeros, ui_.chkEnumTab_Enum},
+        {ui_.optAddBeginning, ui_.optAdd},
+        {ui_.optAddEnding, ui_.optAdd},
+        {ui_.optCropBeginning, ui_.optCrop},
+        {ui_.optCropEnding, ui_.optCrop},
+        {ui_.chkCaseSensitive, ui_.optReplaceSingle},
+        {ui_.chkReplaceMode, ui_.optReplaceSingle},
+    };
+    for (const auto& button : buttons) {
+        connect(button.input, &QAbstractButton::clicked, this,
+                [this, option = button.option] { choose(option); });
+    }
     connect(ui_.dtDate, &QDateEdit::dateChanged, this, [this] { choose(ui_.optAttrib_Date); });
     connect(ui_.dtTime, &QTimeEdit::timeChanged, this, [this] { choose(ui_.optAttrib_Date); });
     connect(ui_.cmdGetCurrentDate, &QAbstractButton::clicked, this, [this] {
@@ -335,13 +359,23 @@ void OptionPanels::focusAwayFromHiddenPanel(QWidget* Controls::*frame) {
     }
 }
 
-void OptionPanels::focusGained(QObject* watched) {
+void OptionPanels::focusGained(QObject* watched, Qt::FocusReason reason) {
+    // Focus that passes by on the way through a panel (Tab, Shift+Tab) or comes back with the
+    // window chooses nothing; a click, a mnemonic or the program's own move to an input is a
+    // choice, and so is typing into it or choosing its option button (connectChoosingInputs).
+    const bool chooses = reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
+                         reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    const auto chooseIf = [this, chooses](QRadioButton* option) {
+        if (chooses) {
+            choose(option);
+        }
+    };
     for (const FocusRule& rule : kFocusRules) {
         QLineEdit* box = ui_.*rule.box;
         if (box != watched) {
             continue;
         }
-        choose(ui_.*rule.option);
+        chooseIf(ui_.*rule.option);
         if (box == ui_.txtFind) {
             focusAwayFromHiddenPanel(&Controls::frmFindReplace);
         }
@@ -363,13 +397,13 @@ void OptionPanels::focusGained(QObject* watched) {
         return;
     }
     if (watched == ui_.chkEnumAutoZeros) {
-        choose(ui_.chkEnumTab_Enum);
+        chooseIf(ui_.chkEnumTab_Enum);
     } else if (watched == ui_.optAddBeginning || watched == ui_.optAddEnding) {
-        choose(ui_.optAdd);
+        chooseIf(ui_.optAdd);
     } else if (watched == ui_.optCropBeginning || watched == ui_.optCropEnding) {
-        choose(ui_.optCrop);
+        chooseIf(ui_.optCrop);
     } else if (watched == ui_.chkCaseSensitive || watched == ui_.chkReplaceMode) {
-        choose(ui_.optReplaceSingle);
+        chooseIf(ui_.optReplaceSingle);
     } else if (isOneOf(ui_.Case1(), watched) || isOneOf(ui_.Case2(), watched)) {
         focusAwayFromHiddenPanel(&Controls::frmConvertCase);
     }
@@ -389,7 +423,9 @@ bool OptionPanels::typeOverPicker(QObject* watched, const QKeyEvent* key) {
     if (!picker && watched) {
         picker = qobject_cast<QDateTimeEdit*>(watched->parent());
     }
-    if (!picker || key->text().isEmpty() || !key->text().at(0).isPrint()) {
+    // The date box takes its typing itself.
+    if (!picker || qobject_cast<DateBox*>(picker) || key->text().isEmpty() ||
+        !key->text().at(0).isPrint()) {
         return false;
     }
     const auto* text = picker->findChild<QLineEdit*>();
@@ -429,7 +465,7 @@ void OptionPanels::repairOnLeaving(QLineEdit* box) {
 bool OptionPanels::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::FocusIn:
-            focusGained(watched);
+            focusGained(watched, static_cast<QFocusEvent*>(event)->reason());
             break;
         case QEvent::FocusOut:
             if (auto* box = qobject_cast<QLineEdit*>(watched); box && leavesForGood(event)) {

@@ -65,7 +65,7 @@ private:
     void enumOptionChosen(bool numbering);
     void pickToken(QComboBox* picker, QLineEdit* box);
     // Focus rules of the text boxes and of the inputs that choose an option on entering.
-    void focusGained(QObject* watched);
+    void focusGained(QObject* watched, Qt::FocusReason reason);
     // The Enter rule of the Mp3 pattern; true when the key is taken.
     bool mp3FormatKey(int key);
     void repairOnLeaving(QLineEdit* box);

@@ -528,9 +528,16 @@ void FrmMain::buildMenus() {
         }
         QMenu* parent = open[def.depth - 1];
         const bool hasChildren = i + 1 < menus.size() && menus[i + 1].depth > def.depth;
+        // An entry the menu never shows is kept as the program's action but left out of the
+        // menu, where a screen reader would still find it.
         if (caption == QLatin1String("-")) {
-            QAction* separator = parent->addSeparator();
+            auto* separator = new QAction(parent);
+            separator->setSeparator(true);
             separator->setObjectName(name);
+            separator->setVisible(def.visible);
+            if (def.visible) {
+                parent->addAction(separator);
+            }
             registerControl(separator);
         } else if (hasChildren) {
             QMenu* submenu = parent->addMenu(caption);
@@ -539,9 +546,12 @@ void FrmMain::buildMenus() {
             registerControl(submenu);
             open[def.depth] = submenu;
         } else {
-            QAction* action = parent->addAction(caption);
+            auto* action = new QAction(caption, parent);
             action->setObjectName(name);
             action->setVisible(def.visible);
+            if (def.visible) {
+                parent->addAction(action);
+            }
             registerControl(action);
         }
     }

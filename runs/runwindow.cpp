@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,19 +43,33 @@ qint16 twips16(int pixelValue) {
     return settings::clampToInt16(static_cast<long long>(pixelValue) * kTwipsPerPixel);
 }
 
+// Icons and types from what the folder listing already knows (kind and name); the content of
+// a file is never read for them.
+class NameOnlyIcons : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override {
+        return QFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) {
+            return QStringLiteral("Folder");
+        }
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("File")
+                                : suffix.toUpper() + QStringLiteral(" File");
+    }
+};
+
 class QtSaveFileDialog : public SaveFileService {
 public:
     QString chooseSaveFile(QWidget* owner, const QString& title, const QString& startPath,
                            const QString& filter, const QString& defaultSuffix) override {
-        // The dialog keeps its question before an existing file is replaced.
-        QFileDialog dialog(owner, title, startPath, filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(defaultSuffix);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        const std::unique_ptr<QFileDialog> dialog =
+            newSaveFileDialog(owner, title, startPath, filter, defaultSuffix);
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
             return {};
         }
-        return dialog.selectedFiles().constFirst();
+        return dialog->selectedFiles().constFirst();
     }
 };
 
@@ -69,6 +84,21 @@ void setSaveFileService(SaveFileService* service) {
 
 SaveFileService& saveFileService() {
     return g_saveService ? *g_saveService : g_qtSaveDialog;
+}
+
+std::unique_ptr<QFileDialog> newSaveFileDialog(QWidget* owner, const QString& title,
+                                               const QString& startPath, const QString& filter,
+                                               const QString& defaultSuffix) {
+    // The dialog keeps its question before an existing file is replaced.
+    auto dialog = std::make_unique<QFileDialog>(owner, title, startPath, filter);
+    // One provider for every dialog, kept to the end: a dialog's folder model still asks it
+    // while the dialog is torn down.
+    static NameOnlyIcons* const icons = new NameOnlyIcons;
+    dialog->setIconProvider(icons);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(defaultSuffix);
+    return dialog;
 }
 
 RunWindow::RunWindow(RunState& state, settings::ProgramSettings& settings, QWidget* parent)

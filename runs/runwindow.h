@@ -10,10 +10,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "runs/runreport.h"
 #include "runs/runstate.h"
 
+class QFileDialog;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -39,6 +41,13 @@ public:
 // Installs `service` (not owned); null goes back to the default, the Qt file dialog.
 void setSaveFileService(SaveFileService* service);
 SaveFileService& saveFileService();
+
+// The default service's dialog, not yet shown. It tells files apart by name and kind alone: it
+// never opens a file to guess its type or icon, as Qt's dialog does, which hangs on a process
+// file that never answers (/proc/kmsg).
+std::unique_ptr<QFileDialog> newSaveFileDialog(QWidget* owner, const QString& title,
+                                               const QString& startPath, const QString& filter,
+                                               const QString& defaultSuffix);
 
 // Texts of the window that tests and the runs share.
 inline constexpr char kSaveLogTitle[] = "Save Log";

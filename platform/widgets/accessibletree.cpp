@@ -3,14 +3,17 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSizeGrip>
 #include <QStatusBar>
 
@@ -133,10 +136,20 @@ public:
     }
     QString text(QAccessible::Text kind) const override {
         switch (kind) {
-            case QAccessible::Name:
-                return QAccessibleWidget::text(kind).trimmed();
+            case QAccessible::Name: {
+                const QString named = QAccessibleWidget::text(kind).trimmed();
+                return named.isEmpty() ? labelBeside() : named;
+            }
             case QAccessible::Value:
-                return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
+                if (box()->isEditable()) {
+                    return box()->lineEdit()->text();
+                }
+                // The entry as its list reads it, where the entry says so.
+                if (const QString read = box()->currentData(Qt::AccessibleTextRole).toString();
+                    !read.isEmpty()) {
+                    return read;
+                }
+                return box()->currentText();
             default:
                 return QAccessibleWidget::text(kind);
         }
@@ -164,6 +177,46 @@ public:
 
 private:
     QComboBox* box() const { return static_cast<QComboBox*>(object()); }
+    // The label left of a box that no label names as its buddy, as Qt's own dialogs place
+    // theirs ("Look in:", "Files of type:").
+    QString labelBeside() const {
+        const auto* grid = box()->parentWidget()
+                               ? qobject_cast<QGridLayout*>(box()->parentWidget()->layout())
+                               : nullptr;
+        if (!grid) {
+            return {};
+        }
+        // The box, or a row of the grid's cell that holds it.
+        const auto holds = [this](QLayoutItem* item, const auto& self) -> bool {
+            if (item->widget() == box()) {
+                return true;
+            }
+            QLayout* inner = item->layout();
+            for (int i = 0; inner && i < inner->count(); ++i) {
+                if (self(inner->itemAt(i), self)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        int at = -1;
+        for (int i = 0; i < grid->count() && at < 0; ++i) {
+            if (holds(grid->itemAt(i), holds)) {
+                at = i;
+            }
+        }
+        if (at < 0) {
+            return {};
+        }
+        int row = 0;
+        int column = 0;
+        int rows = 0;
+        int columns = 0;
+        grid->getItemPosition(at, &row, &column, &rows, &columns);
+        QLayoutItem* left = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+        const auto* label = left ? qobject_cast<QLabel*>(left->widget()) : nullptr;
+        return label ? withoutMnemonic(label->text()).simplified() : QString();
+    }
     bool open() const { return box()->view() && box()->view()->isVisible(); }
     // The text field first, so that it keeps its place whether the list is open or not.
     QWidgetList parts() const {
@@ -219,9 +272,101 @@ private:
     QLabel* label() const { return static_cast<QLabel*>(object()); }
 };
 
+// An entry of a menu. Qt reads an entry's caption as its name; captions pad the key they
+// name with runs of blanks ("Manual Rename   (F2)"), which the name reads as one.
+class MenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    MenuItemAccessible(QMenu* menu, QAction* action) : menu_(menu), action_(action) {}
+
+    bool isValid() const override { return !menu_.isNull() && !action_.isNull(); }
+    QObject* object() const override { return action_; }
+    QWindow* window() const override {
+        return menu_ ? QAccessible::queryAccessibleInterface(menu_.data())->window() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        return menu_ ? QAccessible::queryAccessibleInterface(menu_.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 && action_->menu()
+                   ? QAccessible::queryAccessibleInterface(action_->menu())
+                   : nullptr;
+    }
+    int childCount() const override { return action_->menu() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && action_->menu() && child->object() == action_->menu() ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override {
+        switch (kind) {
+            case QAccessible::Name:
+                return withoutMnemonic(action_->text()).simplified();
+            case QAccessible::Accelerator:
+                return action_->shortcut().toString(QKeySequence::NativeText);
+            default:
+                return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        const QRect place = menu_->actionGeometry(action_);
+        return QRect(menu_->mapToGlobal(place.topLeft()), place.size());
+    }
+    QAccessible::Role role() const override {
+        return action_->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invisible = !action_->isVisible() || !menu_->isVisible();
+        state.disabled = !action_->isEnabled();
+        state.focusable = !action_->isSeparator();
+        state.focused = state.hotTracked = menu_->activeAction() == action_;
+        state.checkable = action_->isCheckable();
+        state.checked = action_->isChecked();
+        state.hasPopup = action_->menu() != nullptr;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override {
+        if (action_->isSeparator() || !action_->isEnabled()) {
+            return {};
+        }
+        return {action_->menu() ? showMenuAction() : pressAction()};
+    }
+    void doAction(const QString& name) override {
+        if (!action_->isEnabled() || !actionNames().contains(name)) {
+            return;
+        }
+        if (action_->menu()) {
+            menu_->setActiveAction(action_);
+            action_->menu()->popup(menu_->mapToGlobal(menu_->actionGeometry(action_).topRight()));
+        } else {
+            menu_->setActiveAction(action_);
+            action_->trigger();
+            menu_->hide();
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<QMenu> menu_;
+    QPointer<QAction> action_;
+};
+
 // Asked for each class of an object from the most derived one up, before Qt's own
 // descriptions; a class left to Qt answers null.
 QAccessibleInterface* shownTreeFactory(const QString& className, QObject* object) {
+    if (auto* action = qobject_cast<QAction*>(object);
+        action && className == QLatin1String("QAction")) {
+        for (QObject* holder : action->associatedObjects()) {
+            if (auto* menu = qobject_cast<QMenu*>(holder)) {
+                return new MenuItemAccessible(menu, action);
+            }
+        }
+        return nullptr;
+    }
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) {
         return nullptr;
@@ -236,6 +381,10 @@ QAccessibleInterface* shownTreeFactory(const QString& className, QObject* object
     }
     if (className == QLatin1String("QStackedWidget")) {
         return new ShownChildrenAccessible(widget, QAccessible::LayeredPane);
+    }
+    if (className == QLatin1String("QSplitter")) {
+        // Its first handle is always hidden.
+        return new ShownChildrenAccessible(widget, QAccessible::Splitter);
     }
     if (className == QLatin1String("QStatusBar")) {
         return new ShownChildrenAccessible(widget, QAccessible::StatusBar);

@@ -11,7 +11,9 @@
 // - a frame is named after its caption as shown (mnemonic marks gone, blanks trimmed);
 // - a drop-down list is named after its label (its accessible name), its text is its value,
 //   and its list of choices is part of it while it is open;
-// - a label marked as a link reads as a link that a press follows.
+// - a label marked as a link reads as a link that a press follows;
+// - a menu entry is named by its caption as it is read: runs of blanks that line up the keys
+//   it names read as one blank.
 #pragma once
 
 class QLabel;

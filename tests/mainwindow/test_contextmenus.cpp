@@ -206,9 +206,9 @@ TEST_F(ContextMenuTest, EachMenuShowsOnlyItsListedItems) {
         ASSERT_NE(popup, nullptr) << c.menu;
         EXPECT_EQ(shownItems(popup), c.shown) << c.menu;
     }
-    // The hidden items exist in their place, so that their handlers can be reached.
-    const QStringList tree{"mnuTreeviewAdd",       "mnuTreeviewAddRecursive", "mnuSep1",
-                           "mnuTreeviewParentDir", "mnuTreeviewRefresh",      "mnuSep2",
+    // The hidden items exist, so that their handlers can be reached, but outside the menu,
+    // where a screen reader would still find them.
+    const QStringList tree{"mnuTreeviewAdd", "mnuTreeviewAddRecursive", "mnuSep2",
                            "mnuTreeviewCopy"};
     QStringList all;
     for (const QAction* item : menu(*window, "mnuPopupTreeview")->actions()) {

@@ -283,6 +283,39 @@ TEST_F(ListCommandTest, DraggingMovesTheRowStepByStep) {
     }
 }
 
+// Without the mouse: Ctrl+Up and Ctrl+Down move the selected rows as a drag one place would,
+// numbering follows the new order, and Ctrl+1.. sort by a column as its header click does.
+TEST_F(ListCommandTest, KeysMoveTheSelectedRowsAndSortByAColumn) {
+    for (const char* name : {"1", "2", "3", "4", "5"}) {
+        dir.write(name);
+    }
+    const auto window = open({{"tabStrip", "3"}});
+    ListView* list = directory(*window);
+    ASSERT_EQ(list->rowCount(), 5);
+    window->state().listOrderChanged = false;
+    list->selectRow(1);
+    list->selectRow(2);
+    list->setCurrentRow(2);
+    key(list, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(column(list), (QStringList{"2", "3", "1", "4", "5"}));
+    EXPECT_EQ(list->selectedRows(), (QList<int>{0, 1}));
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_TRUE(window->state().listOrderChanged);
+    // At the top they stay; down they go, one place a press.
+    key(list, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(column(list), (QStringList{"2", "3", "1", "4", "5"}));
+    key(list, Qt::Key_Down, Qt::ControlModifier);
+    key(list, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(column(list), (QStringList{"1", "4", "2", "3", "5"}));
+    EXPECT_EQ(list->selectedRows(), (QList<int>{2, 3}));
+    EXPECT_EQ(window->modeTabKey(), QStringLiteral("Enum"));
+
+    key(list, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(column(list), (QStringList{"5", "4", "3", "2", "1"}));
+    key(list, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(column(list), (QStringList{"1", "2", "3", "4", "5"}));
+}
+
 TEST_F(ListCommandTest, RowsOfTheSameNameAreMovedPastEachOther) {
     dir.mkdir("x");
     dir.mkdir("y");

@@ -226,7 +226,21 @@ TEST_F(OptionPanelTest, FocusChoosesTheOptionAndSelectsTheText) {
         showTab(c.tab);
         c.other->setChecked(true);
         focus(ui().cmdAbout);
-        focus(c.input);
+        focus(c.input, Qt::MouseFocusReason);
+        EXPECT_TRUE(c.option->isChecked());
+        // Passing by with Tab chooses nothing; typing into the input, or pressing its button,
+        // does.
+        c.other->setChecked(true);
+        focus(ui().cmdAbout);
+        focus(c.input, Qt::TabFocusReason);
+        EXPECT_TRUE(c.other->isChecked());
+        if (qobject_cast<QLineEdit*>(c.input)) {
+            type(c.input, QStringLiteral("1"));
+        } else {
+            key(c.input, Qt::Key_Space);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+            QApplication::sendEvent(c.input, &release);
+        }
         EXPECT_TRUE(c.option->isChecked());
     }
     showTab("Enum");
@@ -242,6 +256,53 @@ TEST_F(OptionPanelTest, FocusChoosesTheOptionAndSelectsTheText) {
     EXPECT_FALSE(ui().txtEnumFormat->hasSelectedText());
 }
 
+// A walk with Tab and Shift+Tab through each mode panel, as a screen-reader user takes it,
+// leaves every chosen operation as it was, whichever of each pair is chosen.
+TEST_F(OptionPanelTest, ATabWalkThroughEveryPanelChoosesNothing) {
+    const QList<QRadioButton*> options = window->findChildren<QRadioButton*>();
+    const auto chosen = [&] {
+        QStringList names;
+        for (const QRadioButton* option : options) {
+            if (option->isChecked()) {
+                names.append(option->objectName());
+            }
+        }
+        return names;
+    };
+    const std::pair<QRadioButton*, QRadioButton*> pairs[] = {
+        {ui().optAdd, ui().optCrop},
+        {ui().chkEnumTab_Enum, ui().chkEnumTab_Normalize},
+        {ui().optReplaceSingle, ui().optReplaceBatch},
+        {ui().chkFormatTab_Format, ui().chkFormatTab_Detect},
+        {ui().optAttrib_Attributes, ui().optAttrib_Date},
+    };
+    ui().txtAdd->setText(QStringLiteral("NEW_"));
+    for (const bool firsts : {true, false}) {
+        for (const auto& [first, second] : pairs) {
+            (firsts ? first : second)->setChecked(true);
+        }
+        for (int tab = 0; tab < ui().TabStrip->count(); ++tab) {
+            SCOPED_TRACE(ui().TabStrip->tabKey(tab).toStdString());
+            ui().TabStrip->setCurrentIndex(tab);
+            QApplication::processEvents();
+            const QStringList before = chosen();
+            focus(ui().TabStrip);
+            for (const auto modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+                for (int step = 0; step < 60; ++step) {
+                    QWidget* at = QApplication::focusWidget();
+                    ASSERT_NE(at, nullptr);
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, modifiers);
+                    QApplication::sendEvent(at, &press);
+                    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, modifiers);
+                    QApplication::sendEvent(QApplication::focusWidget(), &release);
+                    QApplication::processEvents();
+                }
+            }
+            EXPECT_EQ(chosen(), before);
+        }
+    }
+}
+
 TEST_F(OptionPanelTest, FocusOnAHiddenPanelMovesOn) {
     showTab("Replace");
     ui().txtFind->setText("x");
@@ -252,9 +313,10 @@ TEST_F(OptionPanelTest, FocusOnAHiddenPanelMovesOn) {
     EXPECT_EQ(QApplication::focusWidget(), renameEnabled && ui().cmdExecute->isEnabled()
                                                ? static_cast<QWidget*>(ui().cmdExecute)
                                                : ui().cmdAbout);
+    // Passing by with Tab chooses nothing there either.
     ui().optReplaceBatch->setChecked(true);
     focus(ui().txtFind);
-    EXPECT_TRUE(ui().optReplaceSingle->isChecked());
+    EXPECT_TRUE(ui().optReplaceBatch->isChecked());
     EXPECT_NE(QApplication::focusWidget(), ui().txtFind);
     showTab("Case");
     focus(ui().Case1_2);

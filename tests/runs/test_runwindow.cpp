@@ -6,13 +6,20 @@
 #include <QWindow>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QToolTip>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -340,6 +347,61 @@ TEST_F(RunWindowTest, ALongLineReadsWholeInItsTooltip) {
     QHelpEvent help(QEvent::ToolTip, at, log->viewport()->mapToGlobal(at));
     QApplication::sendEvent(log->viewport(), &help);
     EXPECT_EQ(QToolTip::text(), longLine);
+}
+
+// The Save Log dialog lists a folder by names and kinds alone: Qt's own dialog opened every
+// file whose name says nothing of its type, and one that never answers (/proc/kmsg) froze it.
+TEST(SaveLogDialog, NeverOpensAFileItLists) {
+    const testsupport::TempDir folder;
+    folder.write("kmsg", "a process file stands in here");
+    folder.write("log.txt", "x");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.path().c_str(), IN_OPEN), 0);
+
+    const std::unique_ptr<QFileDialog> dialog =
+        runs::newSaveFileDialog(nullptr, QString::fromLatin1(runs::kSaveLogTitle),
+                                QString::fromStdString(folder.path()) + u'/',
+                                QString::fromLatin1(runs::kSaveLogFilter), QStringLiteral("txt"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->show();
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    // Until the folder's rows are listed with their types.
+    const auto typed = [&] {
+        const QModelIndex row = model->index(QString::fromStdString(folder.file("kmsg")));
+        return row.isValid() && !model->type(row).isEmpty();
+    };
+    for (int i = 0; i < 400 && !typed(); ++i) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    ASSERT_TRUE(typed());
+    // The file name box completes from the same listing.
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        name->setText(QString::fromStdString(folder.path()) + QStringLiteral("/k"));
+    }
+    for (int i = 0; i < 40; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(model->type(model->index(QString::fromStdString(folder.file("kmsg")))),
+              QStringLiteral("File"));
+
+    QStringList opened;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got = 0; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0) {
+                opened.append(QString::fromUtf8(event->name));
+            }
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
 }
 
 }  // namespace
