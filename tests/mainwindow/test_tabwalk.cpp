@@ -61,8 +61,13 @@ QWidget* press(bool forward) {
 
 // Goes round the window with Tab from its first focus, then with Shift+Tab, and notes:
 // - every control Tab lands on whose Shift+Tab does not lead back where Tab came from
-//   ("places not reversed");
-// - every Tab that lands on a hidden or disabled control, or one without a name.
+//   (notReversed);
+// - every Tab that lands on a control that is hidden, disabled, out of sight (outside its
+//   containers or under another control) or without a name (unnamed);
+// - every shown, enabled control a click gives the focus to that neither Tab nor the arrow
+//   keys of its option group reach (unreached).
+// Tab between the fields of a date or time box moves inside that one control and counts as
+// one stop.
 struct TabWalk {
     int notReversed = 0;
     int unnamed = 0;
@@ -141,7 +146,6 @@ struct TabWalk {
         QWidget* at = start;
         for (int i = 0; i < most; ++i) {
             QWidget* next = press(forward);
-            // Tab between the fields of one date or time box stays in the control.
             if (next == at && next && next != start) {
                 continue;
             }
