@@ -10,6 +10,7 @@
 #include "mainwindow/windowstate.h"
 #include "platform/widgets/busy.h"
 #include "platform/widgets/listview.h"
+#include "settings/keys.h"
 #include "settings/programsettings.h"
 
 namespace mainwindow {
@@ -156,6 +157,16 @@ void SourceSwitch::layoutFileSource() {
     const int width = clientWidth - kLeft - kMargin;
     const int height = clientHeight - kTop - kMargin;
     ui_.TabStripFilemode->setGeometry(twipsRect(kLeft, kTop, width, height));
+    // What the window is wider than its default goes to the new names, which are what a person
+    // widens it to read, even while the columns are wider than the list.
+    const int defaultOuter =
+        twipsToPixels(settings::findKey(QStringLiteral("Main_Width"))->fallback.text.toInt());
+    const int defaultClient = defaultOuter - (window_.frameGeometry().width() - client->width());
+    const int defaultListWidth =
+        twipsToPixels(defaultClient * kTwipsPerPixel - kLeft - kMargin - 150);
+    for (platform::ListView* list : {ui_.lwDragDrop, ui_.lwDirectory}) {
+        list->setFillFrom(defaultListWidth);
+    }
     for (QWidget* list :
          std::initializer_list<QWidget*>{ui_.lwDragDrop, ui_.TreeView, ui_.lwDirectory}) {
         const QPoint at = list->pos();

@@ -166,8 +166,9 @@ void ListView::fitColumns() {
         showColumnWidth(column, model_->columns.at(column).width);
     }
     // Never narrower than its own width: a list too narrow for its columns scrolls.
-    showColumnWidth(
-        fill, std::max(model_->columns.at(fill).width, report_->viewport()->width() - others));
+    const int gained = fillFrom_ > 0 ? std::max(0, width() - fillFrom_) : 0;
+    showColumnWidth(fill, std::max(model_->columns.at(fill).width + gained,
+                                   report_->viewport()->width() - others));
 }
 
 int ListView::addColumn(const QString& text, const QString& key, int width) {
@@ -238,6 +239,13 @@ void ListView::setColumnWidth(int column, int width) {
 void ListView::setFillColumn(const QString& key) {
     fillKey_ = key;
     fitColumns();
+}
+
+void ListView::setFillFrom(int width) {
+    if (fillFrom_ != width) {
+        fillFrom_ = width;
+        fitColumns();
+    }
 }
 
 bool ListView::isColumnHidden(int column) const {

@@ -59,6 +59,9 @@ public:
     bool isColumnHidden(int column) const;
     // The column, by key, that takes the room left; none given, or hidden: the last shown one.
     void setFillColumn(const QString& key);
+    // The list's width from which on every pixel it gains goes to the filling column, on top
+    // of its own width, even while the columns are wider than the list; 0: none.
+    void setFillFrom(int width);
 
     // Rows.
     int rowCount() const;
@@ -177,6 +180,7 @@ private:
     QSize largeIconSize_{32, 32};
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     QString fillKey_;
+    int fillFrom_ = 0;
     // The header is under the user's mouse: a resize now is the user sizing a column.
     bool headerPressed_ = false;
     // The list itself is setting the widths it shows.

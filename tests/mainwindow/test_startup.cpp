@@ -14,8 +14,13 @@
 #include <QStatusBar>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 
+#include <algorithm>
+#include <vector>
+
+#include "mainwindow/freeselect.h"
 #include "platform/widgets/listview.h"
 #include "platform/widgets/outerminimum.h"
 #include "tests/mainwindow/windowsandbox.h"
@@ -256,6 +261,45 @@ TEST_F(StartupTest, TheSavedOuterSizeComesBackAndAResizeIsKept) {
     EXPECT_EQ(window->size(), QSize(700, 560));
     const QMargins frame = window->windowHandle()->frameMargins();
     EXPECT_EQ(window->settings().Main_Width, (700 + frame.left() + frame.right()) * 15);
+}
+
+// A window widened by hand gives what it gains to the new names, from its default size on,
+// while the other columns keep their widths; at the default size nothing moves.
+TEST_F(StartupTest, TheNewNamesTakeWhatAWiderWindowGains) {
+    testsupport::TempDir folder;
+    folder.write("a.txt", "a");
+    sandbox.store({{"txtPath", QString::fromStdString(folder.path()) + u'/'}});
+    const auto window = start();
+    window->freeSelect().addPaths({QString::fromStdString(folder.file("a.txt"))});
+    const QSize initial = window->size();
+    ASSERT_EQ(window->frameGeometry().width(), 733);
+    const auto shownWidths = [&](const ListView* list) {
+        std::vector<int> widths;
+        for (int column = 0; column < list->columnCount(); ++column) {
+            widths.push_back(list->reportView()->columnWidth(column));
+        }
+        return widths;
+    };
+    for (const int source : {0, 1}) {
+        window->resize(initial);
+        window->ui().TabStripFilemode->setCurrentIndex(source);
+        QApplication::processEvents();
+        const ListView* list = source == 0 ? window->ui().lwDirectory : window->ui().lwDragDrop;
+        SCOPED_TRACE(source);
+        ASSERT_TRUE(list->reportView()->isVisible());
+        const int preview = list->columnIndex(QStringLiteral("preview"));
+        ASSERT_EQ(preview, 1);
+        // The saved widths (3030, 3020 and 3030 twips) are wider than the list at the default
+        // size: each column is drawn at its own width.
+        EXPECT_EQ(shownWidths(list), (std::vector<int>{202, 201, 202}));
+        for (const int gain : {100, 300, 0, -100}) {
+            window->resize(initial.width() + gain, initial.height());
+            QApplication::processEvents();
+            const int grown = std::max(gain, 0);  // never drawn narrower than its own width
+            EXPECT_EQ(shownWidths(list), (std::vector<int>{202, 201 + grown, 202})) << gain;
+            EXPECT_EQ(list->columnWidth(preview), 201) << gain;  // what is saved stays
+        }
+    }
 }
 
 // The minimum is the window's outer size: with a title bar and frame, the client area may be
