@@ -194,7 +194,8 @@ TEST(StartTest, AWaylandDisplayThatDoesNotAnswerFallsBackToOffscreen) {
 // A signal at any moment of a start: while the system is still loading the program it ends it
 // by the signal's default action, with nothing read or written; from the first instruction of
 // the program on it closes it as by hand, saved, with status 128 + the signal, and a run it
-// let start has its log lines. Never anything between.
+// let start has its log lines; a start already over when it comes ended as without it. Never
+// anything between.
 TEST(StartTest, ASignalEarlyInAStartEndsItWholeOrNotAtAll) {
     for (const int delayMs : {0, 5, 15, 30, 60, 120, 250}) {
         SCOPED_TRACE(delayMs);
@@ -213,6 +214,11 @@ TEST(StartTest, ASignalEarlyInAStartEndsItWholeOrNotAtAll) {
             EXPECT_EQ(start.savedSettings(), before);
             EXPECT_TRUE(testsupport::entriesOf(start.root().file("program")).empty());
             EXPECT_TRUE(start.exists("file1.txt"));
+        } else if (start.status() == 0) {
+            // A quick start can be over before the signal comes: the run whole and saved.
+            EXPECT_TRUE(start.exists("item1.txt"));
+            EXPECT_NE(log.find("item1.txt"), std::string::npos) << log;
+            EXPECT_NE(start.savedSettings().find("Main_Width="), std::string::npos);
         } else {
             EXPECT_EQ(start.status(), 128 + SIGTERM) << start.standardError().toStdString();
             EXPECT_NE(start.savedSettings().find("Main_Width="), std::string::npos);
