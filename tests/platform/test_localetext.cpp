@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/localetext.h"
+#include "tests/support/defaultlocale.h"
 
 namespace {
 
@@ -12,17 +13,7 @@ using platform::dateTimeText;
 using platform::longTimeText;
 using platform::shortDateText;
 
-// Makes `locale` the default for one scope and restores the one before.
-class DefaultLocale {
-public:
-    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~DefaultLocale() { QLocale::setDefault(saved_); }
-    DefaultLocale(const DefaultLocale&) = delete;
-    DefaultLocale& operator=(const DefaultLocale&) = delete;
-
-private:
-    QLocale saved_;
-};
+using testsupport::DefaultLocale;
 
 const QLocale kGerman(QLocale::German, QLocale::Germany);
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/numberrules.h"
+#include "tests/support/defaultlocale.h"
 
 namespace {
 
@@ -14,17 +15,7 @@ using platform::numberText;
 using platform::roundHalfEven;
 using platform::vbVal;
 
-// Makes `locale` the default for one scope and restores the one before.
-class DefaultLocale {
-public:
-    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~DefaultLocale() { QLocale::setDefault(saved_); }
-    DefaultLocale(const DefaultLocale&) = delete;
-    DefaultLocale& operator=(const DefaultLocale&) = delete;
-
-private:
-    QLocale saved_;
-};
+using testsupport::DefaultLocale;
 
 const QLocale kGerman(QLocale::German, QLocale::Germany);
 
