@@ -92,6 +92,37 @@ Status replaceWholeFile(const std::string& path, std::string_view bytes, const R
     return Status::success();
 }
 
+Status makeFolders(const std::string& folder, std::optional<mode_t> newFolderMode) {
+    std::size_t end = 0;
+    while (end != std::string::npos) {
+        end = folder.find('/', end + 1);
+        const std::string part = folder.substr(0, end);
+        if (part.empty() || part.back() == '/') {
+            continue;  // the root, or a doubled slash
+        }
+        if (::mkdir(part.c_str(), 0777) == 0) {
+            if (newFolderMode && ::chmod(part.c_str(), *newFolderMode) != 0) {
+                return systemFailure("cannot set the permissions of the folder " + quoted(part),
+                                     errno);
+            }
+            continue;
+        }
+        // An existing folder may answer another error than EEXIST (a read-only file system, a
+        // parent one may search but not write): what counts is that a folder stands there.
+        const int error = errno;
+        struct stat info {};
+        if (::stat(part.c_str(), &info) == 0) {
+            if (S_ISDIR(info.st_mode)) {
+                continue;
+            }
+            return Status::failure("cannot create the folder " + quoted(folder) + ": " +
+                                   quoted(part) + " already exists and is not a folder");
+        }
+        return systemFailure("cannot create the folder " + quoted(part), error);
+    }
+    return Status::success();
+}
+
 Status writeAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {

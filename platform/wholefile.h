@@ -31,6 +31,13 @@ struct Replacement {
 Status replaceWholeFile(const std::string& path, std::string_view bytes,
                         const Replacement& how = {});
 
+// Makes `folder` and every missing folder above it, by the path's bytes, so that a whole-file
+// replacement has a place to go. Folders that exist, links to folders included, are left as they
+// are. Each folder made here gets `newFolderMode` exactly, whatever the umask, where one is given
+// (the registration for all users is read by all, the file-manager data folder is private), and
+// 0777 less the umask otherwise. A failure's reason names the step that failed.
+Status makeFolders(const std::string& folder, std::optional<mode_t> newFolderMode = std::nullopt);
+
 // Writes every byte to `fd`, going on after short writes and interruptions; fails with the
 // system's reason.
 Status writeAll(int fd, std::string_view bytes);

@@ -16,6 +16,7 @@
 #include "platform/programfolder.h"
 #include "platform/result.h"
 #include "platform/textfile.h"
+#include "platform/wholefile.h"
 
 namespace settings {
 
@@ -192,27 +193,6 @@ QStringList nemoActionLines(const QString& program) {
     };
 }
 
-// Creates the folder with every missing level above it. Each folder made here is private to
-// the user, as the XDG rules ask of a missing data folder; folders that exist are left as they
-// are, links to folders included.
-Status makeFolders(const std::string& folder) {
-    std::size_t end = 0;
-    while (end != std::string::npos) {
-        end = folder.find('/', end + 1);
-        const std::string part = folder.substr(0, end);
-        if (part.empty() || part.back() == '/' || platform::fs::isDirectory(part)) {
-            continue;
-        }
-        if (Status made = platform::fs::makeDirectory(part); !made) {
-            return made;
-        }
-        if (Status privately = platform::fs::setPermissions(part, 0700); !privately) {
-            return privately;
-        }
-    }
-    return Status::success();
-}
-
 // A failure about the entry file at `path`, named whole whatever step failed.
 Status entryFailure(const std::string& path, const char* what, const std::string& reason) {
     return Status::failure(std::string(what) + " " + platform::quoted(path) + ": " + reason);
@@ -224,7 +204,9 @@ Status writeEntryFile(const QString& dataFolder, const char* folder, const char*
                       const QStringList& lines, unsigned mode = 0) {
     const QString path = dataFolder + QLatin1String(file);
     const std::string native = platform::nativePath(path);
-    if (Status made = makeFolders(platform::nativePath(dataFolder + QLatin1String(folder)));
+    // Each folder made here is private to the user, as the XDG rules ask of a missing data folder.
+    if (Status made =
+            platform::makeFolders(platform::nativePath(dataFolder + QLatin1String(folder)), 0700);
         !made) {
         return entryFailure(native, "Cannot write", made.reason());
     }

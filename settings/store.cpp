@@ -114,24 +114,6 @@ private:
     int fd_ = -1;
 };
 
-// Makes the folder and those above it that are missing, by their bytes; 0 or the errno value.
-int makeFolders(const std::string& folder) {
-    for (std::size_t end = 1; end <= folder.size(); ++end) {
-        if (end != folder.size() && folder[end] != '/') {
-            continue;
-        }
-        const std::string step = folder.substr(0, end);
-        if (::mkdir(step.c_str(), 0777) != 0 && errno != EEXIST) {
-            return errno;
-        }
-    }
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) {
-        return errno;
-    }
-    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-}
-
 // How long a save waits for another program's save of the same file.
 constexpr int kLockWaitMs = 5000;
 constexpr const char* kBusy = "another program is saving it";
@@ -520,8 +502,8 @@ platform::Status SettingsStore::sync() {
         target = real;
         std::free(real);
     }
-    if (const int error = makeFolders(folderOf(native)); error != 0) {
-        return failed(platform::systemErrorText(error));
+    if (platform::Status made = platform::makeFolders(folderOf(native)); !made) {
+        return failed(made.reason());
     }
     SaveLock lock;
     if (const std::string why = lock.take(native + ".lock"); !why.empty()) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -332,34 +333,6 @@ platform::Result<Hive> load(const std::string& file) {
     return parse(text);
 }
 
-// Creates the folder and every missing folder above it. `readableByAll` opens the folders it
-// creates to every user whatever the umask (the registration for all users is read by all).
-Status makeFolders(const std::string& folder, bool readableByAll) {
-    std::size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = folder.find('/', pos + 1);
-        const std::string part = folder.substr(0, pos);
-        if (::mkdir(part.c_str(), 0777) == 0) {
-            if (readableByAll && ::chmod(part.c_str(), 0755) != 0) {
-                return systemFailure("cannot open the folder " + quoted(part) + " to all users",
-                                     errno);
-            }
-            continue;
-        }
-        const int error = errno;
-        struct stat info {};
-        if (error == EEXIST && ::stat(part.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            continue;
-        }
-        if (error == EEXIST) {
-            return Status::failure("cannot create the folder " + quoted(folder) + ": " +
-                                   quoted(part) + " is not a folder");
-        }
-        return systemFailure("cannot create the folder " + quoted(folder), error);
-    }
-    return Status::success();
-}
-
 // Writes the whole hive anew, so that a reader sees the old hive or the new one and never half
 // of one. A new registry file is readable by all, as the registration for all users must be.
 Status replaceFile(const std::string& file, const std::string& text) {
@@ -411,7 +384,10 @@ private:
 template <class Change>
 Status update(Change change) {
     const std::string file = registryFile();
-    if (Status made = makeFolders(folderOf(file), forAllUsers()); !made) {
+    // The registration for all users is read by all, whatever the umask.
+    const std::optional<mode_t> folderMode =
+        forAllUsers() ? std::optional<mode_t>(0755) : std::nullopt;
+    if (Status made = platform::makeFolders(folderOf(file), folderMode); !made) {
         return Status::failure("cannot save the registry file " + quoted(file) + ": " +
                                made.reason());
     }

@@ -104,4 +104,46 @@ TEST(ReplaceWholeFile, AFailureSaysWhichStepAndChangesNothing) {
     EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"file.txt"});
 }
 
+TEST(MakeFolders, MakesWhatIsMissingWithTheChosenModeAndLeavesWhatStands) {
+    const struct {
+        const char* what;
+        std::optional<mode_t> newFolderMode;
+        mode_t umask;
+        mode_t made;  // the mode of each folder made
+    } cases[] = {
+        {"the umask decides by default", std::nullopt, 022, 0755},
+        {"a strict umask", std::nullopt, 077, 0700},
+        {"a private mode under a loose umask", 0700, 0, 0700},
+        {"readable by all under a strict umask", 0755, 077, 0755},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string old = dir.mkdir("old");
+        ASSERT_EQ(::chmod(old.c_str(), 0751), 0);
+        ASSERT_EQ(::symlink(old.c_str(), dir.file("link").c_str()), 0);
+        ScopedUmask mask(c.umask);
+        // A doubled slash, a link to a folder and an existing folder on the way.
+        const std::string folder = dir.file(
+            "link//M\xFC"
+            "ller/a/b");
+        ASSERT_TRUE(platform::makeFolders(folder, c.newFolderMode));
+        for (const char* made : {"old/M\xFCller", "old/M\xFCller/a", "old/M\xFCller/a/b"}) {
+            EXPECT_EQ(modeOf(dir.file(made)), c.made) << made;
+        }
+        EXPECT_EQ(modeOf(old), 0751u) << "an existing folder keeps its mode";
+        ASSERT_TRUE(platform::makeFolders(folder, c.newFolderMode)) << "all there already";
+    }
+}
+
+TEST(MakeFolders, AFileInTheWayIsNamedAndNothingIsMadeBeyondIt) {
+    TempDir dir;
+    dir.write("file", "x");
+    const platform::Status made = platform::makeFolders(dir.file("file/sub/deeper"));
+    ASSERT_FALSE(made);
+    EXPECT_NE(made.reason().find("\"" + dir.file("file") + "\" is not a folder"), std::string::npos)
+        << made.reason();
+    EXPECT_EQ(readAll(dir.file("file")), "x");
+}
+
 }  // namespace
