@@ -326,103 +326,97 @@ private:
 
 namespace {
 
-using Value = std::optional<QString>;
-
-Value nonEmpty(const QString& text) {
-    return text.isEmpty() ? std::nullopt : Value(text);
-}
-
 // An ID3 text: the combined one (ID3v2 first, then ID3v1), or the ID3v1 one alone.
 template <com::HRESULT (_cID3Tags::*Combined)(com::BSTR*),
           com::HRESULT (_cID3V1Tag::*Own)(com::BSTR*)>
-Value tagText(Mp3Values& file) {
-    return nonEmpty(file.id3Text(Combined, Own));
+TokenValue tagText(Mp3Values& file) {
+    return filledValue(file.id3Text(Combined, Own));
 }
 
 template <const FrameIds& Ids>
-Value frameValue(Mp3Values& file) {
-    return nonEmpty(file.v2FrameText(Ids));
+TokenValue frameValue(Mp3Values& file) {
+    return filledValue(file.v2FrameText(Ids));
 }
 
 // A value of the MPEG header: missing when the file has none.
-template <Value (*Read)(_cMPEGHeader*)>
-Value mpegValue(Mp3Values& file) {
+template <TokenValue (*Read)(_cMPEGHeader*)>
+TokenValue mpegValue(Mp3Values& file) {
     _cMPEGHeader* mpeg = file.header();
     return mpeg ? Read(mpeg) : std::nullopt;
 }
 
 // A VBR file without a frame count has no known length (-1).
 template <std::string (*Format)(std::int64_t)>
-Value lengthText(_cMPEGHeader* mpeg) {
+TokenValue lengthText(_cMPEGHeader* mpeg) {
     const com::LONG seconds = number(mpeg, &_cMPEGHeader::get_Duration);
-    return seconds < 0 ? std::nullopt : Value(QString::fromStdString(Format(seconds)));
+    return seconds < 0 ? std::nullopt : TokenValue(QString::fromStdString(Format(seconds)));
 }
 
-Value bitrateText(_cMPEGHeader* mpeg) {
+TokenValue bitrateText(_cMPEGHeader* mpeg) {
     const com::LONG bitrate = number(mpeg, &_cMPEGHeader::get_Bitrate);
-    return bitrate < 0 ? std::nullopt : Value(QString::number(bitrate));
+    return bitrate < 0 ? std::nullopt : TokenValue(QString::number(bitrate));
 }
 
-Value versionText(_cMPEGHeader* mpeg) {
+TokenValue versionText(_cMPEGHeader* mpeg) {
     return text(mpeg, &_cMPEGHeader::get_Version)
         .remove(QLatin1String(" version"), Qt::CaseInsensitive);
 }
 
-Value layerText(_cMPEGHeader* mpeg) {
+TokenValue layerText(_cMPEGHeader* mpeg) {
     return text(mpeg, &_cMPEGHeader::get_Layer)
         .replace(QLatin1String("III"), QLatin1String("3"))
         .replace(QLatin1String("II"), QLatin1String("2"))
         .replace(QLatin1String("I"), QLatin1String("1"));
 }
 
-Value stereoText(_cMPEGHeader* mpeg) {
+TokenValue stereoText(_cMPEGHeader* mpeg) {
     return text(mpeg, &_cMPEGHeader::get_Mode) == QLatin1String("Single Channel")
                ? QStringLiteral("Mono")
                : QStringLiteral("Stereo");
 }
 
-Value modeText(_cMPEGHeader* mpeg) {
+TokenValue modeText(_cMPEGHeader* mpeg) {
     const QString mode = text(mpeg, &_cMPEGHeader::get_Mode);
     return mode == QLatin1String("Single Channel") ? QStringLiteral("Mono") : mode;
 }
 
 template <com::LONG Divisor>
-Value frequencyText(_cMPEGHeader* mpeg) {
+TokenValue frequencyText(_cMPEGHeader* mpeg) {
     return QString::number(number(mpeg, &_cMPEGHeader::get_Frequency) / Divisor);
 }
 
-Value genreValue(Mp3Values& file) {
+TokenValue genreValue(Mp3Values& file) {
     const QString genre = file.genreText();
-    return genre == QLatin1String("Unknown") ? std::nullopt : nonEmpty(genre);
+    return genre == QLatin1String("Unknown") ? std::nullopt : filledValue(genre);
 }
 
-Value yearValue(Mp3Values& file) {
-    return nonEmpty(file.yearText());
+TokenValue yearValue(Mp3Values& file) {
+    return filledValue(file.yearText());
 }
 
-Value trackValue(Mp3Values& file) {
-    return nonEmpty(file.trackText());
+TokenValue trackValue(Mp3Values& file) {
+    return filledValue(file.trackText());
 }
 
-Value normalizedTrackValue(Mp3Values& file) {
+TokenValue normalizedTrackValue(Mp3Values& file) {
     const QString track = file.trackText();
-    return track.isEmpty() ? std::nullopt : Value(numberNormalize(track, 2));
+    return track.isEmpty() ? std::nullopt : TokenValue(numberNormalize(track, 2));
 }
 
-Value fileNameValue(Mp3Values& file) {
+TokenValue fileNameValue(Mp3Values& file) {
     return splitExtension(file.fileName()).name;
 }
 
 // An empty extension is a value all the same.
-Value fileExtValue(Mp3Values& file) {
+TokenValue fileExtValue(Mp3Values& file) {
     return splitExtension(file.fileName()).extension;
 }
 
-Value sizeBytesValue(Mp3Values& file) {
+TokenValue sizeBytesValue(Mp3Values& file) {
     return QString::number(file.fileSize());
 }
 
-Value sizeMegabytesValue(Mp3Values& file) {
+TokenValue sizeMegabytesValue(Mp3Values& file) {
     return platform::numberText(
         platform::roundHalfEven(static_cast<double>(file.fileSize()) / 1048576.0, 2));
 }
@@ -500,7 +494,7 @@ QString formatMp3Filename(_cMP3File* mp3, const QString& fileName, qint64 fileSi
             ++i;
             continue;
         }
-        if (const std::optional<QString> value = found->expand(values)) {
+        if (const TokenValue value = found->expand(values)) {
             result += *value;
         } else {
             allFilled = false;

@@ -85,14 +85,14 @@ namespace {
 
 // Each row: the token, the picker's caption, how it expands; in the picker's order.
 constexpr EnumToken kEnumTokens[] = {
-    {"<ENUM>", "Enumeration",
-     [](EnumValues& item) -> std::optional<QString> { return item.number; }, TokenRole::Value},
-    {"<NAME>", "Current Filename",
-     [](EnumValues& item) -> std::optional<QString> { return item.base; }, TokenRole::Value},
+    {"<ENUM>", "Enumeration", [](EnumValues& item) -> TokenValue { return item.number; },
+     TokenRole::Value},
+    {"<NAME>", "Current Filename", [](EnumValues& item) -> TokenValue { return item.base; },
+     TokenRole::Value},
     {"<EXT>", "Current File Extension",
-     [](EnumValues& item) -> std::optional<QString> { return item.extension; }, TokenRole::Value},
-    {"<FULLNAME>", "Curr. Full Name",
-     [](EnumValues& item) -> std::optional<QString> { return item.name; }, TokenRole::Value},
+     [](EnumValues& item) -> TokenValue { return item.extension; }, TokenRole::Value},
+    {"<FULLNAME>", "Curr. Full Name", [](EnumValues& item) -> TokenValue { return item.name; },
+     TokenRole::Value},
 };
 
 }  // namespace

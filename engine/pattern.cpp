@@ -153,49 +153,42 @@ private:
 
 namespace {
 
-using Value = std::optional<QString>;
-
-// A text that counts as missing when empty.
-Value filled(const QString& text) {
-    return text.isEmpty() ? std::nullopt : Value(text);
-}
-
 template <QString FileInfo::*Field>
-Value fileText(FormatExpansion& item) {
-    return filled(item.file().*Field);
+TokenValue fileText(FormatExpansion& item) {
+    return filledValue(item.file().*Field);
 }
 
 template <std::size_t Number>
-Value part(FormatExpansion& item) {
-    return filled(item.file().parts[Number]);
+TokenValue part(FormatExpansion& item) {
+    return filledValue(item.file().parts[Number]);
 }
 
-Value sizeValue(qint64 size) {
+TokenValue sizeValue(qint64 size) {
     return sizeText(static_cast<std::uint64_t>(std::max<qint64>(size, 0)));
 }
 
 template <qint64 DirInfo::*Field>
-Value dirCount(FormatExpansion& item) {
+TokenValue dirCount(FormatExpansion& item) {
     const DirInfo* dir = item.directory();
-    return dir ? Value(QString::number(dir->*Field)) : std::nullopt;
+    return dir ? TokenValue(QString::number(dir->*Field)) : std::nullopt;
 }
 
 template <qint64 DirInfo::*Field>
-Value dirSize(FormatExpansion& item) {
+TokenValue dirSize(FormatExpansion& item) {
     const DirInfo* dir = item.directory();
     return dir ? sizeValue(dir->*Field) : std::nullopt;
 }
 
 template <std::string media::MediaProperties::*Field>
-Value mediaValue(FormatExpansion& item) {
-    return filled(item.mediaText(Field));
+TokenValue mediaValue(FormatExpansion& item) {
+    return filledValue(item.mediaText(Field));
 }
 
 // A media property given in another form: missing when the property is.
 template <std::string media::MediaProperties::*Field, QString (*Convert)(const QString&)>
-Value mediaAs(FormatExpansion& item) {
+TokenValue mediaAs(FormatExpansion& item) {
     const QString text = item.mediaText(Field);
-    return text.isEmpty() ? std::nullopt : Value(Convert(text));
+    return text.isEmpty() ? std::nullopt : TokenValue(Convert(text));
 }
 
 QString lengthLong(const QString& length) {
@@ -207,7 +200,7 @@ QString lengthShort(const QString& length) {
 }
 
 template <int Mode>
-Value firstLetterValue(FormatExpansion& item) {
+TokenValue firstLetterValue(FormatExpansion& item) {
     return firstLetter(item.itemName(), Mode, item.context().media.yield);
 }
 
@@ -221,19 +214,19 @@ constexpr FormatToken kFormatTokens[] = {
     {"<NAME>", "Current Filename", fileText<&FileInfo::name>, TokenRole::Value},
     {"<EXT>", "Current Extension", fileText<&FileInfo::ext>, TokenRole::Value},
     {"<FULLNAME>", "Current Full Filename",
-     [](FormatExpansion& item) -> Value { return item.file().fullName; }, TokenRole::Value},
+     [](FormatExpansion& item) -> TokenValue { return item.file().fullName; }, TokenRole::Value},
     {"<SIZE>", "Size (Auto)",
      [](FormatExpansion& item) { return sizeValue(item.file().size); }, TokenRole::Value},
     {"<SIZEB>", "Size (Bytes)",
-     [](FormatExpansion& item) -> Value { return QString::number(item.file().size); },
+     [](FormatExpansion& item) -> TokenValue { return QString::number(item.file().size); },
      TokenRole::Value},
     {"<DATE>", "Date",
-     [](FormatExpansion& item) -> Value {
+     [](FormatExpansion& item) -> TokenValue {
          return item.fileRead() ? platform::shortDateText(item.fileRecord().date.date())
                                 : QString();
      }, TokenRole::Value},
     {"<TIME>", "Time",
-     [](FormatExpansion& item) -> Value {
+     [](FormatExpansion& item) -> TokenValue {
          return item.fileRead() ? platform::longTimeText(item.fileRecord().date.time())
                                 : QString();
      }, TokenRole::Value},
@@ -255,10 +248,10 @@ constexpr FormatToken kFormatTokens[] = {
     {"<FLETTERN2>", "First Letter incl. Number Subst.", firstLetterValue<2>, TokenRole::Value},
     {"<\\>", "Move To SubDir", nullptr, TokenRole::SubDir},
     {"<RND>", "Random Character (A-Z)",
-     [](FormatExpansion&) -> Value { return QString(randomCharacter(u'A', 26)); },
+     [](FormatExpansion&) -> TokenValue { return QString(randomCharacter(u'A', 26)); },
      TokenRole::Value},
     {"<RND#>", "Random Number (0-9)",
-     [](FormatExpansion&) -> Value { return QString(randomCharacter(u'0', 10)); },
+     [](FormatExpansion&) -> TokenValue { return QString(randomCharacter(u'0', 10)); },
      TokenRole::Value},
     {"<WIDTH>", "Image/Movie Width", mediaValue<&MediaProperties::width>, TokenRole::Value},
     {"<HEIGHT>", "Image/Movie Height", mediaValue<&MediaProperties::height>, TokenRole::Value},
@@ -291,7 +284,7 @@ constexpr FormatToken kFormatTokens[] = {
      [](FormatExpansion& item) {
          const QString title =
              getHtmlTitle(item.itemPath(), item.context().format.htmlTitleReadSize);
-         return filled(firstLineOf(title).toString());
+         return filledValue(firstLineOf(title).toString());
      }, TokenRole::Value},
     {"<%1>", "Part 1", part<1>, TokenRole::Part},
     {"<%2>", "Part 2", part<2>, TokenRole::Part},
@@ -340,7 +333,7 @@ QString formatFilename(const QString& itemName, const QString& folder,
                 result += u'<';
                 continue;
             }
-            const std::optional<QString> value = found->expand(expansion);
+            const TokenValue value = found->expand(expansion);
             if (value) {
                 result += *value;
             }

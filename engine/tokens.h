@@ -71,13 +71,21 @@ inline QStringView firstLineOf(QStringView text) {
     return text;
 }
 
+// A token's text, or nothing when its value is missing.
+using TokenValue = std::optional<QString>;
+
+// A text that counts as missing when empty.
+inline TokenValue filledValue(const QString& text) {
+    return text.isEmpty() ? std::nullopt : TokenValue(text);
+}
+
 template <class Source>
 struct PatternToken {
     const char* token;    // in capitals; the patterns match it by tokenAt
     const char* caption;  // the picker shows the caption, one blank and the token
     // The token's text, or nothing when its value is missing; null for "<\>", which stays as
     // written.
-    std::optional<QString> (*expand)(Source&);
+    TokenValue (*expand)(Source&);
     TokenRole role;
 };
 
