@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite twice: a normal build, then a
-# build under AddressSanitizer and UndefinedBehaviorSanitizer, where any finding fails.
+# Installs what is missing, builds the program as scripts/run.sh does, then builds and runs the
+# whole test suite twice: a normal build, then a build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, where any finding fails.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -8,12 +9,18 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
-echo "== Normal build"
-# One unit per source file, so that each file is compiled on its own (scripts/run.sh leaves the
-# shared build folder set to large units).
-"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENZA_WERROR=ON \
-    -DQUENZA_UNITY_BUILD=OFF
-ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
+echo "== The program as the README's run command builds it"
+# First, so that a unit that compiles only on its own (two files' local names that clash in one
+# unit, say) fails the test command as it would fail the run command.
+source "$root/scripts/runbuild.sh"
+"$root/scripts/build.sh" "$run_build_dir" "${run_build_options[@]}" -- "${run_build_targets[@]}"
+
+echo "== Test build"
+# One unit per source file, so that each file is compiled on its own, with every test and
+# benchmark, warnings as errors.
+"$root/scripts/build.sh" "$root/build-tests" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUENZA_WERROR=ON -DQUENZA_UNITY_BUILD=OFF
+ctest --test-dir "$root/build-tests" --output-on-failure --parallel "$jobs"
 
 echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQUENZA_SANITIZE=ON \
