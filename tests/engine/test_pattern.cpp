@@ -175,9 +175,8 @@ TEST_F(PatternTest, RandomCharactersAndFirstLetters) {
 TEST_F(PatternTest, AFailedExpansionKeepsTheOldNameAndIsLogged) {
     // A video stream whose file goes away while the reader lets the window answer: the sound
     // scan cannot reopen it. The item keeps its name; a half-built "clip 64 " never reaches it.
-    const std::filesystem::path fixture =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "media" / "realfiles" / "av" /
-        "mpeg1_system.mpg";
+    const std::filesystem::path fixture = std::filesystem::path(QUENZA_SOURCE_DIR) / "tests" /
+                                          "media" / "realfiles" / "av" / "mpeg1_system.mpg";
     const std::string clip = dir_.write("clip.mpg", testsupport::readAll(fixture.string()));
     ASSERT_GT(std::filesystem::file_size(clip), 1000U);
     format_.pattern = "<NAME> <WIDTH> <SOUND>.<EXT>";

@@ -145,8 +145,7 @@ TEST_F(HelpTest, APageNoProgramCanShowIsNamedForOpeningByHand) {
 // ---- The page shipped with the program ----
 
 QString shippedPage() {
-    // tests/mainwindow/ -> the project's root.
-    const QDir root(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../..")));
+    const QDir root(QStringLiteral(QUENZA_SOURCE_DIR));
     QFile file(root.filePath(QStringLiteral("data/help.html")));
     if (!file.open(QIODevice::ReadOnly)) {
         return QString();

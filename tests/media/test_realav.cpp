@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path& folder() {
-    static const fs::path path = fs::path(__FILE__).parent_path() / "realfiles" / "av";
+    static const fs::path path = fs::path(QUENZA_SOURCE_DIR) / "tests/media/realfiles/av";
     return path;
 }
 

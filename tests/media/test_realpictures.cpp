@@ -18,7 +18,7 @@ using mediatests::endsWith;
 using mediatests::Row;
 
 const fs::path& folder() {
-    static const fs::path path = fs::path(__FILE__).parent_path() / "realfiles" / "pictures";
+    static const fs::path path = fs::path(QUENZA_SOURCE_DIR) / "tests/media/realfiles/pictures";
     return path;
 }
 

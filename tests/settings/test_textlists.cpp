@@ -461,9 +461,8 @@ TEST(WaveFormats, NumberBeforeTheFirstTabAndNameAfterIt) {
 
 TEST(ShippedLists, CodecsAndWaveFormatsBesideTheProgramParse) {
     const QString data =
-        QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "../../data")
-                                   .lexically_normal()
-                                   .string()) +
+        QString::fromStdString(
+            (std::filesystem::path(QUENZA_SOURCE_DIR) / "data").lexically_normal().string()) +
         "/";
     ErrorMemory errors;
 
