@@ -164,7 +164,8 @@ TEST_F(StoreTest, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
     std::signal(SIGXFSZ, oldHandler);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.reason(),
-              "cannot write the settings file \"" + iniPath().toStdString() + "\": File too large");
+              "cannot write the settings file \"" + iniPath().toStdString() +
+                  "\": cannot write: File too large");
     EXPECT_EQ(raw(), before);
     // Nothing of the attempt is left beside it.
     EXPECT_EQ(testsupport::entriesOf(folder_.path()), std::vector<std::string>{"store.ini"});
@@ -176,17 +177,17 @@ TEST_F(StoreTest, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
 // A settings file kept elsewhere behind a link stays so: the file behind it is written.
 TEST_F(StoreTest, ALinkToTheFileStaysALink) {
     testsupport::TempDir elsewhere;
-    elsewhere.write("kept.ini", "[General]\nMain_Height=7920\nold=1\n");
+    elsewhere.write("kept.ini", "[General]\nMain_Height=7920\ntxtFind=1\n");
     ASSERT_EQ(::symlink(elsewhere.file("kept.ini").c_str(), folder_.file("store.ini").c_str()), 0);
     settings::SettingsStore store(iniPath());
-    store.write("new", "2");
+    store.write("txtReplace", "2");
     ASSERT_TRUE(store.sync().ok());
     struct stat info {};
     ASSERT_EQ(::lstat(folder_.file("store.ini").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     const settings::SettingsStore reread(QString::fromStdString(elsewhere.file("kept.ini")));
-    EXPECT_EQ(reread.read("old"), QString("1"));
-    EXPECT_EQ(reread.read("new"), QString("2"));
+    EXPECT_EQ(reread.read("txtFind"), QString("1"));
+    EXPECT_EQ(reread.read("txtReplace"), QString("2"));
 }
 
 TEST(UserStoreTest, LivesInTheConfigFolderAndIgnoresWiderFiles) {
@@ -334,6 +335,31 @@ TEST_F(StoreTest, CountsOfTwoStoresAddUp) {
     ASSERT_TRUE(third.sync().ok());
     EXPECT_EQ(settings::SettingsStore(iniPath()).read("totNumberOfFilesRenamedNew"),
               QString("2147483647"));
+}
+
+// A total the file holds out of range, or not as a number, is read as loading reads it (as
+// nothing, 0): what a run adds goes on from there, as the program showed it, not from a value
+// clamped into range.
+TEST_F(StoreTest, ACountTheFileHoldsIsReadAsLoadingReadsIt) {
+    const struct {
+        const char* stored;
+        const char* saved;
+    } cases[] = {
+        {"2147483648", "1"},     {"99999999999", "1"}, {"-99999999999", "1"},
+        {"-2147483649", "1"},    {"abc", "1"},         {"2147483646", "2147483647"},
+        {"-2147483648", "-2147483647"}, {" 41 ", "42"},  {"41.6", "43"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        folder_.write("store.ini",
+                      std::string("[General]\ntotNumberOfFilesRenamedNew=") + c.stored + "\n");
+        settings::SettingsStore store(iniPath());
+        store.add("totNumberOfFilesRenamedNew", 1);
+        EXPECT_EQ(store.read("totNumberOfFilesRenamedNew"), QString(c.saved));
+        ASSERT_TRUE(store.sync().ok());
+        EXPECT_EQ(settings::SettingsStore(iniPath()).read("totNumberOfFilesRenamedNew"),
+                  QString(c.saved));
+    }
 }
 
 // A process id that is not running: a child that has ended.
