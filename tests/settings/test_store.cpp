@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -314,6 +317,156 @@ TEST_F(StoreTest, ALinkToAFileWithoutSettingsIsNotWrittenThrough) {
     }
 }
 
+// A link to another program's file that holds one of these keys among its own lines: writing
+// through it would lose or garble those lines, so the save is refused and the file stays byte
+// for byte. A file of this program alone, comments and blank lines included, is written.
+TEST_F(StoreTest, ALinkIsWrittenThroughOnlyToAFileOfThisProgramAlone) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool written;
+    } cases[] = {
+        {"a repository's configuration",
+         "# settings of the clone\n[core]\n\tbare = false\n[remote \"origin\"]\n"
+         "\turl = https://example.org/r.git\n[General]\ntxtPath=/home/x\n",
+         false},
+        {"a table of accounts with one of the keys",
+         "root:x:0:0:root:/root:/bin/bash\ntxtPath=/home/x\ndaemon:x:1:1::/:/bin/false\n", false},
+        {"another program's key beside ours", "[General]\nMain_Height=7920\nforeignKey=1\n", false},
+        {"another section beside ours", "[General]\nMain_Height=7920\n[Other]\nx=1\n", false},
+        {"ours with comments and blank lines",
+         "; mine\n[General]\n# height\nMain_Height=7920\n\npathHistory0=/tmp\n", true},
+        {"ours before any section", "Main_Height=7920\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir elsewhere;
+        const std::string other = elsewhere.write("config", c.bytes);
+        ::unlink(folder_.file("store.ini").c_str());
+        ASSERT_EQ(::symlink(other.c_str(), folder_.file("store.ini").c_str()), 0);
+        settings::SettingsStore store(iniPath());
+        store.write("txtPath", "/new");
+        const platform::Status status = store.sync();
+        if (c.written) {
+            ASSERT_TRUE(status.ok()) << status.reason();
+            EXPECT_EQ(settings::SettingsStore(QString::fromStdString(other)).read("txtPath"),
+                      QString("/new"));
+        } else {
+            EXPECT_EQ(status.reason(), "cannot write the settings file \"" +
+                                           iniPath().toStdString() +
+                                           "\": it is a link to a file that holds anything but "
+                                           "this program's settings");
+            EXPECT_EQ(testsupport::readAll(other), c.bytes);
+        }
+        EXPECT_EQ(testsupport::entriesOf(elsewhere.path()), std::vector<std::string>{"config"});
+    }
+}
+
+// A save changes the lines of the keys it sets and adds new ones after the last key of the top
+// level: what a person wrote around them stays where it stood, byte for byte.
+TEST_F(StoreTest, ASaveKeepsCommentsAndEveryOtherLineWhereTheyStood) {
+    const struct {
+        const char* what;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"comments of both kinds",
+         "# mine\n[General]\n; the height\nMain_Height=1\n# end\n",
+         "# mine\n[General]\n; the height\nMain_Height=7920\ntxtFind=\"a, b\"\n# end\n"},
+        {"CR LF, a byte-order mark and blanks",
+         "\xEF\xBB\xBF; top\r\n[General]\r\n\r\n  Main_Height = 1  \r\n\r\n",
+         "\xEF\xBB\xBF; top\r\n[General]\r\n\r\nMain_Height=7920\r\ntxtFind=\"a, b\"\r\n\r\n"},
+        {"other sections and stray words",
+         "[General]\nMain_Height=1\nword\n[Other]\nkey = kept as written\n",
+         "[General]\nMain_Height=7920\ntxtFind=\"a, b\"\nword\n[Other]\nkey = kept as written\n"},
+        {"a removed key and a doubled one",
+         "[General]\nMain_Height=1\ntxtReplace=x\nMain_Height=2\n",
+         "[General]\nMain_Height=7920\ntxtFind=\"a, b\"\n"},
+        {"no top-level section yet", "; only a note", "; only a note\n[General]\n"
+                                                      "Main_Height=7920\ntxtFind=\"a, b\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder_.write("store.ini", c.before);
+        settings::SettingsStore store(iniPath());
+        store.write("Main_Height", "7920");
+        store.write("txtFind", "a, b");
+        store.remove("txtReplace");
+        const platform::Status status = store.sync();
+        ASSERT_TRUE(status.ok()) << status.reason();
+        EXPECT_EQ(raw(), c.after);
+        const settings::SettingsStore reread(iniPath());
+        EXPECT_EQ(reread.read("Main_Height"), QString("7920"));
+        EXPECT_EQ(reread.read("txtFind"), QString("a, b"));
+        EXPECT_EQ(reread.read("txtReplace"), std::nullopt);
+    }
+}
+
+// Root saving with a person's HOME (sudo keeps it): the file stays the person's, also behind a
+// link, or every later save of theirs would fail.
+TEST_F(StoreTest, ARootSaveKeepsTheFilesOwner) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    testsupport::TempDir elsewhere;
+    const std::string behind = elsewhere.write("kept.ini", "[General]\nMain_Height=1\n");
+    ASSERT_EQ(::chown(behind.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(behind.c_str(), 0600), 0);
+    const std::string own = folder_.write("own.ini", "[General]\nMain_Height=1\n");
+    ASSERT_EQ(::chown(own.c_str(), 1000, 1000), 0);
+    ASSERT_EQ(::symlink(behind.c_str(), folder_.file("store.ini").c_str()), 0);
+    const struct {
+        std::string path;
+        std::string file;
+        uid_t owner;
+        mode_t mode;
+    } cases[] = {{own, own, 1000, 0644}, {folder_.file("store.ini"), behind, 65534, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        settings::SettingsStore store(QString::fromStdString(c.path));
+        store.write("Main_Height", "7920");
+        const platform::Status status = store.sync();
+        ASSERT_TRUE(status.ok()) << status.reason();
+        struct stat info {};
+        ASSERT_EQ(::stat(c.file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, c.owner);
+        EXPECT_EQ(info.st_gid, c.owner);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_NE(testsupport::readAll(c.file).find("Main_Height=7920"), std::string::npos);
+    }
+}
+
+// What a killed save left beside the file (the copies of earlier versions, a replacement's new
+// file) is removed by the next save; names that only look alike, and another user's files, stay.
+TEST_F(StoreTest, ASaveRemovesWhatAKilledSaveLeft) {
+    folder_.write("store.ini", "[General]\nMain_Height=1\n");
+    for (const char* name : {"store.ini.a1B2c3", "store.ini.Zq09xk", ".store.ini.4242.0.1f3a.tmp"}) {
+        folder_.write(name, "[General]\n");
+    }
+    std::vector<std::string> kept = {"store.ini",        "store.ini.backup", "store.ini.a1B2c",
+                                     "other.ini.a1B2c3", "store.ini.a1B2c3d", ".store.ini.x.0.1.tmp"};
+    for (const std::string& name : kept) {
+        if (name != "store.ini") {
+            folder_.write(name, "mine");
+        }
+    }
+    folder_.mkdir("store.ini.Q1w2E3");
+    kept.push_back("store.ini.Q1w2E3");
+    if (::geteuid() == 0) {
+        const std::string others = folder_.write("store.ini.R5t6Y7", "someone's");
+        ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+        kept.push_back("store.ini.R5t6Y7");
+    }
+    settings::SettingsStore store(iniPath());
+    store.write("Main_Height", "7920");
+    const platform::Status status = store.sync();
+    ASSERT_TRUE(status.ok()) << status.reason();
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> found = testsupport::entriesOf(folder_.path());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, kept);
+}
+
 // Two programs closing on one settings file: each adds what it counted to what the file holds
 // by then, so neither's count is lost.
 TEST_F(StoreTest, CountsOfTwoStoresAddUp) {
@@ -391,6 +544,12 @@ TEST_F(StoreTest, ALockWhoseOwnerIsGoneIsTakenOver) {
     } cases[] = {
         {"a lock file of an ended program",
          [&] { folder_.write("store.ini.lock", dead + "\nQuenzaRen\n" + hostName() + "\n"); }},
+        // A crashed instance's number, reused by now: its own lock that nobody holds is stale.
+        {"a lock file of this program that nobody holds, naming a running process",
+         [&] {
+             folder_.write("store.ini.lock",
+                           std::to_string(::getppid()) + "\nQuenzaRen\n" + hostName() + "\n");
+         }},
         {"a lock link of an ended program",
          [&] {
              ASSERT_EQ(::symlink(("someone@" + hostName() + "." + dead + ":1700000000").c_str(),
@@ -457,6 +616,50 @@ TEST(StoreBytesTest, AFolderThatIsNotUtf8IsReachedByItsBytes) {
         ASSERT_TRUE(status.ok()) << status.reason();
     }
     EXPECT_NE(testsupport::readAll(fresh + "/store.ini").find("Main_Height=1"), std::string::npos);
+}
+
+
+// Without /proc (a sandbox, a small container) a folder whose name is not UTF-8 is still reached
+// by its bytes: the save neither fails without a reason nor makes a folder of another name. The
+// save runs in a child with a mount namespace of its own, /proc unmounted there.
+TEST(StoreBytesTest, AFolderThatIsNotUtf8IsReachedWithoutProc) {
+    testsupport::TempDir folder;
+    const std::string native = folder.mkdir("cfg\xE9");
+    folder.write("cfg\xE9/store.ini", "[General]\nMain_Height=7920\n");
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::umount2("/proc", MNT_DETACH) != 0 || ::access("/proc/self/fd", F_OK) == 0) {
+            ::_exit(77);
+        }
+        settings::SettingsStore store(platform::fromNativePath(native + "/store.ini"));
+        store.write("txtReplace", "item");
+        const platform::Status status = store.sync();
+        const std::string& said = status.reason();
+        [[maybe_unused]] const ssize_t written = ::write(report[1], said.data(), said.size());
+        ::_exit(status.ok() ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string said(4096, '\0');
+    const ssize_t got = ::read(report[0], said.data(), said.size());
+    said.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "no mount namespace without /proc can be made here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    const std::string saved = testsupport::readAll(native + "/store.ini");
+    EXPECT_NE(saved.find("txtReplace=item"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Main_Height=7920"), std::string::npos) << saved;
+    EXPECT_EQ(testsupport::entriesOf(folder.path()), std::vector<std::string>{"cfg\xE9"});
+    EXPECT_EQ(testsupport::entriesOf(native), std::vector<std::string>{"store.ini"});
 }
 
 }  // namespace
