@@ -218,7 +218,9 @@ Hive parse(std::string_view text) {
     // Where each key lies in the hive, by its path in lower case: a file of many keys is read
     // in one pass, not searched again for every section.
     std::unordered_map<std::string, std::size_t> index;
+    index.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '[')));
     std::unordered_map<std::string, std::size_t> values;
+    constexpr std::size_t kFewValues = 8;
     Key* current = nullptr;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -248,16 +250,28 @@ Hive parse(std::string_view text) {
             continue;
         }
         Value value;
-        if (current && parseValueLine(line, value)) {
-            // Named by the key's place and the value's name: a line break is in neither.
-            const std::string name =
-                std::to_string(current - hive.data()) + '\n' + folded(value.name);
-            const auto [at, added] = values.try_emplace(name, current->values.size());
-            if (added) {
-                current->values.push_back(std::move(value));
-            } else {
-                current->values[at->second].data = std::move(value.data);
+        if (!current || !parseValueLine(line, value)) {
+            continue;
+        }
+        // A key holds a few values; one of many is found through an index of its own, named by
+        // the key's place and the value's name (a line break is in neither).
+        const auto valueIndexName = [&](const Value& v) {
+            return std::to_string(current - hive.data()) + '\n' + folded(v.name);
+        };
+        if (current->values.size() < kFewValues) {
+            assign(*current, value.name, value.data);
+            if (current->values.size() == kFewValues) {
+                for (std::size_t i = 0; i < kFewValues; ++i) {
+                    values.emplace(valueIndexName(current->values[i]), i);
+                }
             }
+            continue;
+        }
+        const auto [at, added] = values.try_emplace(valueIndexName(value), current->values.size());
+        if (added) {
+            current->values.push_back(std::move(value));
+        } else {
+            current->values[at->second].data = std::move(value.data);
         }
     }
     return hive;
