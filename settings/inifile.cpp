@@ -167,8 +167,8 @@ IniText::Line IniText::classified(std::string text, std::string end, bool& topLe
             line.kind = Kind::Stray;
         } else {
             line.kind = Kind::Section;
-            topLevel = platform::equalIgnoringAsciiCase(trimmed(content.substr(1, close - 1)),
-                                                        "General");
+            topLevel =
+                platform::equalIgnoringAsciiCase(trimmed(content.substr(1, close - 1)), "General");
         }
     } else if (const auto equals = content.find('='); equals != content.npos) {
         line.kind = Kind::Key;

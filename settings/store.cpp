@@ -168,8 +168,7 @@ bool leftoverName(std::string_view name, std::string_view base) {
         const bool lower = drawn.find_first_of("abcdefghijklmnopqrstuvwxyz") != drawn.npos;
         const bool upper = drawn.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != drawn.npos;
         const bool digit = drawn.find_first_of(kDigits) != drawn.npos;
-        return all(drawn,
-                   "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") &&
+        return all(drawn, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") &&
                int(lower) + int(upper) + int(digit) > 1;
     }
     if (!name.starts_with(".") || !name.substr(1).starts_with(base) || !name.ends_with(".tmp")) {
@@ -209,10 +208,9 @@ void removeLeftovers(const std::string& target) {
     ::closedir(folder);
 }
 
-// The top-level key a settings key is written as in the file, and whether a key as written is
-// one of this program's.
+// Whether a key as the file holds it is one of this program's, every one of which is written
+// as it is spelt.
 bool programKey(std::string_view written) {
-    // Every key the program writes is written as it is spelt.
     return isSettingsKey(QString::fromUtf8(written.data(), static_cast<qsizetype>(written.size())));
 }
 
@@ -364,15 +362,14 @@ platform::Status SettingsStore::replaceLocked(const std::string& target, bool th
     QMap<QString, QString> counts;
     for (auto it = added_.cbegin(); it != added_.cend(); ++it) {
         const std::string key = iniKeyText(it.key());
-        const QString total = QString::number(
-            within32Bits(savedCount(writtenText(text.value(key))) + it.value()));
+        const QString total =
+            QString::number(within32Bits(savedCount(writtenText(text.value(key))) + it.value()));
         counts.insert(it.key(), total);
         text.set(key, iniValueText(total));
     }
     // The file keeps its owner, group and permissions (read-only too, where root writes it); a
     // new one gets those of any new file.
-    if (const platform::Status placed = platform::replaceWholeFile(target, text.bytes());
-        !placed) {
+    if (const platform::Status placed = platform::replaceWholeFile(target, text.bytes()); !placed) {
         return failed(placed.reason());
     }
     pending_.clear();

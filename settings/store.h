@@ -6,7 +6,8 @@
 // The file is reached by the exact bytes of its path, whatever they hold. Only a regular file
 // is ever opened: the file is read once when the store is made and written
 // by sync(), each time after a look at what the path holds, so a FIFO or a folder in its place
-// can neither hang the program nor be replaced.
+// can neither hang the program nor be replaced. A save changes only the lines of the keys it
+// writes (settings/inifile.h): what a person wrote around them stays.
 #pragma once
 
 #include <QMap>

@@ -75,8 +75,8 @@ void* libraryHandle(const std::string& path, std::string& error) {
 HRESULT create(const CLSID& clsid, const IID& iid, void** object, std::string& reason,
                std::vector<std::string>* passedOver) {
     const std::string classText = guidText(clsid);
-    const auto path = registry::value(
-        "HKEY_CLASSES_ROOT\\CLSID\\" + classText + "\\InprocServer32", "", passedOver);
+    const auto path = registry::value("HKEY_CLASSES_ROOT\\CLSID\\" + classText + "\\InprocServer32",
+                                      "", passedOver);
     if (!path || path->empty()) {
         reason = "the class " + classText + " is not registered";
         return REGDB_E_CLASSNOTREG;

@@ -334,9 +334,9 @@ std::string folderOf(const std::string& file) {
 // Who may have written a registration that is to be taken: a registration names a library the
 // program loads, whose code then runs as the program's user (root too).
 enum class Writers {
-    Anyone,    // the file this process writes, for its own reading
-    Root,      // a registration for all users
-    UserOrRoot // the user's own registration, looked up
+    Anyone,     // the file this process writes, for its own reading
+    Root,       // a registration for all users
+    UserOrRoot  // the user's own registration, looked up
 };
 
 // Why a registration of the file `info` describes is not taken, or "" when it is: a file that

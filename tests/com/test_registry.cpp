@@ -160,11 +160,26 @@ TEST_F(RegistryTest, ARegistrationAnotherUserCouldHaveWrittenIsPassedOver) {
         {"the user's own writable by others", 0, 0666, 0, 0644, "/machine/a.so", {own}},
         {"the user's own writable by its group", 0, 0664, 0, 0644, "/machine/a.so", {own}},
         {"the user's own owned by another user", 65534, 0644, 0, 0644, "/machine/a.so", {own}},
-        {"the one for all users owned by another user", 65534, 0666, 65534, 0644, std::nullopt,
+        {"the one for all users owned by another user",
+         65534,
+         0666,
+         65534,
+         0644,
+         std::nullopt,
          {own, shared}},
-        {"the one for all users writable by others", 65534, 0644, 0, 0646, std::nullopt,
+        {"the one for all users writable by others",
+         65534,
+         0644,
+         0,
+         0646,
+         std::nullopt,
          {own, shared}},
-        {"the one for all users read-only but another's", 1, 0444, 1, 0444, std::nullopt,
+        {"the one for all users read-only but another's",
+         1,
+         0444,
+         1,
+         0444,
+         std::nullopt,
          {own, shared}},
     };
     for (const auto& c : cases) {
@@ -177,9 +192,8 @@ TEST_F(RegistryTest, ARegistrationAnotherUserCouldHaveWrittenIsPassedOver) {
         EXPECT_EQ(registry::value(key, "", &passedOver), c.found);
         ASSERT_EQ(passedOver.size(), c.passedOver.size());
         for (std::size_t i = 0; i < passedOver.size(); ++i) {
-            EXPECT_EQ(passedOver[i].rfind("the registry file \"" + c.passedOver[i] +
-                                              "\" is passed over: ",
-                                          0),
+            EXPECT_EQ(passedOver[i].rfind(
+                          "the registry file \"" + c.passedOver[i] + "\" is passed over: ", 0),
                       0u)
                 << passedOver[i];
         }

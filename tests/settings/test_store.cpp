@@ -166,9 +166,8 @@ TEST_F(StoreTest, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, oldHandler);
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.reason(),
-              "cannot write the settings file \"" + iniPath().toStdString() +
-                  "\": cannot write: File too large");
+    EXPECT_EQ(status.reason(), "cannot write the settings file \"" + iniPath().toStdString() +
+                                   "\": cannot write: File too large");
     EXPECT_EQ(raw(), before);
     // Nothing of the attempt is left beside it.
     EXPECT_EQ(testsupport::entriesOf(folder_.path()), std::vector<std::string>{"store.ini"});
@@ -370,8 +369,7 @@ TEST_F(StoreTest, ASaveKeepsCommentsAndEveryOtherLineWhereTheyStood) {
         std::string before;
         std::string after;
     } cases[] = {
-        {"comments of both kinds",
-         "# mine\n[General]\n; the height\nMain_Height=1\n# end\n",
+        {"comments of both kinds", "# mine\n[General]\n; the height\nMain_Height=1\n# end\n",
          "# mine\n[General]\n; the height\nMain_Height=7920\ntxtFind=\"a, b\"\n# end\n"},
         {"CR LF, a byte-order mark and blanks",
          "\xEF\xBB\xBF; top\r\n[General]\r\n\r\n  Main_Height = 1  \r\n\r\n",
@@ -382,8 +380,9 @@ TEST_F(StoreTest, ASaveKeepsCommentsAndEveryOtherLineWhereTheyStood) {
         {"a removed key and a doubled one",
          "[General]\nMain_Height=1\ntxtReplace=x\nMain_Height=2\n",
          "[General]\nMain_Height=7920\ntxtFind=\"a, b\"\n"},
-        {"no top-level section yet", "; only a note", "; only a note\n[General]\n"
-                                                      "Main_Height=7920\ntxtFind=\"a, b\"\n"},
+        {"no top-level section yet", "; only a note",
+         "; only a note\n[General]\n"
+         "Main_Height=7920\ntxtFind=\"a, b\"\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -440,11 +439,13 @@ TEST_F(StoreTest, ARootSaveKeepsTheFilesOwner) {
 // file) is removed by the next save; names that only look alike, and another user's files, stay.
 TEST_F(StoreTest, ASaveRemovesWhatAKilledSaveLeft) {
     folder_.write("store.ini", "[General]\nMain_Height=1\n");
-    for (const char* name : {"store.ini.a1B2c3", "store.ini.Zq09xk", ".store.ini.4242.0.1f3a.tmp"}) {
+    for (const char* name :
+         {"store.ini.a1B2c3", "store.ini.Zq09xk", ".store.ini.4242.0.1f3a.tmp"}) {
         folder_.write(name, "[General]\n");
     }
-    std::vector<std::string> kept = {"store.ini",        "store.ini.backup", "store.ini.a1B2c",
-                                     "other.ini.a1B2c3", "store.ini.a1B2c3d", ".store.ini.x.0.1.tmp"};
+    std::vector<std::string> kept = {"store.ini",         "store.ini.backup",
+                                     "store.ini.a1B2c",   "other.ini.a1B2c3",
+                                     "store.ini.a1B2c3d", ".store.ini.x.0.1.tmp"};
     for (const std::string& name : kept) {
         if (name != "store.ini") {
             folder_.write(name, "mine");
@@ -498,9 +499,15 @@ TEST_F(StoreTest, ACountTheFileHoldsIsReadAsLoadingReadsIt) {
         const char* stored;
         const char* saved;
     } cases[] = {
-        {"2147483648", "1"},     {"99999999999", "1"}, {"-99999999999", "1"},
-        {"-2147483649", "1"},    {"abc", "1"},         {"2147483646", "2147483647"},
-        {"-2147483648", "-2147483647"}, {" 41 ", "42"},  {"41.6", "43"},
+        {"2147483648", "1"},
+        {"99999999999", "1"},
+        {"-99999999999", "1"},
+        {"-2147483649", "1"},
+        {"abc", "1"},
+        {"2147483646", "2147483647"},
+        {"-2147483648", "-2147483647"},
+        {" 41 ", "42"},
+        {"41.6", "43"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -617,7 +624,6 @@ TEST(StoreBytesTest, AFolderThatIsNotUtf8IsReachedByItsBytes) {
     }
     EXPECT_NE(testsupport::readAll(fresh + "/store.ini").find("Main_Height=1"), std::string::npos);
 }
-
 
 // Without /proc (a sandbox, a small container) a folder whose name is not UTF-8 is still reached
 // by its bytes: the save neither fails without a reason nor makes a folder of another name. The
