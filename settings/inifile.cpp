@@ -1,6 +1,7 @@
 #include "settings/inifile.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include "platform/asciicase.h"
 
@@ -24,6 +25,144 @@ bool isHexDigit(char16_t c) {
 
 void appendHex(std::string& out, unsigned value) {
     out += QByteArray::number(value, 16).toStdString();
+}
+
+bool isOctalDigit(char c) {
+    return c >= '0' && c <= '7';
+}
+
+QString utf8(std::string_view bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// "%XX" and "%UXXXX" as the characters they stand for, "\" as "/".
+QString unescapedKey(std::string_view key) {
+    QString out;
+    std::size_t i = 0;
+    while (i < key.size()) {
+        const char c = key[i];
+        if (c == '\\') {
+            out += QLatin1Char('/');
+            ++i;
+            continue;
+        }
+        const bool wide = c == '%' && i + 1 < key.size() && key[i + 1] == 'U';
+        const std::size_t digits = wide ? 4 : 2;
+        const std::size_t start = i + (wide ? 2 : 1);
+        bool ok = c == '%' && start + digits <= key.size();
+        const uint code =
+            ok ? QByteArray(key.data() + start, static_cast<qsizetype>(digits)).toUInt(&ok, 16) : 0;
+        if (ok) {
+            out += QChar(static_cast<char16_t>(code));
+            i = start + digits;
+            continue;
+        }
+        const std::size_t next = key.find_first_of("\\%", i + 1);
+        out += utf8(key.substr(i, next == key.npos ? key.npos : next - i));
+        i = next == key.npos ? key.size() : next;
+    }
+    return out;
+}
+
+// Blanks at the end of `text`, back to `limit` (what quotes and escapes gave stays).
+void chopBlanks(QString& text, qsizetype limit) {
+    while (text.size() > limit &&
+           (text.back() == QLatin1Char(' ') || text.back() == QLatin1Char('\t'))) {
+        text.chop(1);
+    }
+}
+
+// A value's text as Qt reads one: escapes, quotes, commas that make a list.
+QStringList unescapedValue(std::string_view value, bool& isList) {
+    QStringList items;
+    QString text;
+    bool inQuotes = false;
+    bool quoted = false;
+    qsizetype chopLimit = 0;
+    std::size_t i = 0;
+    const auto skipBlanks = [&] {
+        while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) {
+            ++i;
+        }
+        chopLimit = text.size();
+    };
+    skipBlanks();
+    while (i < value.size()) {
+        const char c = value[i];
+        if (c == '\\') {
+            if (++i >= value.size()) {
+                break;
+            }
+            const char e = value[i++];
+            static constexpr std::string_view kFrom = "abfnrtv\"?'\\";
+            static constexpr std::string_view kTo = "\a\b\f\n\r\t\v\"?'\\";
+            if (const auto at = kFrom.find(e); at != kFrom.npos) {
+                text += QLatin1Char(kTo[at]);
+            } else if (e == 'x' || isOctalDigit(e)) {
+                char32_t code = e == 'x' ? 0 : char32_t(e - '0');
+                while (i < value.size() &&
+                       (e == 'x' ? isHexDigit(char16_t(value[i])) : isOctalDigit(value[i]))) {
+                    const char d = value[i++];
+                    const int digit = d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10;
+                    code = code * (e == 'x' ? 16 : 8) + char32_t(digit);
+                }
+                // One UTF-16 unit, as Qt's reader keeps it.
+                text += QChar(static_cast<char16_t>(code));
+            }
+            chopLimit = text.size();
+        } else if (c == '"') {
+            ++i;
+            quoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes) {
+                skipBlanks();
+            }
+        } else if (c == ';' && !inQuotes) {
+            break;  // a comment follows
+        } else if (c == ',' && !inQuotes) {
+            if (!quoted) {
+                chopBlanks(text, chopLimit);
+            }
+            isList = true;
+            items.append(text);
+            text.clear();
+            quoted = false;
+            ++i;
+            skipBlanks();
+        } else {
+            const std::size_t end = value.find_first_of(inQuotes ? "\\\"" : "\\\",;", i);
+            text += utf8(value.substr(i, end == value.npos ? value.npos : end - i));
+            i = end == value.npos ? value.size() : end;
+        }
+    }
+    if (!quoted) {
+        chopBlanks(text, chopLimit);
+    }
+    items.append(text);
+    return items;
+}
+
+// What a text means once read: the forms Qt writes for what is no plain text.
+QString readText(const QString& text) {
+    if (!text.startsWith(QLatin1Char('@'))) {
+        return text;
+    }
+    if (text.endsWith(QLatin1Char(')'))) {
+        if (text.startsWith(QLatin1String("@ByteArray("))) {
+            return QString::fromUtf8(text.sliced(11).chopped(1).toLatin1());
+        }
+        if (text.startsWith(QLatin1String("@String("))) {
+            return text.sliced(8).chopped(1);
+        }
+        // Values of other types, which have no text of their own here.
+        for (const char* form :
+             {"@Invalid(", "@Variant(", "@DateTime(", "@Rect(", "@Size(", "@Point("}) {
+            if (text.startsWith(QLatin1String(form))) {
+                return {};
+            }
+        }
+    }
+    return text.startsWith(QLatin1String("@@")) ? text.sliced(1) : text;
 }
 
 }  // namespace
@@ -129,6 +268,24 @@ std::string iniValueText(const QString& value) {
         out = '"' + out + '"';
     }
     return out;
+}
+
+QMap<QString, QString> IniText::topLevelTexts() const {
+    QMap<QString, QString> texts;
+    for (const Line& line : lines_) {
+        if (line.kind != Kind::Key || !line.topLevel) {
+            continue;
+        }
+        bool isList = false;
+        const QStringList items =
+            unescapedValue(std::string_view(line.text).substr(line.text.find('=') + 1), isList);
+        QStringList read;
+        for (const QString& item : items) {
+            read.append(readText(item));
+        }
+        texts.insert(unescapedKey(line.key), read.join(QStringLiteral(", ")));
+    }
+    return texts;
 }
 
 IniText::IniText(std::string_view bytes) {

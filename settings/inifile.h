@@ -6,6 +6,7 @@
 // which reads the file when the program starts.
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -51,6 +52,14 @@ public:
     void set(std::string_view key, const std::optional<std::string>& value);
 
     std::string bytes() const;
+
+    // The texts of the top-level keys as the program's reader (QSettings) gives them, for a
+    // file it cannot be handed by name: keys and values unescaped, a value in quotes as it
+    // stands, one with commas outside quotes a list (joined with ", "), "@@" read as "@",
+    // "@ByteArray(…)" and "@String(…)" as their text, other "@…(…)" forms as empty; a ";"
+    // outside quotes ends a value, and the last line of a key counts. Lines are taken one by
+    // one: a value in quotes that runs on over a line break ends there.
+    QMap<QString, QString> topLevelTexts() const;
 
 private:
     enum class Kind { Blank, Comment, Section, Key, Stray };

@@ -84,8 +84,7 @@ bool qtCanName(std::string_view bytes) {
 
 // A folder as QSettings can name the files in it. A path that is not UTF-8 would reach another
 // folder through Qt (or none), so such a folder is opened by its bytes and named through its
-// handle under /proc. Qt keeps what it read of a file by name while the name stays the same
-// size and age; the handle's name is reused for one folder only, the settings file's own.
+// handle under /proc; without /proc the file is read by its bytes (IniText::topLevelTexts).
 class QtFolder {
 public:
     explicit QtFolder(const std::string& folder) : folder_(folder) {
@@ -101,12 +100,19 @@ public:
     QtFolder(const QtFolder&) = delete;
     QtFolder& operator=(const QtFolder&) = delete;
 
-    QString name(std::string_view file) const {
-        if (fd_ >= 0 && qtCanName(file) &&
-            ::access(("/proc/self/fd/" + std::to_string(fd_)).c_str(), F_OK) == 0) {
+    // Nothing where Qt cannot reach these bytes: a name that is not UTF-8, or no /proc (a
+    // sandbox, a small container) for a folder of such a name.
+    std::optional<QString> name(std::string_view file) const {
+        if (!qtCanName(file)) {
+            return std::nullopt;
+        }
+        if (fd_ < 0) {
+            return platform::fromNativePath(folder_ + "/" + std::string(file));
+        }
+        if (::access(("/proc/self/fd/" + std::to_string(fd_)).c_str(), F_OK) == 0) {
             return QStringLiteral("/proc/self/fd/%1/").arg(fd_) + QString::fromUtf8(file);
         }
-        return platform::fromNativePath(folder_ + "/" + std::string(file));
+        return std::nullopt;
     }
 
 private:
@@ -256,7 +262,12 @@ SettingsStore::SettingsStore(const QString& iniPath) : path_(iniPath) {
     // Read at once and let go: a QSettings flushes what it holds when it is destroyed, which
     // must not reach a path that has turned into something else meanwhile.
     const QtFolder folder(folderOf(native));
-    const QSettings file(folder.name(platform::fs::baseName(native)), QSettings::IniFormat);
+    const std::optional<QString> name = folder.name(platform::fs::baseName(native));
+    if (!name) {
+        readBytes(native);
+        return;
+    }
+    const QSettings file(*name, QSettings::IniFormat);
     if (file.status() == QSettings::AccessError) {
         readStatus_ =
             platform::Status::failure("cannot read the settings file " + describe(native));
@@ -265,6 +276,21 @@ SettingsStore::SettingsStore(const QString& iniPath) : path_(iniPath) {
     for (const QString& key : file.allKeys()) {
         values_.insert(key, toText(file.value(key)));
     }
+}
+
+// The file read by its bytes, for where Qt cannot be handed its name.
+void SettingsStore::readBytes(const std::string& native) {
+    struct stat info {};
+    if (::stat(native.c_str(), &info) != 0 && errno == ENOENT) {
+        return;
+    }
+    auto content = platform::fs::readWholeFile(native);
+    if (!content) {
+        readStatus_ = platform::Status::failure("cannot read the settings file " +
+                                                describe(native) + ": " + content.reason());
+        return;
+    }
+    values_ = IniText(content.value()).topLevelTexts();
 }
 
 SettingsStore::~SettingsStore() = default;

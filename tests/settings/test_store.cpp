@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "platform/nativepath.h"
+#include "settings/inifile.h"
 #include "settings/store.h"
 #include "tests/support/tempdir.h"
 
@@ -596,6 +598,55 @@ TEST_F(StoreTest, ALockWhoseOwnerIsGoneIsTakenOver) {
     EXPECT_EQ(testsupport::readAll(lock), mine);
 }
 
+// Where Qt cannot be handed the file's name, the file is read by its bytes: every text reads as
+// Qt's own reader reads it, those the program writes and forms written by hand alike.
+TEST_F(StoreTest, TheFileReadByItsBytesReadsAsQtReadsIt) {
+    const std::string cases[] = {
+        "[General]\ncommas=a, b,c\ntrailingComma=a,\nquoted=\"a, b\"\nbytes=@ByteArray(xyz)\n"
+        "invalid=@Invalid()\nblanks=   spaced   \ndoubled=@@x\nunknown=@Thing(1)\n",
+        "top=before any section\n[General]\nescaped=\"tab\\there\" \\x41\\101\ncomment=x ; y\n"
+        "percent%20key=1\nlast=1\nlast=2\n[Other]\nnot=top\n",
+        "[general]\n  spaced key  =  v  \nempty=\nquotes=\" kept \"\nnested=\"a\\\"b\"\n"
+        "utf8=Gr\xC3\xBC\xC3\x9F\x65\nhigh=\\x1F600\n",
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        folder_.write("store.ini", bytes);
+        const QSettings qt(iniPath(), QSettings::IniFormat);
+        const settings::SettingsStore store(iniPath());
+        const QMap<QString, QString> texts = settings::IniText(bytes).topLevelTexts();
+        QStringList topLevel;
+        for (const QString& key : qt.allKeys()) {
+            if (!key.contains(QLatin1Char('/'))) {
+                topLevel.append(key);
+            }
+        }
+        EXPECT_EQ(texts.keys(), topLevel);
+        for (const QString& key : topLevel) {
+            EXPECT_EQ(texts.value(key), store.read(key).value_or("(missing)")) << key.toStdString();
+        }
+    }
+    // Every text the program writes comes back as written.
+    const QStringList written = {
+        "a, b",      ",",
+        "\"",        " lead",
+        "trail ",    "x;y",
+        "#h",        "k=v",
+        "@at",       "@Invalid()",
+        "tab\there", "line\nbreak",
+        "\\\\s\\",   QString::fromUtf8("Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC")};
+    ::unlink(folder_.file("store.ini").c_str());
+    settings::SettingsStore store(iniPath());
+    for (int i = 0; i < written.size(); ++i) {
+        store.write(QStringLiteral("k%1").arg(i), written[i]);
+    }
+    ASSERT_TRUE(store.sync().ok());
+    const QMap<QString, QString> texts = settings::IniText(raw()).topLevelTexts();
+    for (int i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(texts.value(QStringLiteral("k%1").arg(i)), written[i]) << i;
+    }
+}
+
 // A settings folder whose name is not UTF-8 is reached by its exact bytes.
 TEST(StoreBytesTest, AFolderThatIsNotUtf8IsReachedByItsBytes) {
     testsupport::TempDir folder;
@@ -626,8 +677,9 @@ TEST(StoreBytesTest, AFolderThatIsNotUtf8IsReachedByItsBytes) {
 }
 
 // Without /proc (a sandbox, a small container) a folder whose name is not UTF-8 is still reached
-// by its bytes: the save neither fails without a reason nor makes a folder of another name. The
-// save runs in a child with a mount namespace of its own, /proc unmounted there.
+// by its bytes: the settings are read, and the save neither fails without a reason nor makes a
+// folder of another name. The store runs in a child with a mount namespace of its own, /proc
+// unmounted there.
 TEST(StoreBytesTest, AFolderThatIsNotUtf8IsReachedWithoutProc) {
     testsupport::TempDir folder;
     const std::string native = folder.mkdir("cfg\xE9");
@@ -643,6 +695,9 @@ TEST(StoreBytesTest, AFolderThatIsNotUtf8IsReachedWithoutProc) {
             ::_exit(77);
         }
         settings::SettingsStore store(platform::fromNativePath(native + "/store.ini"));
+        if (store.read("Main_Height") != QString("7920")) {
+            ::_exit(2);  // the settings did not arrive
+        }
         store.write("txtReplace", "item");
         const platform::Status status = store.sync();
         const std::string& said = status.reason();
