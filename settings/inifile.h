@@ -2,8 +2,8 @@
 // of the keys it sets, removes those of the keys it removes and adds new keys after the last key
 // of the top level; every other line (comments with "#" or ";", blank lines, other sections,
 // lines no reader takes) stays as it stood, byte for byte, line ends and a byte-order mark too.
-// Keys and values are written in the form Qt's INI reader reads back (QSettings::IniFormat),
-// which reads the file when the program starts.
+// Keys and values are written, and read, in the form of Qt's INI files (QSettings::IniFormat),
+// as earlier versions and other tools wrote them.
 #pragma once
 
 #include <QMap>
@@ -53,12 +53,12 @@ public:
 
     std::string bytes() const;
 
-    // The texts of the top-level keys as the program's reader (QSettings) gives them, for a
-    // file it cannot be handed by name: keys and values unescaped, a value in quotes as it
-    // stands, one with commas outside quotes a list (joined with ", "), "@@" read as "@",
-    // "@ByteArray(…)" and "@String(…)" as their text, other "@…(…)" forms as empty; a ";"
-    // outside quotes ends a value, and the last line of a key counts. Lines are taken one by
-    // one: a value in quotes that runs on over a line break ends there.
+    // The texts of the top-level keys, read as Qt's INI reader (QSettings) reads them: keys and
+    // values unescaped, a value in quotes as it stands, one with commas outside quotes a list
+    // (joined with ", "), "@@" read as "@", "@ByteArray(…)" and "@String(…)" as their text,
+    // the forms of other types as empty; a ";" outside quotes ends a value, and the last line
+    // of a key counts. Lines are taken one by one: a value in quotes that runs on over a line
+    // break, which Qt would join, ends there.
     QMap<QString, QString> topLevelTexts() const;
 
 private:

@@ -129,9 +129,11 @@ std::string SaveLock::take(const std::string& path) {
             ::flock(fd, LOCK_EX | LOCK_NB);
             path_ = path;
             fd_ = fd;
-            return platform::writeAll(fd, std::to_string(::getpid()) + "\n" +
-                                              std::string(kProgram) + "\n" + hostName() + "\n")
-                .reason();
+            const platform::Status written =
+                platform::writeAll(fd, std::to_string(::getpid()) + "\n" + std::string(kProgram) +
+                                           "\n" + hostName() + "\n");
+            // The system's reason alone ("File too large"), as for the settings file itself.
+            return written ? std::string() : platform::systemTextOf(written.reason());
         }
         if (errno == EINTR) {
             continue;

@@ -1,10 +1,5 @@
 #include "settings/store.h"
 
-#include <QByteArray>
-#include <QSettings>
-#include <QStringList>
-#include <QVariant>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,26 +30,12 @@ namespace settings {
 
 namespace {
 
-QString toText(const QVariant& value) {
-    // QSettings quotes every text it writes that would read back otherwise, so a list only
-    // arrives from a value edited by hand with commas outside quotes: the reader split it at
-    // the commas and dropped the blanks around them. Joining with ", " gives back the usual
-    // way of writing such a text.
-    if (value.typeId() == QMetaType::QStringList) {
-        return value.toStringList().join(QStringLiteral(", "));
-    }
-    // Other hand-written forms ("@ByteArray(...)" and the like) give what converts to text; a
-    // key written as "@Invalid()" is there with an empty text.
-    return value.toString();
-}
-
 std::string describe(const std::string& path) {
     return platform::quoted(path);
 }
 
-// Why QSettings may not open `path`, or "" when it may: it opens without looking, and opening a
-// FIFO waits for a writer that never comes. A missing file is fine (it reads as empty and is
-// created on write).
+// Why `path` may not be opened, or "" when it may: opening a FIFO waits for a writer that never
+// comes. A missing file is fine (it reads as empty and is created on write).
 std::string refusal(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -75,50 +56,6 @@ std::string folderOf(const std::string& path) {
     }
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
-
-// Whether Qt, which names files by UTF-8 text, reaches these very bytes.
-bool qtCanName(std::string_view bytes) {
-    const QByteArray raw(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    return QString::fromUtf8(raw).toUtf8() == raw;
-}
-
-// A folder as QSettings can name the files in it. A path that is not UTF-8 would reach another
-// folder through Qt (or none), so such a folder is opened by its bytes and named through its
-// handle under /proc; without /proc the file is read by its bytes (IniText::topLevelTexts).
-class QtFolder {
-public:
-    explicit QtFolder(const std::string& folder) : folder_(folder) {
-        if (!qtCanName(folder_)) {
-            fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        }
-    }
-    ~QtFolder() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    QtFolder(const QtFolder&) = delete;
-    QtFolder& operator=(const QtFolder&) = delete;
-
-    // Nothing where Qt cannot reach these bytes: a name that is not UTF-8, or no /proc (a
-    // sandbox, a small container) for a folder of such a name.
-    std::optional<QString> name(std::string_view file) const {
-        if (!qtCanName(file)) {
-            return std::nullopt;
-        }
-        if (fd_ < 0) {
-            return platform::fromNativePath(folder_ + "/" + std::string(file));
-        }
-        if (::access(("/proc/self/fd/" + std::to_string(fd_)).c_str(), F_OK) == 0) {
-            return QStringLiteral("/proc/self/fd/%1/").arg(fd_) + QString::fromUtf8(file);
-        }
-        return std::nullopt;
-    }
-
-private:
-    std::string folder_;
-    int fd_ = -1;
-};
 
 // Makes the folder and those above it that are missing, by their bytes; 0 or the errno value.
 int makeFolders(const std::string& folder) {
@@ -259,33 +196,16 @@ SettingsStore::SettingsStore(const QString& iniPath) : path_(iniPath) {
         readStatus_ = platform::Status::failure("cannot read the settings file " + why);
         return;
     }
-    // Read at once and let go: a QSettings flushes what it holds when it is destroyed, which
-    // must not reach a path that has turned into something else meanwhile.
-    const QtFolder folder(folderOf(native));
-    const std::optional<QString> name = folder.name(platform::fs::baseName(native));
-    if (!name) {
-        readBytes(native);
-        return;
-    }
-    const QSettings file(*name, QSettings::IniFormat);
-    if (file.status() == QSettings::AccessError) {
-        readStatus_ =
-            platform::Status::failure("cannot read the settings file " + describe(native));
-        return;
-    }
-    for (const QString& key : file.allKeys()) {
-        values_.insert(key, toText(file.value(key)));
-    }
-}
-
-// The file read by its bytes, for where Qt cannot be handed its name.
-void SettingsStore::readBytes(const std::string& native) {
-    struct stat info {};
-    if (::stat(native.c_str(), &info) != 0 && errno == ENOENT) {
-        return;
-    }
+    // Read by its bytes, whatever they spell, and parsed here: Qt would be handed a name (and
+    // a folder whose name is not UTF-8 only through /proc), and keeps what it read of a file by
+    // name while the file keeps its size and time, which a save of the same size within the
+    // same millisecond does.
     auto content = platform::fs::readWholeFile(native);
     if (!content) {
+        struct stat info {};
+        if (::stat(native.c_str(), &info) != 0 && errno == ENOENT) {
+            return;  // no file yet: an empty store
+        }
         readStatus_ = platform::Status::failure("cannot read the settings file " +
                                                 describe(native) + ": " + content.reason());
         return;
@@ -396,7 +316,9 @@ platform::Status SettingsStore::replaceLocked(const std::string& target, bool th
     // The file keeps its owner, group and permissions (read-only too, where root writes it); a
     // new one gets those of any new file.
     if (const platform::Status placed = platform::replaceWholeFile(target, text.bytes()); !placed) {
-        return failed(placed.reason());
+        // "…: File too large", as the file's own failure: the writing is what a save does.
+        const std::string& why = placed.reason();
+        return failed(why.starts_with("cannot write") ? platform::systemTextOf(why) : why);
     }
     pending_.clear();
     added_.clear();

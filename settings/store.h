@@ -54,7 +54,6 @@ private:
     QMap<QString, qint64> added_;
     platform::Status readStatus_ = platform::Status::success();
 
-    void readBytes(const std::string& native);
     // The save once its lock is held: `target` is the file the settings file is or leads to.
     platform::Status replaceLocked(const std::string& target, bool throughLink);
     platform::Status failed(const std::string& why) const;

@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -168,8 +169,8 @@ TEST_F(StoreTest, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, oldHandler);
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.reason(), "cannot write the settings file \"" + iniPath().toStdString() +
-                                   "\": cannot write: File too large");
+    EXPECT_EQ(status.reason(),
+              "cannot write the settings file \"" + iniPath().toStdString() + "\": File too large");
     EXPECT_EQ(raw(), before);
     // Nothing of the attempt is left beside it.
     EXPECT_EQ(testsupport::entriesOf(folder_.path()), std::vector<std::string>{"store.ini"});
@@ -598,9 +599,9 @@ TEST_F(StoreTest, ALockWhoseOwnerIsGoneIsTakenOver) {
     EXPECT_EQ(testsupport::readAll(lock), mine);
 }
 
-// Where Qt cannot be handed the file's name, the file is read by its bytes: every text reads as
-// Qt's own reader reads it, those the program writes and forms written by hand alike.
-TEST_F(StoreTest, TheFileReadByItsBytesReadsAsQtReadsIt) {
+// The file is read by its bytes, parsed by the program itself: every text reads as Qt's own INI
+// reader reads it, those the program writes and forms written by hand alike.
+TEST_F(StoreTest, TheFileReadsAsQtsReaderReadsIt) {
     const std::string cases[] = {
         "[General]\ncommas=a, b,c\ntrailingComma=a,\nquoted=\"a, b\"\nbytes=@ByteArray(xyz)\n"
         "invalid=@Invalid()\nblanks=   spaced   \ndoubled=@@x\nunknown=@Thing(1)\n",
@@ -614,17 +615,19 @@ TEST_F(StoreTest, TheFileReadByItsBytesReadsAsQtReadsIt) {
         folder_.write("store.ini", bytes);
         const QSettings qt(iniPath(), QSettings::IniFormat);
         const settings::SettingsStore store(iniPath());
-        const QMap<QString, QString> texts = settings::IniText(bytes).topLevelTexts();
         QStringList topLevel;
         for (const QString& key : qt.allKeys()) {
-            if (!key.contains(QLatin1Char('/'))) {
-                topLevel.append(key);
+            if (key.contains(QLatin1Char('/'))) {
+                continue;
             }
+            topLevel.append(key);
+            const QVariant value = qt.value(key);
+            const QString expected = value.typeId() == QMetaType::QStringList
+                                         ? value.toStringList().join(QStringLiteral(", "))
+                                         : value.toString();
+            EXPECT_EQ(store.read(key), expected) << key.toStdString();
         }
-        EXPECT_EQ(texts.keys(), topLevel);
-        for (const QString& key : topLevel) {
-            EXPECT_EQ(texts.value(key), store.read(key).value_or("(missing)")) << key.toStdString();
-        }
+        EXPECT_EQ(settings::IniText(bytes).topLevelTexts().keys(), topLevel);
     }
     // Every text the program writes comes back as written.
     const QStringList written = {
