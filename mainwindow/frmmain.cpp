@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <string>
+#include <vector>
 
 #include "engine/log.h"
 #include "filelists/sysicons.h"
@@ -28,6 +29,7 @@
 #include "mainwindow/windowkeys.h"
 #include "orvane/com/interfaces.h"
 #include "platform/com/activation.h"
+#include "platform/nativepath.h"
 #include "platform/programfolder.h"
 #include "platform/widgets/accessibletree.h"
 #include "platform/widgets/busy.h"
@@ -444,8 +446,12 @@ void FrmMain::fillPathHistory() {
 void FrmMain::createMp3Library() {
     state_.mp3LibraryMissing = false;
     std::string reason;
-    const com::HRESULT result =
-        com::createInstance(kMp3LibraryClass, kMp3LibraryInterface, mp3Library_.put(), &reason);
+    std::vector<std::string> passedOver;
+    const com::HRESULT result = com::createInstance(kMp3LibraryClass, kMp3LibraryInterface,
+                                                    mp3Library_.put(), &reason, &passedOver);
+    for (const std::string& line : passedOver) {
+        engine::logError(QStringLiteral("MP3 Init: ") + platform::fromNativePath(line));
+    }
     if (com::succeeded(result) && mp3Library_) {
         return;
     }

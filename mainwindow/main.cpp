@@ -32,10 +32,8 @@ void keepFreedMemoryForReuse() {
     mallopt(M_TOP_PAD, 32 << 20);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    keepFreedMemoryForReuse();
+// The whole program, windows and application torn down again; the exit status.
+int runProgram(int argc, char** argv) {
     // From the start: a signal that comes while the window is still being built is answered
     // once the event loop runs.
     platform::installStopSignals();
@@ -86,20 +84,26 @@ int main(int argc, char** argv) {
         if (result == 0) {
             result = window.state().exitStatus;
         }
-        // Also for a signal that came while the window was closing anyway.
-        if (const int signal = platform::stopSignal(); signal != 0) {
-            result = 128 + signal;
-        }
         if (window.state().exitSwitchGiven) {
             // A start that ends by itself has saved everything as its window closed; what is
             // left is freeing the rows, lists and journal of tens of thousands of items one by
             // one, which would only hold back the exit status a script is waiting for.
             std::fflush(nullptr);
-            std::_Exit(result);
+            std::_Exit(platform::statusAtExit(result));
         }
     }
     platform::setOpenFilesService(nullptr);
     platform::setFolderDialogService(nullptr);
     platform::setMessageService(nullptr);
     return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();
+    const int result = runProgram(argc, argv);
+    // Also for a signal that came while the window was closing anyway, during the closing save
+    // or while everything was torn down.
+    return platform::statusAtExit(result);
 }

@@ -17,6 +17,8 @@ constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // Lock-free, so the handler may use them.
 std::atomic<int> g_signal{0};
+// In g_signal once the exit status is decided: no signal is merely recorded any more.
+constexpr int kDeciding = -1;
 std::atomic<int> g_writeEnd{-1};
 int g_readEnd = -1;
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -75,7 +77,15 @@ bool installStopSignals() {
 }
 
 int stopSignal() {
-    return g_signal.load();
+    const int number = g_signal.load();
+    return number > 0 ? number : 0;
+}
+
+int statusAtExit(int status) {
+    // From here on any signal counts as a second one, which ends the process with its own
+    // status at once, in whichever thread it lands.
+    const int first = g_signal.exchange(kDeciding);
+    return first > 0 ? 128 + first : status;
 }
 
 StopSignalWatch::StopSignalWatch(std::function<void(int)> onStop) : onStop_(std::move(onStop)) {

@@ -24,6 +24,12 @@ bool installStopSignals();
 // The number of the first of those signals received, or 0. Safe to read from anywhere.
 int stopSignal();
 
+// The status the process ends with, called as the very last step before it ends: 128 + the
+// first stop signal when one came until now, else `status`. A signal that comes after it ends
+// the process at once with 128 + its number, so the status tells the signal whatever the
+// moment it came (during the closing save, or while the window is torn down).
+int statusAtExit(int status);
+
 // Watches for the first signal from the event loop: `onStop` runs once, on the loop's thread,
 // with the signal's number, also for a signal that came before the watch existed.
 class StopSignalWatch {

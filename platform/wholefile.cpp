@@ -62,7 +62,8 @@ Status replaceWholeFile(const std::string& path, std::string_view bytes, const R
     // the open file: a read-only file is kept read-only, and the writing is already done.
     std::optional<mode_t> mode = how.newFileMode;
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
+    const bool existed = ::stat(path.c_str(), &old) == 0;
+    if (existed) {
         mode = old.st_mode & 07777;
     }
     std::string temp;
@@ -71,6 +72,15 @@ Status replaceWholeFile(const std::string& path, std::string_view bytes, const R
         return systemFailure("cannot create a temporary file beside it", errno);
     }
     Status status = writeAll(fd, bytes);
+    // The file keeps its owner and group too: root saving a person's file (sudo keeps HOME)
+    // must not leave it root's, which the person could no longer replace. Before the mode, as a
+    // change of owner clears the set-id bits.
+    struct stat made {};
+    if (status && existed && ::fstat(fd, &made) == 0 &&
+        (made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        status = systemFailure("cannot give the new file the old one's owner", errno);
+    }
     if (status && mode && ::fchmod(fd, *mode) != 0) {
         status = systemFailure("cannot give the new file the old one's permissions", errno);
     }

@@ -1,9 +1,9 @@
 // Whole-file replacement, the one way the program's own files (text lists, the registry, the
 // settings file) are rewritten: the new content goes into a new file beside the old one, which
-// takes the old one's permissions, is flushed to disk and renamed over it; then the folder is
-// flushed, so that the rename survives a crash too. A reader sees the old file or the new one,
-// never half of one, and a failure anywhere leaves the old file whole (or no file where there
-// was none) and no temporary file behind. Free of Qt: the tag library's registration uses it.
+// takes the old one's owner, group and permissions, is flushed to disk and renamed over it; then
+// the folder is flushed, so that the rename survives a crash too. A reader sees the old file or the
+// new one, never half of one, and a failure anywhere leaves the old file whole (or no file where
+// there was none) and no temporary file behind. Free of Qt: the tag library's registration uses it.
 #pragma once
 
 #include <sys/types.h>

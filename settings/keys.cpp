@@ -84,6 +84,22 @@ QString pathHistoryKey(int index) {
     return QStringLiteral("pathHistory") + QString::number(index);
 }
 
+bool isSettingsKey(const QString& name) {
+    if (findKey(name) != nullptr) {
+        return true;
+    }
+    const QString prefix = QStringLiteral("pathHistory");
+    if (!name.startsWith(prefix) || name.size() == prefix.size()) {
+        return false;
+    }
+    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+        if (!name.at(i).isDigit() || name.at(i).unicode() > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
 QString defaultText(const KeyDef& key, const ProgramSettings& loaded, QSize screenTwips,
                     const QDate& today, const QTime& now) {
     const KeyDefault& fallback = key.fallback;

@@ -127,6 +127,8 @@ const KeyDef* findKey(const QString& name);
 
 // "pathHistory" followed by the decimal index.
 QString pathHistoryKey(int index);
+// Whether the program reads or writes a key of this name: one of the table's, or a history entry.
+bool isSettingsKey(const QString& name);
 
 // The default of `key` as stored text. The centring defaults read the window size already in
 // `loaded`; (screen − size) / 2 is rounded halves to even and kept within the 16-bit range, so

@@ -6,7 +6,8 @@
 // The file is reached by the exact bytes of its path, whatever they hold. Only a regular file
 // is ever opened: the file is read once when the store is made and written
 // by sync(), each time after a look at what the path holds, so a FIFO or a folder in its place
-// can neither hang the program nor be replaced.
+// can neither hang the program nor be replaced. A save changes only the lines of the keys it
+// writes (settings/inifile.h): what a person wrote around them stays.
 #pragma once
 
 #include <QMap>
@@ -53,23 +54,10 @@ private:
     QMap<QString, qint64> added_;
     platform::Status readStatus_ = platform::Status::success();
 
-    // What a merge of the changes into a copy of the file gave: the keys the copy holds, and
-    // the counts as they were added.
-    struct Merged {
-        QStringList expected;
-        QMap<QString, QString> counts;
-    };
-
     // The save once its lock is held: `target` is the file the settings file is or leads to.
     platform::Status replaceLocked(const std::string& target, bool throughLink);
-    // Writes the pending changes and counts into the copy named `draft` (QSettings' name for it)
-    // of the file at `target`.
-    platform::Status merge(const QString& draft, const std::string& target, bool foreignLines,
-                           bool throughLink, Merged& merged) const;
     platform::Status failed(const std::string& why) const;
     platform::Status notIni() const;
-    // A failure Qt's writer gave no reason for: the reason is found by a probe beside `target`.
-    platform::Status unwritten(const std::string& target) const;
 };
 
 }  // namespace settings

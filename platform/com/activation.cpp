@@ -72,10 +72,11 @@ void* libraryHandle(const std::string& path, std::string& error) {
     return handle;
 }
 
-HRESULT create(const CLSID& clsid, const IID& iid, void** object, std::string& reason) {
+HRESULT create(const CLSID& clsid, const IID& iid, void** object, std::string& reason,
+               std::vector<std::string>* passedOver) {
     const std::string classText = guidText(clsid);
-    const auto path =
-        registry::value("HKEY_CLASSES_ROOT\\CLSID\\" + classText + "\\InprocServer32");
+    const auto path = registry::value("HKEY_CLASSES_ROOT\\CLSID\\" + classText + "\\InprocServer32",
+                                      "", passedOver);
     if (!path || path->empty()) {
         reason = "the class " + classText + " is not registered";
         return REGDB_E_CLASSNOTREG;
@@ -120,7 +121,8 @@ HRESULT create(const CLSID& clsid, const IID& iid, void** object, std::string& r
 
 }  // namespace
 
-HRESULT createInstance(const CLSID& clsid, const IID& iid, void** object, std::string* reason) {
+HRESULT createInstance(const CLSID& clsid, const IID& iid, void** object, std::string* reason,
+                       std::vector<std::string>* passedOver) {
     std::string why;
     HRESULT hr = E_POINTER;
     if (!object) {
@@ -128,7 +130,7 @@ HRESULT createInstance(const CLSID& clsid, const IID& iid, void** object, std::s
     } else {
         *object = nullptr;
         try {
-            hr = create(clsid, iid, object, why);
+            hr = create(clsid, iid, object, why, passedOver);
         } catch (const std::bad_alloc&) {
             hr = E_OUTOFMEMORY;
             why = "not enough memory to create an object";

@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/asciicase.h"
@@ -200,6 +201,14 @@ bool parseValueLine(std::string_view line, Value& value) {
     return trimmed(line.substr(pos)).empty();
 }
 
+std::string folded(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        c = platform::asciiLower(c);
+    }
+    return result;
+}
+
 // Lenient: blank lines, "; comments", a leading BOM and lines we cannot read are passed over,
 // so that one bad hand edit does not hide every registration.
 Hive parse(std::string_view text) {
@@ -207,6 +216,12 @@ Hive parse(std::string_view text) {
         text.remove_prefix(3);
     }
     Hive hive;
+    // Where each key lies in the hive, by its path in lower case: a file of many keys is read
+    // in one pass, not searched again for every section.
+    std::unordered_map<std::string, std::size_t> index;
+    index.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '[')));
+    std::unordered_map<std::string, std::size_t> values;
+    constexpr std::size_t kFewValues = 8;
     Key* current = nullptr;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -228,16 +243,36 @@ Hive parse(std::string_view text) {
             if (path.empty()) {
                 continue;
             }
-            current = findKey(hive, path);
-            if (!current) {
+            const auto [at, added] = index.try_emplace(folded(path), hive.size());
+            if (added) {
                 hive.push_back({path, {}});
-                current = &hive.back();
             }
+            current = &hive[at->second];
             continue;
         }
         Value value;
-        if (current && parseValueLine(line, value)) {
+        if (!current || !parseValueLine(line, value)) {
+            continue;
+        }
+        // A key holds a few values; one of many is found through an index of its own, named by
+        // the key's place and the value's name (a line break is in neither).
+        const auto valueIndexName = [&](const Value& v) {
+            return std::to_string(current - hive.data()) + '\n' + folded(v.name);
+        };
+        if (current->values.size() < kFewValues) {
             assign(*current, value.name, value.data);
+            if (current->values.size() == kFewValues) {
+                for (std::size_t i = 0; i < kFewValues; ++i) {
+                    values.emplace(valueIndexName(current->values[i]), i);
+                }
+            }
+            continue;
+        }
+        const auto [at, added] = values.try_emplace(valueIndexName(value), current->values.size());
+        if (added) {
+            current->values.push_back(std::move(value));
+        } else {
+            current->values[at->second].data = std::move(value.data);
         }
     }
     return hive;
@@ -297,8 +332,36 @@ std::string folderOf(const std::string& file) {
     return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
 }
 
-// Reads the whole hive; a file (or folder) that does not exist yet holds nothing.
-platform::Result<Hive> load(const std::string& file) {
+// Who may have written a registration that is to be taken: a registration names a library the
+// program loads, whose code then runs as the program's user (root too).
+enum class Writers {
+    Anyone,     // the file this process writes, for its own reading
+    Root,       // a registration for all users
+    UserOrRoot  // the user's own registration, looked up
+};
+
+// Why a registration of the file `info` describes is not taken, or "" when it is: a file that
+// someone other than root (or, for the user's own, the user) could have written, as ssh treats
+// its configuration.
+std::string untrusted(const struct stat& info, Writers writers) {
+    if (writers == Writers::Anyone) {
+        return {};
+    }
+    if (info.st_uid != 0 && (writers == Writers::Root || info.st_uid != ::geteuid())) {
+        return writers == Writers::Root ? "it is not owned by root"
+                                        : "it is owned by neither the user nor root";
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "others than its owner can write it";
+    }
+    return {};
+}
+
+// Reads the whole hive; a file (or folder) that does not exist yet holds nothing. A file that
+// `writers` may not have written fails, so that it is passed over as if absent; `passedOver`
+// then says so.
+platform::Result<Hive> load(const std::string& file, Writers writers = Writers::Anyone,
+                            std::string* passedOver = nullptr) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
@@ -311,6 +374,14 @@ platform::Result<Hive> load(const std::string& file) {
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return Status::failure("the registry file " + quoted(file) + " is not a regular file");
+    }
+    if (const std::string why = untrusted(info, writers); !why.empty()) {
+        ::close(fd);
+        const std::string said = "the registry file " + quoted(file) + " is passed over: " + why;
+        if (passedOver) {
+            *passedOver = said;
+        }
+        return Status::failure(said);
     }
     std::string text;
     char buffer[65536];
@@ -462,19 +533,25 @@ std::vector<std::string> allUsersFiles() {
     }
 }
 
-std::optional<std::string> value(const std::string& key, const std::string& name) {
+std::optional<std::string> value(const std::string& key, const std::string& name,
+                                 std::vector<std::string>* passedOver) {
     try {
         const std::string path = normalKey(key);
-        std::vector<std::string> files{registryFile()};
+        std::vector<std::pair<std::string, Writers>> files{
+            {registryFile(), forAllUsers() ? Writers::Root : Writers::UserOrRoot}};
         for (std::string& shared : allUsersFiles()) {
-            if (shared != files.front()) {
-                files.push_back(std::move(shared));
+            if (shared != files.front().first) {
+                files.emplace_back(std::move(shared), Writers::Root);
             }
         }
         // A registration that cannot be read holds nothing; the next one may hold the key.
-        for (const std::string& file : files) {
-            auto hive = load(file);
+        for (const auto& [file, writers] : files) {
+            std::string distrusted;
+            auto hive = load(file, writers, &distrusted);
             if (!hive) {
+                if (passedOver && !distrusted.empty()) {
+                    passedOver->push_back(std::move(distrusted));
+                }
                 continue;
             }
             Key* found = findKey(hive.value(), path);

@@ -26,7 +26,12 @@ std::string registryFile();
 std::vector<std::string> allUsersFiles();
 
 // A value as a class lookup finds it: in registryFile() first, then in each of allUsersFiles().
-std::optional<std::string> value(const std::string& key, const std::string& name = "");
+// A registration names a library whose code will run as this user, so a file that another user
+// could have written is passed over as if absent: one for all users is taken only when root owns
+// it, the user's own when the user or root does, and neither when its group or others may write
+// it. `passedOver` (when given) gets a line for each file passed over, naming it and why.
+std::optional<std::string> value(const std::string& key, const std::string& name = "",
+                                 std::vector<std::string>* passedOver = nullptr);
 platform::Status setValue(const std::string& key, const std::string& name,
                           const std::string& value);
 // Removes the key, its values and every key below it. Removing a missing key succeeds.

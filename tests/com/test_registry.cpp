@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -128,6 +131,73 @@ TEST_F(RegistryTest, ALookupTakesTheUsersRegistrationFirstThenTheOnesForAllUsers
     std::filesystem::remove(first.file("Tessaly/registry.txt"));
     first.mkdir("Tessaly/registry.txt");
     EXPECT_EQ(registry::value("HKEY_CLASSES_ROOT\\CLSID\\{B}\\InprocServer32"), "/later/b.so");
+}
+
+// A registration names a library whose code then runs as this user: a file another user could
+// have written is passed over as if it were absent, and the caller is told which and why.
+TEST_F(RegistryTest, ARegistrationAnotherUserCouldHaveWrittenIsPassedOver) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    const std::string key = "HKEY_CLASSES_ROOT\\CLSID\\{A}\\InprocServer32";
+    testsupport::TempDir machine;
+    ScopedEnv dirs("XDG_CONFIG_DIRS", machine.path().c_str());
+    machine.mkdir("Tessaly");
+    const std::string shared =
+        machine.write("Tessaly/registry.txt", "[" + key + "]\n@=\"/machine/a.so\"\n");
+    dir.mkdir("Tessaly");
+    const std::string own = dir.write("Tessaly/registry.txt", "[" + key + "]\n@=\"/user/a.so\"\n");
+    const struct {
+        const char* what;
+        uid_t ownOwner;
+        mode_t ownMode;
+        uid_t sharedOwner;
+        mode_t sharedMode;
+        std::optional<std::string> found;
+        std::vector<std::string> passedOver;  // the files named, in the order looked at
+    } cases[] = {
+        {"both as they should be", 0, 0644, 0, 0644, "/user/a.so", {}},
+        {"the user's own writable by others", 0, 0666, 0, 0644, "/machine/a.so", {own}},
+        {"the user's own writable by its group", 0, 0664, 0, 0644, "/machine/a.so", {own}},
+        {"the user's own owned by another user", 65534, 0644, 0, 0644, "/machine/a.so", {own}},
+        {"the one for all users owned by another user",
+         65534,
+         0666,
+         65534,
+         0644,
+         std::nullopt,
+         {own, shared}},
+        {"the one for all users writable by others",
+         65534,
+         0644,
+         0,
+         0646,
+         std::nullopt,
+         {own, shared}},
+        {"the one for all users read-only but another's",
+         1,
+         0444,
+         1,
+         0444,
+         std::nullopt,
+         {own, shared}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chown(own.c_str(), c.ownOwner, 0), 0);
+        ASSERT_EQ(::chmod(own.c_str(), c.ownMode), 0);
+        ASSERT_EQ(::chown(shared.c_str(), c.sharedOwner, 0), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.sharedMode), 0);
+        std::vector<std::string> passedOver;
+        EXPECT_EQ(registry::value(key, "", &passedOver), c.found);
+        ASSERT_EQ(passedOver.size(), c.passedOver.size());
+        for (std::size_t i = 0; i < passedOver.size(); ++i) {
+            EXPECT_EQ(passedOver[i].rfind(
+                          "the registry file \"" + c.passedOver[i] + "\" is passed over: ", 0),
+                      0u)
+                << passedOver[i];
+        }
+    }
 }
 
 TEST_F(RegistryTest, MissingFileHoldsNothingAndIsNotCreatedByReading) {

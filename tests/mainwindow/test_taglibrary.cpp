@@ -4,6 +4,8 @@
 // gone, start-up takes the failure path.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -38,7 +40,10 @@ TEST_F(TagLibraryStartupTest, RegisteredLibraryIsCreatedWithoutAnErrorLine) {
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
-TEST_F(TagLibraryStartupTest, ALibraryRegisteredForAllUsersServesAnotherUser) {
+// Unless others than root may write the registration: it could then name any library, whose
+// code would run as this user, so it is passed over as if absent and the error log says why.
+TEST_F(TagLibraryStartupTest,
+       ALibraryRegisteredForAllUsersServesAnotherUserUnlessOthersMayWriteIt) {
     testsupport::TempDir shared;
     testsupport::ScopedEnv dirs("XDG_CONFIG_DIRS", shared.path().c_str());
     {
@@ -50,10 +55,22 @@ TEST_F(TagLibraryStartupTest, ALibraryRegisteredForAllUsersServesAnotherUser) {
         EXPECT_FALSE(std::filesystem::exists(rootConfig.file("Tessaly")));
     }
     EXPECT_FALSE(std::filesystem::exists(sandbox.config().file("Tessaly/registry.txt")));
+    {
+        const auto window = load();
+        EXPECT_TRUE(window->hasMp3Library());
+        EXPECT_FALSE(window->state().mp3LibraryMissing);
+        EXPECT_EQ(errorLog().find("MP3 Init"), std::string::npos) << errorLog();
+    }
+    const std::string file = shared.file("Tessaly/registry.txt");
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
     const auto window = load();
-    EXPECT_TRUE(window->hasMp3Library());
-    EXPECT_FALSE(window->state().mp3LibraryMissing);
-    EXPECT_EQ(errorLog().find("MP3 Init"), std::string::npos) << errorLog();
+    EXPECT_FALSE(window->hasMp3Library());
+    EXPECT_TRUE(window->state().mp3LibraryMissing);
+    EXPECT_NE(errorLog().find("MP3 Init: the registry file \"" + file +
+                              "\" is passed over: others than its owner can write it"),
+              std::string::npos)
+        << errorLog();
+    EXPECT_NE(errorLog().find(kInitFailure), std::string::npos) << errorLog();
 }
 
 TEST_F(TagLibraryStartupTest, UnregisteredOrRemovedLibraryTakesTheFailurePath) {

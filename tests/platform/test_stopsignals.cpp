@@ -62,4 +62,32 @@ TEST(StopSignalsTest, TheFirstSignalReachesTheLoopOnceAndASecondEndsTheProcess) 
         ::testing::ExitedWithCode(0), "");
 }
 
+// The exit status tells a stop signal whatever the moment it came: before the status was
+// decided, or after it, while the process was ending (the closing save's last steps, the window
+// torn down), when it ends the process at once.
+TEST(StopSignalsTest, TheExitStatusTellsASignalWhateverTheMoment) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::installStopSignals();
+            std::raise(SIGTERM);
+            std::exit(platform::statusAtExit(0));
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_EXIT(
+        {
+            platform::installStopSignals();
+            const int status = platform::statusAtExit(0);
+            std::raise(SIGTERM);
+            std::exit(status);
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_EXIT(
+        {
+            platform::installStopSignals();
+            std::exit(platform::statusAtExit(3));
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
 }  // namespace

@@ -68,6 +68,33 @@ TEST(ReplaceWholeFile, KeepsTheOldPermissionsOrGivesTheChosenOnes) {
     }
 }
 
+// Root replacing a person's file (sudo keeps HOME): the file stays the person's, with its mode,
+// set-id bits included, which a change of owner alone would clear.
+TEST(ReplaceWholeFile, KeepsTheOldOwnerAndGroup) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    const struct {
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    } cases[] = {{65534, 65534, 0600}, {1000, 0, 0644}, {0, 65534, 02640}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.owner << ":" << c.group << " " << std::oct << c.mode);
+        TempDir dir;
+        const std::string path = dir.write("file.txt", "old");
+        ASSERT_EQ(::chown(path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        ASSERT_TRUE(platform::replaceWholeFile(path, "new\n"));
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, c.owner);
+        EXPECT_EQ(info.st_gid, c.group);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(readAll(path), "new\n");
+    }
+}
+
 TEST(ReplaceWholeFile, ANameThatIsNotUtf8IsReplacedByItsBytes) {
     TempDir dir;
     const std::string name = "M\xFCller.txt";

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "platform/nativepath.h"
+#include "settings/inifile.h"
 #include "settings/store.h"
 #include "tests/support/tempdir.h"
 
@@ -176,17 +182,17 @@ TEST_F(StoreTest, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
 // A settings file kept elsewhere behind a link stays so: the file behind it is written.
 TEST_F(StoreTest, ALinkToTheFileStaysALink) {
     testsupport::TempDir elsewhere;
-    elsewhere.write("kept.ini", "[General]\nMain_Height=7920\nold=1\n");
+    elsewhere.write("kept.ini", "[General]\nMain_Height=7920\ntxtFind=1\n");
     ASSERT_EQ(::symlink(elsewhere.file("kept.ini").c_str(), folder_.file("store.ini").c_str()), 0);
     settings::SettingsStore store(iniPath());
-    store.write("new", "2");
+    store.write("txtReplace", "2");
     ASSERT_TRUE(store.sync().ok());
     struct stat info {};
     ASSERT_EQ(::lstat(folder_.file("store.ini").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     const settings::SettingsStore reread(QString::fromStdString(elsewhere.file("kept.ini")));
-    EXPECT_EQ(reread.read("old"), QString("1"));
-    EXPECT_EQ(reread.read("new"), QString("2"));
+    EXPECT_EQ(reread.read("txtFind"), QString("1"));
+    EXPECT_EQ(reread.read("txtReplace"), QString("2"));
 }
 
 TEST(UserStoreTest, LivesInTheConfigFolderAndIgnoresWiderFiles) {
@@ -313,6 +319,158 @@ TEST_F(StoreTest, ALinkToAFileWithoutSettingsIsNotWrittenThrough) {
     }
 }
 
+// A link to another program's file that holds one of these keys among its own lines: writing
+// through it would lose or garble those lines, so the save is refused and the file stays byte
+// for byte. A file of this program alone, comments and blank lines included, is written.
+TEST_F(StoreTest, ALinkIsWrittenThroughOnlyToAFileOfThisProgramAlone) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool written;
+    } cases[] = {
+        {"a repository's configuration",
+         "# settings of the clone\n[core]\n\tbare = false\n[remote \"origin\"]\n"
+         "\turl = https://example.org/r.git\n[General]\ntxtPath=/home/x\n",
+         false},
+        {"a table of accounts with one of the keys",
+         "root:x:0:0:root:/root:/bin/bash\ntxtPath=/home/x\ndaemon:x:1:1::/:/bin/false\n", false},
+        {"another program's key beside ours", "[General]\nMain_Height=7920\nforeignKey=1\n", false},
+        {"another section beside ours", "[General]\nMain_Height=7920\n[Other]\nx=1\n", false},
+        {"ours with comments and blank lines",
+         "; mine\n[General]\n# height\nMain_Height=7920\n\npathHistory0=/tmp\n", true},
+        {"ours before any section", "Main_Height=7920\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir elsewhere;
+        const std::string other = elsewhere.write("config", c.bytes);
+        ::unlink(folder_.file("store.ini").c_str());
+        ASSERT_EQ(::symlink(other.c_str(), folder_.file("store.ini").c_str()), 0);
+        settings::SettingsStore store(iniPath());
+        store.write("txtPath", "/new");
+        const platform::Status status = store.sync();
+        if (c.written) {
+            ASSERT_TRUE(status.ok()) << status.reason();
+            EXPECT_EQ(settings::SettingsStore(QString::fromStdString(other)).read("txtPath"),
+                      QString("/new"));
+        } else {
+            EXPECT_EQ(status.reason(), "cannot write the settings file \"" +
+                                           iniPath().toStdString() +
+                                           "\": it is a link to a file that holds anything but "
+                                           "this program's settings");
+            EXPECT_EQ(testsupport::readAll(other), c.bytes);
+        }
+        EXPECT_EQ(testsupport::entriesOf(elsewhere.path()), std::vector<std::string>{"config"});
+    }
+}
+
+// A save changes the lines of the keys it sets and adds new ones after the last key of the top
+// level: what a person wrote around them stays where it stood, byte for byte.
+TEST_F(StoreTest, ASaveKeepsCommentsAndEveryOtherLineWhereTheyStood) {
+    const struct {
+        const char* what;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"comments of both kinds", "# mine\n[General]\n; the height\nMain_Height=1\n# end\n",
+         "# mine\n[General]\n; the height\nMain_Height=7920\ntxtFind=\"a, b\"\n# end\n"},
+        {"CR LF, a byte-order mark and blanks",
+         "\xEF\xBB\xBF; top\r\n[General]\r\n\r\n  Main_Height = 1  \r\n\r\n",
+         "\xEF\xBB\xBF; top\r\n[General]\r\n\r\nMain_Height=7920\r\ntxtFind=\"a, b\"\r\n\r\n"},
+        {"other sections and stray words",
+         "[General]\nMain_Height=1\nword\n[Other]\nkey = kept as written\n",
+         "[General]\nMain_Height=7920\ntxtFind=\"a, b\"\nword\n[Other]\nkey = kept as written\n"},
+        {"a removed key and a doubled one",
+         "[General]\nMain_Height=1\ntxtReplace=x\nMain_Height=2\n",
+         "[General]\nMain_Height=7920\ntxtFind=\"a, b\"\n"},
+        {"no top-level section yet", "; only a note",
+         "; only a note\n[General]\n"
+         "Main_Height=7920\ntxtFind=\"a, b\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder_.write("store.ini", c.before);
+        settings::SettingsStore store(iniPath());
+        store.write("Main_Height", "7920");
+        store.write("txtFind", "a, b");
+        store.remove("txtReplace");
+        const platform::Status status = store.sync();
+        ASSERT_TRUE(status.ok()) << status.reason();
+        EXPECT_EQ(raw(), c.after);
+        const settings::SettingsStore reread(iniPath());
+        EXPECT_EQ(reread.read("Main_Height"), QString("7920"));
+        EXPECT_EQ(reread.read("txtFind"), QString("a, b"));
+        EXPECT_EQ(reread.read("txtReplace"), std::nullopt);
+    }
+}
+
+// Root saving with a person's HOME (sudo keeps it): the file stays the person's, also behind a
+// link, or every later save of theirs would fail.
+TEST_F(StoreTest, ARootSaveKeepsTheFilesOwner) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    testsupport::TempDir elsewhere;
+    const std::string behind = elsewhere.write("kept.ini", "[General]\nMain_Height=1\n");
+    ASSERT_EQ(::chown(behind.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(behind.c_str(), 0600), 0);
+    const std::string own = folder_.write("own.ini", "[General]\nMain_Height=1\n");
+    ASSERT_EQ(::chown(own.c_str(), 1000, 1000), 0);
+    ASSERT_EQ(::symlink(behind.c_str(), folder_.file("store.ini").c_str()), 0);
+    const struct {
+        std::string path;
+        std::string file;
+        uid_t owner;
+        mode_t mode;
+    } cases[] = {{own, own, 1000, 0644}, {folder_.file("store.ini"), behind, 65534, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        settings::SettingsStore store(QString::fromStdString(c.path));
+        store.write("Main_Height", "7920");
+        const platform::Status status = store.sync();
+        ASSERT_TRUE(status.ok()) << status.reason();
+        struct stat info {};
+        ASSERT_EQ(::stat(c.file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, c.owner);
+        EXPECT_EQ(info.st_gid, c.owner);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_NE(testsupport::readAll(c.file).find("Main_Height=7920"), std::string::npos);
+    }
+}
+
+// What a killed save left beside the file (the copies of earlier versions, a replacement's new
+// file) is removed by the next save; names that only look alike, and another user's files, stay.
+TEST_F(StoreTest, ASaveRemovesWhatAKilledSaveLeft) {
+    folder_.write("store.ini", "[General]\nMain_Height=1\n");
+    for (const char* name :
+         {"store.ini.a1B2c3", "store.ini.Zq09xk", ".store.ini.4242.0.1f3a.tmp"}) {
+        folder_.write(name, "[General]\n");
+    }
+    std::vector<std::string> kept = {"store.ini",         "store.ini.backup",
+                                     "store.ini.a1B2c",   "other.ini.a1B2c3",
+                                     "store.ini.a1B2c3d", ".store.ini.x.0.1.tmp"};
+    for (const std::string& name : kept) {
+        if (name != "store.ini") {
+            folder_.write(name, "mine");
+        }
+    }
+    folder_.mkdir("store.ini.Q1w2E3");
+    kept.push_back("store.ini.Q1w2E3");
+    if (::geteuid() == 0) {
+        const std::string others = folder_.write("store.ini.R5t6Y7", "someone's");
+        ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+        kept.push_back("store.ini.R5t6Y7");
+    }
+    settings::SettingsStore store(iniPath());
+    store.write("Main_Height", "7920");
+    const platform::Status status = store.sync();
+    ASSERT_TRUE(status.ok()) << status.reason();
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> found = testsupport::entriesOf(folder_.path());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, kept);
+}
+
 // Two programs closing on one settings file: each adds what it counted to what the file holds
 // by then, so neither's count is lost.
 TEST_F(StoreTest, CountsOfTwoStoresAddUp) {
@@ -334,6 +492,37 @@ TEST_F(StoreTest, CountsOfTwoStoresAddUp) {
     ASSERT_TRUE(third.sync().ok());
     EXPECT_EQ(settings::SettingsStore(iniPath()).read("totNumberOfFilesRenamedNew"),
               QString("2147483647"));
+}
+
+// A total the file holds out of range, or not as a number, is read as loading reads it (as
+// nothing, 0): what a run adds goes on from there, as the program showed it, not from a value
+// clamped into range.
+TEST_F(StoreTest, ACountTheFileHoldsIsReadAsLoadingReadsIt) {
+    const struct {
+        const char* stored;
+        const char* saved;
+    } cases[] = {
+        {"2147483648", "1"},
+        {"99999999999", "1"},
+        {"-99999999999", "1"},
+        {"-2147483649", "1"},
+        {"abc", "1"},
+        {"2147483646", "2147483647"},
+        {"-2147483648", "-2147483647"},
+        {" 41 ", "42"},
+        {"41.6", "43"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        folder_.write("store.ini",
+                      std::string("[General]\ntotNumberOfFilesRenamedNew=") + c.stored + "\n");
+        settings::SettingsStore store(iniPath());
+        store.add("totNumberOfFilesRenamedNew", 1);
+        EXPECT_EQ(store.read("totNumberOfFilesRenamedNew"), QString(c.saved));
+        ASSERT_TRUE(store.sync().ok());
+        EXPECT_EQ(settings::SettingsStore(iniPath()).read("totNumberOfFilesRenamedNew"),
+                  QString(c.saved));
+    }
 }
 
 // A process id that is not running: a child that has ended.
@@ -365,6 +554,12 @@ TEST_F(StoreTest, ALockWhoseOwnerIsGoneIsTakenOver) {
     } cases[] = {
         {"a lock file of an ended program",
          [&] { folder_.write("store.ini.lock", dead + "\nQuenzaRen\n" + hostName() + "\n"); }},
+        // A crashed instance's number, reused by now: its own lock that nobody holds is stale.
+        {"a lock file of this program that nobody holds, naming a running process",
+         [&] {
+             folder_.write("store.ini.lock",
+                           std::to_string(::getppid()) + "\nQuenzaRen\n" + hostName() + "\n");
+         }},
         {"a lock link of an ended program",
          [&] {
              ASSERT_EQ(::symlink(("someone@" + hostName() + "." + dead + ":1700000000").c_str(),
@@ -404,6 +599,57 @@ TEST_F(StoreTest, ALockWhoseOwnerIsGoneIsTakenOver) {
     EXPECT_EQ(testsupport::readAll(lock), mine);
 }
 
+// The file is read by its bytes, parsed by the program itself: every text reads as Qt's own INI
+// reader reads it, those the program writes and forms written by hand alike.
+TEST_F(StoreTest, TheFileReadsAsQtsReaderReadsIt) {
+    const std::string cases[] = {
+        "[General]\ncommas=a, b,c\ntrailingComma=a,\nquoted=\"a, b\"\nbytes=@ByteArray(xyz)\n"
+        "invalid=@Invalid()\nblanks=   spaced   \ndoubled=@@x\nunknown=@Thing(1)\n",
+        "top=before any section\n[General]\nescaped=\"tab\\there\" \\x41\\101\ncomment=x ; y\n"
+        "percent%20key=1\nlast=1\nlast=2\n[Other]\nnot=top\n",
+        "[general]\n  spaced key  =  v  \nempty=\nquotes=\" kept \"\nnested=\"a\\\"b\"\n"
+        "utf8=Gr\xC3\xBC\xC3\x9F\x65\nhigh=\\x1F600\n",
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        folder_.write("store.ini", bytes);
+        const QSettings qt(iniPath(), QSettings::IniFormat);
+        const settings::SettingsStore store(iniPath());
+        QStringList topLevel;
+        for (const QString& key : qt.allKeys()) {
+            if (key.contains(QLatin1Char('/'))) {
+                continue;
+            }
+            topLevel.append(key);
+            const QVariant value = qt.value(key);
+            const QString expected = value.typeId() == QMetaType::QStringList
+                                         ? value.toStringList().join(QStringLiteral(", "))
+                                         : value.toString();
+            EXPECT_EQ(store.read(key), expected) << key.toStdString();
+        }
+        EXPECT_EQ(settings::IniText(bytes).topLevelTexts().keys(), topLevel);
+    }
+    // Every text the program writes comes back as written.
+    const QStringList written = {
+        "a, b",      ",",
+        "\"",        " lead",
+        "trail ",    "x;y",
+        "#h",        "k=v",
+        "@at",       "@Invalid()",
+        "tab\there", "line\nbreak",
+        "\\\\s\\",   QString::fromUtf8("Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC")};
+    ::unlink(folder_.file("store.ini").c_str());
+    settings::SettingsStore store(iniPath());
+    for (int i = 0; i < written.size(); ++i) {
+        store.write(QStringLiteral("k%1").arg(i), written[i]);
+    }
+    ASSERT_TRUE(store.sync().ok());
+    const QMap<QString, QString> texts = settings::IniText(raw()).topLevelTexts();
+    for (int i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(texts.value(QStringLiteral("k%1").arg(i)), written[i]) << i;
+    }
+}
+
 // A settings folder whose name is not UTF-8 is reached by its exact bytes.
 TEST(StoreBytesTest, AFolderThatIsNotUtf8IsReachedByItsBytes) {
     testsupport::TempDir folder;
@@ -431,6 +677,53 @@ TEST(StoreBytesTest, AFolderThatIsNotUtf8IsReachedByItsBytes) {
         ASSERT_TRUE(status.ok()) << status.reason();
     }
     EXPECT_NE(testsupport::readAll(fresh + "/store.ini").find("Main_Height=1"), std::string::npos);
+}
+
+// Without /proc (a sandbox, a small container) a folder whose name is not UTF-8 is still reached
+// by its bytes: the settings are read, and the save neither fails without a reason nor makes a
+// folder of another name. The store runs in a child with a mount namespace of its own, /proc
+// unmounted there.
+TEST(StoreBytesTest, AFolderThatIsNotUtf8IsReachedWithoutProc) {
+    testsupport::TempDir folder;
+    const std::string native = folder.mkdir("cfg\xE9");
+    folder.write("cfg\xE9/store.ini", "[General]\nMain_Height=7920\n");
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::umount2("/proc", MNT_DETACH) != 0 || ::access("/proc/self/fd", F_OK) == 0) {
+            ::_exit(77);
+        }
+        settings::SettingsStore store(platform::fromNativePath(native + "/store.ini"));
+        if (store.read("Main_Height") != QString("7920")) {
+            ::_exit(2);  // the settings did not arrive
+        }
+        store.write("txtReplace", "item");
+        const platform::Status status = store.sync();
+        const std::string& said = status.reason();
+        [[maybe_unused]] const ssize_t written = ::write(report[1], said.data(), said.size());
+        ::_exit(status.ok() ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string said(4096, '\0');
+    const ssize_t got = ::read(report[0], said.data(), said.size());
+    said.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "no mount namespace without /proc can be made here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    const std::string saved = testsupport::readAll(native + "/store.ini");
+    EXPECT_NE(saved.find("txtReplace=item"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Main_Height=7920"), std::string::npos) << saved;
+    EXPECT_EQ(testsupport::entriesOf(folder.path()), std::vector<std::string>{"cfg\xE9"});
+    EXPECT_EQ(testsupport::entriesOf(native), std::vector<std::string>{"store.ini"});
 }
 
 }  // namespace
