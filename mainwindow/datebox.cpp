@@ -41,13 +41,12 @@ std::vector<std::pair<int, QString>> wordsOf(QChar letter, const QLocale& locale
 
 // The word `text` begins with at `at` (the longest that fits, in any letter case): its value
 // and its length, or nothing.
-std::optional<std::pair<int, int>> wordAt(QChar letter, const QLocale& locale,
-                                          const QString& text, int at) {
+std::optional<std::pair<int, int>> wordAt(QChar letter, const QLocale& locale, const QString& text,
+                                          int at) {
     std::optional<std::pair<int, int>> found;
     const QStringView rest = QStringView(text).mid(at);
     for (const auto& [value, word] : wordsOf(letter, locale)) {
-        if (rest.startsWith(word, Qt::CaseInsensitive) &&
-            (!found || word.size() > found->second)) {
+        if (rest.startsWith(word, Qt::CaseInsensitive) && (!found || word.size() > found->second)) {
             found = std::pair{value, static_cast<int>(word.size())};
         }
     }
@@ -81,29 +80,6 @@ bool beginsWord(QChar letter, const QLocale& locale, const QString& typed) {
 
 int digitsOf(QChar letter) {
     return letter == QLatin1Char('y') ? 4 : 2;
-}
-
-bool twelveHour(const TypedFields::Layout& layout) {
-    const auto end = layout.letter.begin() + layout.count;
-    return std::find(layout.letter.begin(), end, kAmPm) != end;
-}
-
-// The largest value a field of digits holds: one digit more would pass it.
-int largestOf(const TypedFields::Layout& layout, QChar letter) {
-    switch (letter.unicode()) {
-        case 'd':
-            return 31;
-        case 'M':
-            return 12;
-        case 'H':
-        case 'h':
-            return twelveHour(layout) && letter == QLatin1Char('h') ? 12 : 23;
-        case 'm':
-        case 's':
-            return 59;
-        default:
-            return 9999;
-    }
 }
 
 // Reasons are given in the one language of the program's texts, whatever the locale.
@@ -169,15 +145,14 @@ std::optional<TypedFields::Layout> TypedFields::layoutOf(const QString& format) 
                 ++count;
             }
         }
-        if (field == static_cast<int>(kMaxFields) ||
-            (*typed == QLatin1Char('y') && count != 4) ||
+        if (field == static_cast<int>(kMaxFields) || (*typed == QLatin1Char('y') && count != 4) ||
             (*typed != QLatin1Char('M') && *typed != QLatin1Char('y') && count > 2)) {
             return std::nullopt;  // a weekday name, a short year, a field too many
         }
         for (int before = 0; before < field; ++before) {
             const QChar other = read.letter[static_cast<std::size_t>(before)];
-            if (other == *typed || (other.toLower() == QLatin1Char('h') &&
-                                    typed->toLower() == QLatin1Char('h'))) {
+            if (other == *typed ||
+                (other.toLower() == QLatin1Char('h') && typed->toLower() == QLatin1Char('h'))) {
                 return std::nullopt;
             }
         }
@@ -250,15 +225,19 @@ TypedFields::Reading TypedFields::read(const Layout& layout, const QLocale& loca
         const QString& part = parts[field];
         const QChar letter = layout.letter[field];
         if (part.isEmpty()) {
-            return {{}, {}, isDateLetter(letter)
-                                ? QStringLiteral("The date needs a day, a month and a year")
-                                : QStringLiteral("The time needs every one of its fields")};
+            return {{},
+                    {},
+                    isDateLetter(letter)
+                        ? QStringLiteral("The date needs a day, a month and a year")
+                        : QStringLiteral("The time needs every one of its fields")};
         }
         if (layout.named[field]) {
             const std::optional<int> value = wordValue(letter, locale, part);
             if (!value && letter == kAmPm) {
-                return {{}, {}, QStringLiteral("\"%1\" is neither %2 nor %3")
-                                    .arg(part, locale.amText(), locale.pmText())};
+                return {{},
+                        {},
+                        QStringLiteral("\"%1\" is neither %2 nor %3")
+                            .arg(part, locale.amText(), locale.pmText())};
             }
             if (!value) {
                 return {{}, {}, QStringLiteral("There is no month \"%1\"").arg(part)};
@@ -304,18 +283,20 @@ TypedFields::Reading TypedFields::read(const Layout& layout, const QLocale& loca
         if (day < 1 || day > 31) {
             return {{}, {}, QStringLiteral("There is no day %1").arg(day)};
         }
-        const QString range = QStringLiteral("The box holds dates from %1 to %2")
-                                  .arg(englishDate(minimum, "d MMMM yyyy"),
-                                       englishDate(maximum, "d MMMM yyyy"));
+        const QString range =
+            QStringLiteral("The box holds dates from %1 to %2")
+                .arg(englishDate(minimum, "d MMMM yyyy"), englishDate(maximum, "d MMMM yyyy"));
         const QDate first(year, month, 1);
         if (!first.isValid()) {
             return {{}, {}, range};
         }
         reading.date = QDate(year, month, day);
         if (!reading.date.isValid()) {
-            return {{}, {}, QStringLiteral("%1 has only %2 days")
-                                .arg(englishDate(first, "MMMM yyyy"))
-                                .arg(first.daysInMonth())};
+            return {{},
+                    {},
+                    QStringLiteral("%1 has only %2 days")
+                        .arg(englishDate(first, "MMMM yyyy"))
+                        .arg(first.daysInMonth())};
         }
         if (reading.date < minimum || reading.date > maximum) {
             return {{}, {}, range};
@@ -341,10 +322,9 @@ TypedFields::Reading TypedFields::read(const Layout& layout, const QLocale& loca
 
 QString TypedFields::refusalSentence(const Layout& layout, const QString& reason,
                                      const QString& kept) {
-    QString sentence = QStringLiteral("%1, so the %2 stays %3")
-                           .arg(reason, layout.hasDate() ? QStringLiteral("date")
-                                                         : QStringLiteral("time"),
-                                kept);
+    QString sentence =
+        QStringLiteral("%1, so the %2 stays %3")
+            .arg(reason, layout.hasDate() ? QStringLiteral("date") : QStringLiteral("time"), kept);
     // A value written with a closing full stop ends the sentence with it.
     if (!sentence.endsWith(QLatin1Char('.'))) {
         sentence += QLatin1Char('.');
@@ -372,10 +352,10 @@ bool TypedFields::type(Typing& t, const QLocale& locale, QChar typed) {
         }
         part += typed;
         t.fresh = false;
-        // A field that cannot take another digit moves on, as the box always did.
-        const bool full =
-            part.size() == digitsOf(letter) || part.toInt() * 10 > largestOf(t.layout, letter);
-        if (full && !last) {
+        // A field with all its digits moves on, as the box always did. One that could take no
+        // further real digit stays: the digit typed next is still its own ("60" minutes is
+        // refused, never 6 minutes and a second spilled into the seconds).
+        if (part.size() == digitsOf(letter) && !last) {
             ++t.field;
             t.fresh = true;
         }
@@ -587,9 +567,8 @@ bool TypedBox<Edit>::endTyping() {
     }
     const TypedFields::Typing t = std::move(*typing_);
     typing_.reset();
-    const TypedFields::Reading reading =
-        TypedFields::read(t.layout, this->locale(), t.parts, this->minimumDate(),
-                          this->maximumDate());
+    const TypedFields::Reading reading = TypedFields::read(
+        t.layout, this->locale(), t.parts, this->minimumDate(), this->maximumDate());
     if (!reading.ok()) {
         refuse(t.layout, reading.reason);
         return false;

@@ -19,8 +19,8 @@
 #include <QTimeEdit>
 
 #include <array>
-#include <vector>
 #include <optional>
+#include <vector>
 
 class QKeyEvent;
 class QLineEdit;
@@ -36,8 +36,8 @@ public:
     struct Layout {
         int count = 0;
         std::array<QChar, kMaxFields> letter{};
-        std::array<bool, kMaxFields> named{};             // a month or AM/PM written as a word
-        std::array<QString, kMaxFields + 1> literal;      // before, between and after the fields
+        std::array<bool, kMaxFields> named{};         // a month or AM/PM written as a word
+        std::array<QString, kMaxFields + 1> literal;  // before, between and after the fields
         bool hasDate() const;
         bool hasTime() const;
     };

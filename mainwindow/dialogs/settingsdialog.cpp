@@ -131,6 +131,7 @@ protected:
             painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
         }
     }
+
 private:
     static int textFlags() {
         return Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;

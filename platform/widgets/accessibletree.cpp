@@ -111,9 +111,7 @@ public:
 
     bool isValid() const override { return box_ && row_ < box_->count(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return box_ ? box_->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return box_ ? box_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override {
         return QAccessible::queryAccessibleInterface(box_.data());
     }

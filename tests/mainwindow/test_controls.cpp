@@ -13,9 +13,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -115,9 +115,9 @@ TEST_F(ControlTableTest, AClickAnywhereInACheckBoxTogglesIt) {
             continue;
         }
         SCOPED_TRACE(def.name);
-        for (const QPoint at : {QPoint(1, box->height() / 2),
-                                QPoint(box->width() - 2, box->height() / 2),
-                                QPoint(box->width() - 2, box->height() - 1)}) {
+        for (const QPoint at :
+             {QPoint(1, box->height() / 2), QPoint(box->width() - 2, box->height() / 2),
+              QPoint(box->width() - 2, box->height() - 1)}) {
             // Some boxes tick a partner back on; the click itself is what counts.
             const QSignalSpy clicks(box, &QAbstractButton::clicked);
             QTest::mouseClick(box, Qt::LeftButton, {}, at);

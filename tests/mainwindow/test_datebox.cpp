@@ -34,7 +34,13 @@ protected:
     static void typeKeys(const QString& text) {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
-        QTest::keyClicks(target, text);
+        for (const QChar c : text) {
+            if (c.isUpper()) {
+                QTest::keyClick(target, c.toLatin1(), Qt::ShiftModifier);
+            } else {
+                QTest::keyClicks(target, QString(c));
+            }
+        }
         QApplication::processEvents();
     }
     static void press(Qt::Key key) {
@@ -69,7 +75,7 @@ TEST_F(DateBoxTest, TypedDatesAndTimesAreTakenAsTypedOrRefusedInEveryLocale) {
         const char* refused;  // the reason it begins with
         Qt::Key end = Qt::Key_Tab;
         const char* typedTime = nullptr;
-        QTime time = {};                  // taken, or none
+        QTime time = {};                    // taken, or none
         const char* timeRefused = nullptr;  // the reason it begins with
     } cases[] = {
         {"C", "d MMM yyyy", "31 Mar 2022", QDate(2022, 3, 31), nullptr},
@@ -89,19 +95,39 @@ TEST_F(DateBoxTest, TypedDatesAndTimesAreTakenAsTypedOrRefusedInEveryLocale) {
         {"C", "d MMM yyyy", "13 Sep 1752", {}, range},
         {"C", "d MMM yyyy", "1 Jan 2022", QDate(2022, 1, 1), nullptr, Qt::Key_Tab, "23:59:59",
          QTime(23, 59, 59)},
-        {"C", "d MMM yyyy", "2 Jan 2022", QDate(2022, 1, 2), nullptr, Qt::Key_Tab, "24:00:00",
-         {}, "There is no hour 24"},
-        {"C", "d MMM yyyy", "3 Jan 2022", QDate(2022, 1, 3), nullptr, Qt::Key_Return, "7:60:00",
-         {}, "There is no minute 60"},
+        {"C",
+         "d MMM yyyy",
+         "2 Jan 2022",
+         QDate(2022, 1, 2),
+         nullptr,
+         Qt::Key_Tab,
+         "24:00:00",
+         {},
+         "There is no hour 24"},
+        {"C",
+         "d MMM yyyy",
+         "3 Jan 2022",
+         QDate(2022, 1, 3),
+         nullptr,
+         Qt::Key_Return,
+         "7:60:00",
+         {},
+         "There is no minute 60"},
         {"de_DE", "dd.MM.yyyy", "31.12.2022", QDate(2022, 12, 31), nullptr},
         {"de_DE", "dd.MM.yyyy", "1.3.2022", QDate(2022, 3, 1), nullptr, Qt::Key_Tab, "7:05:09",
          QTime(7, 5, 9)},
         {"de_DE", "dd.MM.yyyy", "29.02.2021", {}, "February 2021 has only 28 days"},
-        {"de_DE", "dd.MM.yyyy", "30.02.2024", {}, "February 2024 has only 29 days",
-         Qt::Key_Return},
+        {"de_DE", "dd.MM.yyyy", "30.02.2024", {}, "February 2024 has only 29 days", Qt::Key_Return},
         {"de_DE", "dd.MM.yyyy", "01.01.1601", {}, range},
-        {"de_DE", "dd.MM.yyyy", "2.3.2022", QDate(2022, 3, 2), nullptr, Qt::Key_Tab, "12:00:61",
-         {}, "There is no second 61"},
+        {"de_DE",
+         "dd.MM.yyyy",
+         "2.3.2022",
+         QDate(2022, 3, 2),
+         nullptr,
+         Qt::Key_Tab,
+         "12:00:61",
+         {},
+         "There is no second 61"},
         {"en_US", "M/d/yyyy", "12/31/2022", QDate(2022, 12, 31), nullptr},
         {"en_US", "M/d/yyyy", "1/5/2022", QDate(2022, 1, 5), nullptr, Qt::Key_Tab, "8:30:15 PM",
          QTime(20, 30, 15)},
@@ -110,8 +136,15 @@ TEST_F(DateBoxTest, TypedDatesAndTimesAreTakenAsTypedOrRefusedInEveryLocale) {
         {"en_US", "M/d/yyyy", "2/30/2022", {}, "February 2022 has only 28 days"},
         {"en_US", "M/d/yyyy", "13/5/2022", {}, "There is no month 13", Qt::Key_Return},
         {"en_US", "M/d/yyyy", "9/13/1752", {}, range},
-        {"en_US", "M/d/yyyy", "1/7/2022", QDate(2022, 1, 7), nullptr, Qt::Key_Tab, "13:00:00 PM",
-         {}, "There is no hour 13"},
+        {"en_US",
+         "M/d/yyyy",
+         "1/7/2022",
+         QDate(2022, 1, 7),
+         nullptr,
+         Qt::Key_Tab,
+         "13:00:00 PM",
+         {},
+         "There is no hour 13"},
         {"sv_SE", "yyyy-MM-dd", "2022-03-31", QDate(2022, 3, 31), nullptr},
         {"sv_SE", "yyyy-MM-dd", "2022-02-30", {}, "February 2022 has only 28 days"},
         {"sv_SE", "yyyy-MM-dd", "1601-01-01", {}, range},
@@ -119,7 +152,11 @@ TEST_F(DateBoxTest, TypedDatesAndTimesAreTakenAsTypedOrRefusedInEveryLocale) {
         {"hu_HU", "yyyy. MM. dd.", "2022. 3. 5.", QDate(2022, 3, 5), nullptr, Qt::Key_Tab,
          "9:08:07", QTime(9, 8, 7)},
         {"hu_HU", "yyyy. MM. dd.", "2021. 02. 29.", {}, "February 2021 has only 28 days"},
-        {"hu_HU", "yyyy. MM. dd.", "2022. 04. 31.", {}, "April 2022 has only 30 days",
+        {"hu_HU",
+         "yyyy. MM. dd.",
+         "2022. 04. 31.",
+         {},
+         "April 2022 has only 30 days",
          Qt::Key_Return},
     };
     for (const auto& c : cases) {
