@@ -19,6 +19,8 @@
 
 #include <vector>
 
+#include "platform/widgets/leafaccessible.h"
+
 namespace platform {
 
 namespace {
@@ -105,44 +107,32 @@ private:
 
 // One entry of a closed drop-down's list: what a screen reader offers to choose from without
 // opening it, the chosen one selected. Shown where the box is, which shows the chosen one.
-class DropDownEntryAccessible : public QAccessibleInterface {
+class DropDownEntryAccessible : public LeafAccessible<QComboBox> {
 public:
-    DropDownEntryAccessible(QComboBox* box, int row) : box_(box), row_(row) {}
+    DropDownEntryAccessible(QComboBox* box, int row) : LeafAccessible(box), row_(row) {}
 
-    bool isValid() const override { return box_ && row_ < box_->count(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return box_ ? box_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(box_.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
+    bool isValid() const override { return owner() && row_ < owner()->count(); }
     QString text(QAccessible::Text kind) const override {
         if (!isValid() || (kind != QAccessible::Name && kind != QAccessible::Value)) {
             return {};
         }
-        const QString read = box_->itemData(row_, Qt::AccessibleTextRole).toString();
-        return read.isEmpty() ? box_->itemText(row_) : read;
+        const QString read = owner()->itemData(row_, Qt::AccessibleTextRole).toString();
+        return read.isEmpty() ? owner()->itemText(row_) : read;
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
-        return box_ ? QRect(box_->mapToGlobal(QPoint(0, 0)), box_->size()) : QRect();
+        return owner() ? QRect(owner()->mapToGlobal(QPoint(0, 0)), owner()->size()) : QRect();
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
         QAccessible::State state;
         state.selectable = true;
-        state.selected = isValid() && row_ == box_->currentIndex();
+        state.selected = isValid() && row_ == owner()->currentIndex();
         state.offscreen = !state.selected;
-        state.disabled = !box_ || !box_->isEnabled();
+        state.disabled = !owner() || !owner()->isEnabled();
         return state;
     }
 
 private:
-    QPointer<QComboBox> box_;
     int row_;
 };
 
