@@ -375,6 +375,7 @@ void FrmMain::applySavedGeometry() {
     // framed the shown window, which may be well after the show.
     outerSizeToSettle_ = saved.size();
     sizeBeforeFrame_ = size();
+    windowKeys_->sizeStandsFor(size(), saved.size());
     if (settings_.Main_Maximized == 2) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else if (settings_.Main_Maximized == 1) {
@@ -468,10 +469,17 @@ void FrmMain::createMp3Library() {
 
 void FrmMain::settleOuterSize() {
     const QWindow* handle = windowHandle();
-    if (!outerSizeToSettle_ || !handle || windowState() != Qt::WindowNoState) {
+    if (!outerSizeToSettle_ || !handle) {
+        return;
+    }
+    if (windowState() != Qt::WindowNoState) {
+        sizeOutOfNormal_ = size();
         return;
     }
     if (size() != sizeBeforeFrame_) {
+        if (size() == sizeOutOfNormal_) {
+            return;  // back from maximized: the state came first, the normal size follows
+        }
         // Resized before the frame was known, by the person or the window manager: that
         // size stays.
         outerSizeToSettle_.reset();
@@ -483,8 +491,10 @@ void FrmMain::settleOuterSize() {
     }
     const QSize outer = *outerSizeToSettle_;
     outerSizeToSettle_.reset();
-    resize(outer.width() - frame.left() - frame.right(),
-           outer.height() - frame.top() - frame.bottom());
+    const QSize inner(outer.width() - frame.left() - frame.right(),
+                      outer.height() - frame.top() - frame.bottom());
+    resize(inner);
+    windowKeys_->sizeStandsFor(inner, outer);
 }
 
 void FrmMain::showEvent(QShowEvent* event) {
@@ -521,6 +531,7 @@ void FrmMain::resizeEvent(QResizeEvent* event) {
 void FrmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
+        settleOuterSize();
         windowKeys_->formResize();
     }
 }

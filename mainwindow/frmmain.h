@@ -244,6 +244,9 @@ private:
     std::optional<QSize> outerSizeToSettle_;
     // The client size given before the frame was known; any other means someone resized.
     QSize sizeBeforeFrame_;
+    // The client size while maximized or minimized, which the normal state may still report
+    // for a moment when it returns.
+    QSize sizeOutOfNormal_;
 };
 
 }  // namespace mainwindow

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mainwindow/widgetvalues.h"
+#include "platform/widgets/leafaccessible.h"
 
 namespace mainwindow {
 
@@ -19,41 +20,32 @@ const TabPlaces* placesOf(const QTabBar* strip) {
 }
 
 // One tab: its caption, its drawn rectangle, and pressing it selects it.
-class TabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class TabAccessible : public platform::LeafAccessible<QTabBar>, public QAccessibleActionInterface {
 public:
-    TabAccessible(QTabBar* strip, int index) : strip_(strip), index_(index) {}
+    TabAccessible(QTabBar* strip, int index) : LeafAccessible(strip), index_(index) {}
 
-    bool isValid() const override { return strip_ && placesOf(strip_) && index_ < strip_->count(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return strip_ ? strip_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override {
-        return strip_ ? QAccessible::queryAccessibleInterface(strip_.data()) : nullptr;
+    bool isValid() const override {
+        return owner() && placesOf(owner()) && index_ < owner()->count();
     }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
     QString text(QAccessible::Text kind) const override {
         if (!isValid()) {
             return {};
         }
         switch (kind) {
             case QAccessible::Name:
-                return labelCaption(strip_->tabText(index_));
+                return labelCaption(owner()->tabText(index_));
             case QAccessible::Description:
-                return strip_->tabToolTip(index_);
+                return owner()->tabToolTip(index_);
             default:
                 return {};
         }
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid()) {
             return {};
         }
-        const QRect area = placesOf(strip_)->tabArea(index_);
-        return QRect(strip_->mapToGlobal(area.topLeft()), area.size());
+        const QRect area = placesOf(owner())->tabArea(index_);
+        return QRect(owner()->mapToGlobal(area.topLeft()), area.size());
     }
     QAccessible::Role role() const override { return QAccessible::PageTab; }
     QAccessible::State state() const override {
@@ -63,9 +55,9 @@ public:
             return state;
         }
         state.selectable = true;
-        state.selected = strip_->currentIndex() == index_;
-        state.disabled = !strip_->isTabEnabled(index_);
-        state.invisible = !strip_->isVisible();
+        state.selected = owner()->currentIndex() == index_;
+        state.disabled = !owner()->isTabEnabled(index_);
+        state.invisible = !owner()->isVisible();
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -75,13 +67,12 @@ public:
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& action) override {
         if (isValid() && action == pressAction()) {
-            strip_->setCurrentIndex(index_);
+            owner()->setCurrentIndex(index_);
         }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<QTabBar> strip_;
     int index_;
 };
 

@@ -24,11 +24,21 @@ inline bool enabledSetting(const QWidget* control) {
     return control->isEnabledTo(control->window());
 }
 
-// An attribute box: a click ticks an unticked box and unticks a ticked or grayed one; only
-// code makes it grayed ("leave the attribute as it is").
-class AttributeBox : public QCheckBox {
+// A check box that a click anywhere in its area toggles, the blank beside a short caption as
+// well as the box and the caption.
+class AreaCheckBox : public QCheckBox {
 public:
     using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& position) const override { return rect().contains(position); }
+};
+
+// An attribute box: a click ticks an unticked box and unticks a ticked or grayed one; only
+// code makes it grayed ("leave the attribute as it is").
+class AttributeBox : public AreaCheckBox {
+public:
+    using AreaCheckBox::AreaCheckBox;
 
 protected:
     void nextCheckState() override {

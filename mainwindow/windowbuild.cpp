@@ -318,7 +318,7 @@ QWidget* FrmMain::createControl(const ControlDef& def, QWidget* parent) {
         case Kind::CheckBox: {
             // The grayed boxes are the attribute boxes, whose clicks never gray them.
             auto* box = (def.state & Grayed) ? new AttributeBox(caption, parent)
-                                             : new QCheckBox(caption, parent);
+                                             : new AreaCheckBox(caption, parent);
             setVbValue(box, (def.state & Grayed) ? 2 : (def.state & Ticked) ? 1 : 0);
             return box;
         }
@@ -354,7 +354,7 @@ QWidget* FrmMain::createControl(const ControlDef& def, QWidget* parent) {
             return picker;
         }
         case Kind::TimePicker: {
-            auto* picker = new QTimeEdit(QTime::currentTime(), parent);
+            auto* picker = new TimeBox(QTime::currentTime(), parent);
             picker->setDisplayFormat(pickerTimeFormat());
             return picker;
         }

@@ -136,7 +136,10 @@ void WindowKeys::rememberGeometry() {
     settings::ProgramSettings& values = settings_;
     if (!(state & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         // The outer frame, as the window is placed and sized on the screen.
-        const QRect frame = window_.frameGeometry();
+        QRect frame = window_.frameGeometry();
+        if (givenSize_ && window_.size() == givenSize_->first) {
+            frame.setSize(givenSize_->second);
+        }
         values.Main_Top = twips16(frame.y());
         values.Main_Left = twips16(frame.x());
         values.Main_Height = twips16(frame.height());

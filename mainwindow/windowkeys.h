@@ -3,7 +3,11 @@
 // does: keep the working folder and save every setting, the folder history and the lists.
 #pragma once
 
+#include <QSize>
 #include <QString>
+
+#include <optional>
+#include <utility>
 
 #include "engine/lists.h"
 #include "settings/controlsource.h"
@@ -60,11 +64,17 @@ public:
     // The window's size or state changed: the normal geometry and the maximized state are
     // remembered from the first activation on.
     void formResize();
+    // The client size `inner` was given for the outer size `outer`: while the window keeps
+    // that client size in its normal state, `outer` is the size remembered, whatever frame the
+    // window manager reports at that moment (after a maximized start it may report the frame
+    // before it has framed the normal window).
+    void sizeStandsFor(QSize inner, QSize outer) { givenSize_ = {inner, outer}; }
 
 private:
     void rememberGeometry();
 
     QWidget& window_;
+    std::optional<std::pair<QSize, QSize>> givenSize_;
     Controls& ui_;
     WindowState& state_;
     settings::ProgramSettings& settings_;

@@ -116,7 +116,7 @@ void BatchReplaceItemDialog::buildControls() {
         return shown;
     };
     const auto checkBox = [this](const char* name, const QString& text, const QRect& twips) {
-        auto* box = new QCheckBox(text, this);
+        auto* box = new AreaCheckBox(text, this);
         box->setObjectName(QString::fromLatin1(name));
         placeCaption(box, twips);
         return box;

@@ -93,9 +93,9 @@ bool takesFocus(Input kind) {
 
 // A check box whose caption wraps onto more lines, the box centred beside it; a click anywhere
 // on it toggles it.
-class WrapCheckBox : public QCheckBox {
+class WrapCheckBox : public AreaCheckBox {
 public:
-    using QCheckBox::QCheckBox;
+    using AreaCheckBox::AreaCheckBox;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
@@ -131,7 +131,6 @@ protected:
             painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
         }
     }
-    bool hitButton(const QPoint& position) const override { return rect().contains(position); }
 
 private:
     static int textFlags() {
@@ -194,7 +193,7 @@ QWidget* newInput(const InputDef& def, QWidget* parent, QObject* enterWatcher) {
         case Input::CheckBox: {
             // Captions laid out on two lines wrap, and so does one that the fonts at hand make
             // too wide for its frame; the others stay on one line.
-            auto* single = new QCheckBox(caption, parent);
+            auto* single = new AreaCheckBox(caption, parent);
             const int room = parent->width() - twipsToPixels(def.left) - kFrameBorderPixels;
             if (def.height > 300 || !fitsOnOneLine(single, room)) {
                 delete single;

@@ -17,6 +17,10 @@
 #include <QSizeGrip>
 #include <QStatusBar>
 
+#include <vector>
+
+#include "platform/widgets/leafaccessible.h"
+
 namespace platform {
 
 namespace {
@@ -101,27 +105,94 @@ private:
     }
 };
 
-// A drop-down list: named after its label, its text is its value, and its list of choices is
-// part of it only while it is open (closed, the list and its entries are nowhere to be seen).
-class DropDownAccessible : public QAccessibleWidget {
+// One entry of a closed drop-down's list: what a screen reader offers to choose from without
+// opening it, the chosen one selected. Shown where the box is, which shows the chosen one.
+class DropDownEntryAccessible : public LeafAccessible<QComboBox> {
+public:
+    DropDownEntryAccessible(QComboBox* box, int row) : LeafAccessible(box), row_(row) {}
+
+    bool isValid() const override { return owner() && row_ < owner()->count(); }
+    QString text(QAccessible::Text kind) const override {
+        if (!isValid() || (kind != QAccessible::Name && kind != QAccessible::Value)) {
+            return {};
+        }
+        const QString read = owner()->itemData(row_, Qt::AccessibleTextRole).toString();
+        return read.isEmpty() ? owner()->itemText(row_) : read;
+    }
+    QRect rect() const override {
+        return owner() ? QRect(owner()->mapToGlobal(QPoint(0, 0)), owner()->size()) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.selectable = true;
+        state.selected = isValid() && row_ == owner()->currentIndex();
+        state.offscreen = !state.selected;
+        state.disabled = !owner() || !owner()->isEnabled();
+        return state;
+    }
+
+private:
+    int row_;
+};
+
+// A drop-down list: named after its label, its chosen entry is its value, and its entries are
+// its children - while it is open, in the list that shows them.
+class DropDownAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit DropDownAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    ~DropDownAccessible() override {
+        for (const QAccessible::Id id : entries_) {
+            QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+    DropDownAccessible(const DropDownAccessible&) = delete;
+    DropDownAccessible& operator=(const DropDownAccessible&) = delete;
 
-    int childCount() const override { return static_cast<int>(parts().size()); }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+    QVariant currentValue() const override { return text(QAccessible::Value); }
+    void setCurrentValue(const QVariant& value) override {
+        const int row = box()->findText(value.toString());
+        if (row >= 0) {
+            box()->setCurrentIndex(row);
+        }
+    }
+    QVariant maximumValue() const override { return {}; }
+    QVariant minimumValue() const override { return {}; }
+    QVariant minimumStepSize() const override { return {}; }
+
+    int childCount() const override {
+        return static_cast<int>(parts().size()) + (open() ? 0 : box()->count());
+    }
     QAccessibleInterface* child(int index) const override {
         const QWidgetList shown = parts();
-        return index >= 0 && index < shown.size()
-                   ? QAccessible::queryAccessibleInterface(shown.at(index))
-                   : nullptr;
+        if (index >= 0 && index < shown.size()) {
+            return QAccessible::queryAccessibleInterface(shown.at(index));
+        }
+        const int row = index - static_cast<int>(shown.size());
+        return !open() && row >= 0 && row < box()->count() ? entry(row) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         if (!child) {
             return -1;
         }
-        return static_cast<int>(parts().indexOf(qobject_cast<QWidget*>(child->object())));
+        const QWidgetList shown = parts();
+        if (child->object()) {
+            return static_cast<int>(shown.indexOf(qobject_cast<QWidget*>(child->object())));
+        }
+        for (int row = 0; !open() && row < box()->count(); ++row) {
+            if (entry(row) == child) {
+                return static_cast<int>(shown.size()) + row;
+            }
+        }
+        return -1;
     }
+    // A point on the closed box is the box's own, not one of the entries drawn nowhere.
     QAccessibleInterface* childAt(int x, int y) const override {
-        for (int i = 0; i < childCount(); ++i) {
+        for (int i = 0; i < static_cast<int>(parts().size()); ++i) {
             QAccessibleInterface* part = child(i);
             if (part && part->rect().contains(x, y)) {
                 return part;
@@ -177,6 +248,14 @@ public:
 
 private:
     QComboBox* box() const { return static_cast<QComboBox*>(object()); }
+    // The description of an entry of the closed list, made once per row.
+    QAccessibleInterface* entry(int row) const {
+        while (static_cast<int>(entries_.size()) <= row) {
+            entries_.push_back(QAccessible::registerAccessibleInterface(
+                new DropDownEntryAccessible(box(), static_cast<int>(entries_.size()))));
+        }
+        return QAccessible::accessibleInterface(entries_[static_cast<std::size_t>(row)]);
+    }
     // The label left of a box that no label names as its buddy, as Qt's own dialogs place
     // theirs ("Look in:", "Files of type:").
     QString labelBeside() const {
@@ -229,6 +308,8 @@ private:
         }
         return shown;
     }
+
+    mutable std::vector<QAccessible::Id> entries_;
 };
 
 // A label that opens an address when clicked.

@@ -9,8 +9,9 @@
 //   outside the container, and no decoration (pictures, the size grip);
 // - a top-level plain widget is a window, named after its title as shown (blanks trimmed);
 // - a frame is named after its caption as shown (mnemonic marks gone, blanks trimmed);
-// - a drop-down list is named after its label (its accessible name), its text is its value,
-//   and its list of choices is part of it while it is open;
+// - a drop-down list is named after its label (its accessible name), its chosen entry is its
+//   value (its text, and through the value interface), and its entries are its children:
+//   each entry itself while it is closed (the chosen one selected), its list while it is open;
 // - a label marked as a link reads as a link that a press follows;
 // - a menu entry is named by its caption as it is read: runs of blanks that line up the keys
 //   it names read as one blank.

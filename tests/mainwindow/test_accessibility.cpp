@@ -551,9 +551,18 @@ struct Misses {
         if (node->object() && !node->object()->objectName().isEmpty()) {
             at += u'[' + node->object()->objectName() + u']';
         }
-        if (role == QAccessible::ComboBox && node->text(QAccessible::Value).isEmpty()) {
-            ++dropDowns;
-            where.append(at + QStringLiteral(": a drop-down without a value"));
+        if (role == QAccessible::ComboBox) {
+            // Read as the accessibility bridge reads it: the value, and the entry chosen
+            // among the entries it offers.
+            QAccessibleValueInterface* value = node->valueInterface();
+            const QString current = value ? value->currentValue().toString() : QString();
+            if (current.isEmpty() || current != node->text(QAccessible::Value)) {
+                ++dropDowns;
+                where.append(at + QStringLiteral(": a drop-down without a value"));
+            } else if (!state.editable && chosenEntry(node) != current) {
+                ++dropDowns;
+                where.append(at + QStringLiteral(": a drop-down whose entries miss its value"));
+            }
         }
         if (!row && (state.invisible || node->rect().isEmpty())) {
             ++hidden;
@@ -572,6 +581,24 @@ struct Misses {
                 walk(child, at + QStringLiteral(" > "));
             }
         }
+    }
+    // The name of the selected entry among a drop-down's children, or of its list's.
+    static QString chosenEntry(QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            if (!child) {
+                continue;
+            }
+            if (child->role() == QAccessible::ListItem && child->state().selected) {
+                return child->text(QAccessible::Name);
+            }
+            if (child->role() == QAccessible::List) {
+                if (QString chosen = chosenEntry(child); !chosen.isEmpty()) {
+                    return chosen;
+                }
+            }
+        }
+        return {};
     }
     void walkWindow(QWidget* window, const QString& what) {
         QApplication::processEvents();

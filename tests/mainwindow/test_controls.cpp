@@ -13,8 +13,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -100,6 +102,31 @@ TEST_F(ControlTableTest, EveryRowIsAControlOfItsKindWithItsTooltip) {
         EXPECT_TRUE(isOfKind(object, def.kind));
         EXPECT_EQ(qobject_cast<QWidget*>(object)->toolTip(), QString::fromUtf8(def.tip));
     }
+}
+
+// A click anywhere in a check box's area toggles it: left of the box, on the caption, and on
+// the blank right of a short caption (the attribute boxes are far wider than "R").
+TEST_F(ControlTableTest, AClickAnywhereInACheckBoxTogglesIt) {
+    const auto window = start();
+    int clicked = 0;
+    for (const ControlDef& def : mainwindow::controlTable()) {
+        auto* box = window->control<QCheckBox>(QString::fromUtf8(def.name));
+        if (def.kind != Kind::CheckBox || !box || !box->isEnabled()) {
+            continue;
+        }
+        SCOPED_TRACE(def.name);
+        for (const QPoint at :
+             {QPoint(1, box->height() / 2), QPoint(box->width() - 2, box->height() / 2),
+              QPoint(box->width() - 2, box->height() - 1)}) {
+            // Some boxes tick a partner back on; the click itself is what counts.
+            const QSignalSpy clicks(box, &QAbstractButton::clicked);
+            QTest::mouseClick(box, Qt::LeftButton, {}, at);
+            EXPECT_EQ(clicks.count(), 1) << at.x() << ',' << at.y();
+        }
+        ++clicked;
+    }
+    EXPECT_GT(clicked, 10);
+    EXPECT_GE(window->ui().chkR->width(), 100);
 }
 
 // Code reaches controls through typed pointers; a row whose kind and pointer type disagree, or

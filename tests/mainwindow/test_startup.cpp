@@ -244,6 +244,41 @@ TEST_F(StartupTest, GeometryAndMaximizedState) {
     EXPECT_EQ(window->settings().Main_Width, 12000);
 }
 
+// Started maximized, the window keeps the normal size it read through every cycle of starts:
+// brought back to its normal size (the state reported before the size or after it) it saves
+// that size, and left maximized it saves the size it read.
+TEST_F(StartupTest, AMaximizedStartSavesTheNormalSizeItReadCycleAfterCycle) {
+    sandbox.store({{"Main_Width", "12000"},
+                   {"Main_Height", "9000"},
+                   {"Main_Left", "1500"},
+                   {"Main_Top", "750"}});
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        SCOPED_TRACE(cycle);
+        sandbox.store({{"Main_Maximized", "2"}});
+        const bool unmaximize = cycle % 3 != 2;
+        {
+            const auto window = start();
+            ASSERT_TRUE(window->windowState() & Qt::WindowMaximized);
+            if (unmaximize) {
+                if (cycle % 2 == 0) {
+                    window->setWindowState(Qt::WindowNoState);
+                } else {
+                    window->showNormal();
+                }
+                for (int i = 0; i < 5; ++i) {
+                    QApplication::processEvents();
+                }
+                EXPECT_FALSE(window->windowState() & Qt::WindowMaximized);
+            }
+            EXPECT_TRUE(window->close());
+        }
+        const settings::SettingsStore stored;
+        EXPECT_EQ(stored.read("Main_Width"), "12000");
+        EXPECT_EQ(stored.read("Main_Height"), "9000");
+        EXPECT_EQ(stored.read("Main_Maximized"), unmaximize ? "0" : "2");
+    }
+}
+
 // The saved size is the outer size that comes back, a resize after the start is kept, and the
 // status bar keeps its design height of 375 twips.
 TEST_F(StartupTest, TheSavedOuterSizeComesBackAndAResizeIsKept) {
