@@ -168,7 +168,8 @@ TEST(MakeFolders, AFileInTheWayIsNamedAndNothingIsMadeBeyondIt) {
     dir.write("file", "x");
     const platform::Status made = platform::makeFolders(dir.file("file/sub/deeper"));
     ASSERT_FALSE(made);
-    EXPECT_NE(made.reason().find("\"" + dir.file("file") + "\" is not a folder"), std::string::npos)
+    EXPECT_NE(made.reason().find("\"" + dir.file("file") + "\" already exists and is not a folder"),
+              std::string::npos)
         << made.reason();
     EXPECT_EQ(readAll(dir.file("file")), "x");
 }
