@@ -386,7 +386,7 @@ void ModePanels::generatePreview() {
     }
 }
 
-void ModePanels::startPreview() {
+platform::ListView* ModePanels::beginPreview() {
     const ModeTab* tab = modeTab(modeTabKey());
     const bool attrib = tab && tab->attributeRun;
     status_.setText(QStringLiteral("preview"), attrib ? QStringLiteral("No Preview Available...")
@@ -395,24 +395,19 @@ void ModePanels::startPreview() {
     state_.previewPending = false;
     sliceTimer_->stop();
     pass_.reset();
-    platform::ListView* list = previewList();
+    return previewList();
+}
+
+void ModePanels::startPreview() {
+    platform::ListView* list = beginPreview();
     if (!list) {
         return;
     }
-    auto pass = std::make_shared<runs::PreviewPass>(previewJob(list));
-    pass_ = pass;
+    pass_ = std::make_shared<runs::PreviewPass>(previewJob(list));
     ++slicesOnStack_;
-    runs::PreviewPass::State state = pass->start(runs::rowsInView(*list));
-    state = pass->runSlice(state_.previewSliceRows, state_.previewSliceMs);
+    pass_->start(runs::rowsInView(*list));
     --slicesOnStack_;
-    if (pass_ != pass) {
-        return;
-    }
-    if (state == runs::PreviewPass::State::Running) {
-        sliceTimer_->start();
-    } else {
-        previewEnded(state == runs::PreviewPass::State::Finished);
-    }
+    previewSlice();
 }
 
 void ModePanels::previewSlice() {
@@ -463,14 +458,7 @@ bool ModePanels::finishPreview() {
     if (!state_.windowReady || (!pass_ && !state_.previewPending)) {
         return true;
     }
-    const ModeTab* tab = modeTab(modeTabKey());
-    const bool attrib = tab && tab->attributeRun;
-    status_.setText(QStringLiteral("preview"), attrib ? QStringLiteral("No Preview Available...")
-                                                      : QStringLiteral("Generating Preview..."));
-    state_.previewPending = false;
-    sliceTimer_->stop();
-    pass_.reset();
-    platform::ListView* list = previewList();
+    platform::ListView* list = beginPreview();
     if (!list) {
         return true;
     }

@@ -115,6 +115,8 @@ private:
     // The list whose rows the preview fills (the shown source's), or null.
     platform::ListView* previewList() const;
     runs::PreviewJob previewJob(platform::ListView* list);
+    // Shows that a pass is under way, drops the one before, and gives the list to fill.
+    platform::ListView* beginPreview();
     // Starts a pass in slices, goes on with it, and ends it (its count, or nothing shown).
     void startPreview();
     void previewSlice();

@@ -74,6 +74,20 @@ protected:
         EXPECT_TRUE(window->state().previewPending);
         window->modePanels().tmrPreviewTimer();
     }
+    // Files f1000.txt on, more than the view shows, with a whole preview of "f" -> "g"; then
+    // slices of five rows.
+    void openManyWithPreview() {
+        std::vector<std::string> files;
+        for (int i = 0; i < kManyRows; ++i) {
+            files.push_back(std::string("f") + std::to_string(1000 + i) + ".txt");
+        }
+        open(files);
+        set("txtFind", "f");
+        set("txtReplace", "g");
+        tick();
+        settle();
+        smallSlices();
+    }
     // Lets the slices of a pass under way run until it ends.
     void settle() const {
         for (int turn = 0; turn < 100000 && window->modePanels().previewRunning(); ++turn) {
@@ -215,16 +229,7 @@ TEST_F(PreviewWindowTest, TheNewestRequestWins) {
 }
 
 TEST_F(PreviewWindowTest, RowsInViewAreRightAtOnceAndTheCountWaitsForTheWhole) {
-    std::vector<std::string> files;
-    for (int i = 0; i < kManyRows; ++i) {
-        files.push_back(std::string("f") + std::to_string(1000 + i) + ".txt");
-    }
-    open(files);
-    set("txtFind", "f");
-    set("txtReplace", "g");
-    tick();
-    settle();
-    smallSlices();
+    openManyWithPreview();
     // A screenful from the middle of the list.
     QTreeView* view = list()->reportView();
     view->scrollTo(list()->model()->index(kManyRows / 2, 0), QAbstractItemView::PositionAtTop);
@@ -252,16 +257,7 @@ TEST_F(PreviewWindowTest, RowsInViewAreRightAtOnceAndTheCountWaitsForTheWhole) {
 }
 
 TEST_F(PreviewWindowTest, CommandsThatReadTheColumnWaitForTheWholePass) {
-    std::vector<std::string> files;
-    for (int i = 0; i < kManyRows; ++i) {
-        files.push_back(std::string("f") + std::to_string(1000 + i) + ".txt");
-    }
-    open(files);
-    set("txtFind", "f");
-    set("txtReplace", "g");
-    tick();
-    settle();
-    smallSlices();
+    openManyWithPreview();
     // Only f1000 to f1099 change now; the rows past the view still show the older names.
     set("txtFind", "f10");
     tick();
@@ -293,16 +289,7 @@ private:
 };
 
 TEST_F(PreviewWindowTest, RenameActsOnlyOnAWholePreview) {
-    std::vector<std::string> files;
-    for (int i = 0; i < kManyRows; ++i) {
-        files.push_back(std::string("f") + std::to_string(1000 + i) + ".txt");
-    }
-    open(files);
-    set("txtFind", "f");
-    set("txtReplace", "g");
-    tick();
-    settle();
-    smallSlices();
+    openManyWithPreview();
 
     // Rename! comes while a newer pass is still under way (after a change and a tick), or
     // while it is only due (after a change, before the tick).
