@@ -48,6 +48,12 @@ int drawToken(int replaced) {
     return token;
 }
 
+}  // namespace
+
+// A member of the pass, so not file-local: a unity build would see the pass's class use a
+// type of its anonymous namespace.
+namespace previewdetail {
+
 // The selection as one flag per row. Asking the selection model row by row costs a walk over
 // its ranges each time, which a scattered selection of thousands of rows makes quadratic; the
 // flags are rebuilt only when the selection or the rows change during a yield.
@@ -95,6 +101,10 @@ private:
     bool stale_ = true;
     std::vector<QMetaObject::Connection> connections_;
 };
+
+}  // namespace previewdetail
+
+namespace {
 
 void logPassFailure(const engine::ErrorInfo& error, int step, const PreviewJob& job) {
     QString caption;
@@ -157,7 +167,7 @@ public:
 
         step_ = kStepRowCount;
         rowCount_ = list_->rowCount();
-        selection_ = std::make_unique<SelectionFlags>(list_);
+        selection_ = std::make_unique<previewdetail::SelectionFlags>(list_);
         if (inView.first < 0 || inView.first >= rowCount_) {
             return State::Running;
         }
@@ -313,7 +323,7 @@ private:
     int rowCount_ = 0;
     int next_ = 0;
     bool resumeDue_ = false;
-    std::unique_ptr<SelectionFlags> selection_;
+    std::unique_ptr<previewdetail::SelectionFlags> selection_;
     RowRange earlyRange_;
     std::vector<QString> early_;
 };
