@@ -120,9 +120,16 @@ void ContextMenus::connectHandlers() {
         onItem(twin.selPreview, [this, list] { selectRows(list, SelectRule::WithPreview); });
         onItem(twin.selNoPreview, [this, list] { selectRows(list, SelectRule::WithoutPreview); });
         onItem(twin.listNames, [this, list] { copyAll(list, filelists::kColumnName, false); });
-        onItem(twin.listPreviews, [this, list] { copyAll(list, filelists::kColumnPreview, true); });
+        // The commands that read the preview column see it whole: a pass under way ends first.
+        onItem(twin.listPreviews, [this, list] {
+            finishRunningPreview();
+            copyAll(list, filelists::kColumnPreview, true);
+        });
         onItem(twin.copyName, [list] { copyCell(list, filelists::kColumnName); });
-        onItem(twin.copyPreview, [list] { copyCell(list, filelists::kColumnPreview); });
+        onItem(twin.copyPreview, [this, list] {
+            finishRunningPreview();
+            copyCell(list, filelists::kColumnPreview);
+        });
         onItem(twin.copyPath, [list] { copyCell(list, filelists::kColumnFolder); });
     }
 
@@ -173,7 +180,16 @@ void ContextMenus::popupList(QMenu* menu, const ListView* list, QAction* open,
     menu->popup(globalPosition);
 }
 
+void ContextMenus::finishRunningPreview() {
+    if (modes_.previewRunning()) {
+        modes_.finishPreview();
+    }
+}
+
 void ContextMenus::selectRows(ListView* list, SelectRule rule) {
+    if (rule == SelectRule::WithPreview || rule == SelectRule::WithoutPreview) {
+        finishRunningPreview();
+    }
     {
         const FocusKeeper focus(&window_);
         const platform::BusyScope busy(&window_);

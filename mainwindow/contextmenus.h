@@ -53,6 +53,8 @@ private:
     void onItem(QAction* item, std::function<void()> handler);
     void popupList(QMenu* menu, const platform::ListView* list, QAction* open,
                    QPoint globalPosition);
+    // A preview pass under way is done whole at once, before a command reads the column.
+    void finishRunningPreview();
     // The five selection commands, on the list of the menu.
     void selectRows(platform::ListView* list, SelectRule rule);
     // Every row's text of a column, each followed by CR LF; `skipEmpty` leaves out empty cells.

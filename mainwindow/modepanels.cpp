@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +51,14 @@ ModePanels::ModePanels(QWidget& window, Controls& ui, WindowState& state,
       source_(source),
       status_(std::move(status)),
       mp3Library_(std::move(mp3Library)),
-      rememberPosition_(std::move(rememberPosition)) {}
+      rememberPosition_(std::move(rememberPosition)),
+      sliceTimer_(std::make_unique<QTimer>()) {
+    sliceTimer_->setSingleShot(true);
+    sliceTimer_->setInterval(0);
+    QObject::connect(sliceTimer_.get(), &QTimer::timeout, &window_, [this] { previewSlice(); });
+}
+
+ModePanels::~ModePanels() = default;
 
 QString ModePanels::modeTabKey() const {
     return ui_.TabStrip->currentKey();
@@ -183,6 +191,7 @@ void ModePanels::optionsChanged() {
         return;
     }
     ui_.tmrPreview->stop();
+    ++validations_;
 
     const QStringList& files = state_.files(state_.fileMode);
     const QStringList& dirs = state_.dirs(state_.fileMode);
@@ -298,21 +307,10 @@ void ModePanels::tmrPreviewTimer() {
         source_.updateSelectedCount(0);
     }
 
-    if (state_.previewPending) {
-        const ModeTab* tab = modeTab(modeTabKey());
-        const bool attrib = tab && tab->attributeRun;
-        const QString preview = QStringLiteral("preview");
-        status_.setText(preview, attrib ? QStringLiteral("No Preview Available...")
-                                        : QStringLiteral("Generating Preview..."));
-        // Cleared before the pass, so a change made while it yields marks a newer one.
-        state_.previewPending = false;
-        generatePreview();
-        if (!attrib) {
-            const int count = state_.previewChangeCount;
-            status_.setText(preview, count == 1
-                                         ? QStringLiteral("1 item to rename...")
-                                         : QStringLiteral("%1 items to rename...").arg(count));
-        }
+    // While a slice lets the event loop run inside a long name, a newer pass waits for the next
+    // tick: the slice on the stack ends first.
+    if (state_.previewPending && slicesOnStack_ == 0) {
+        startPreview();
     }
 
     rememberPosition_();
@@ -320,18 +318,18 @@ void ModePanels::tmrPreviewTimer() {
 
 // ---- Preview pass ----
 
-void ModePanels::generatePreview() {
+platform::ListView* ModePanels::previewList() const {
     const QString source = ui_.TabStripFilemode->currentKey();
-    platform::ListView* list = nullptr;
     if (source == QLatin1String("listview")) {
-        list = ui_.lwDirectory;
-    } else if (source == QLatin1String("dragdrop")) {
-        list = ui_.lwDragDrop;
+        return ui_.lwDirectory;
     }
-    if (!list) {
-        return;
+    if (source == QLatin1String("dragdrop")) {
+        return ui_.lwDragDrop;
     }
+    return nullptr;
+}
 
+runs::PreviewJob ModePanels::previewJob(platform::ListView* list) {
     // A long Format token lets the window answer now and then; it never re-reads the options
     // in the middle of a name (the pass's own yield between rows does that).
     auto sinceYield = std::make_shared<QElapsedTimer>();
@@ -359,12 +357,19 @@ void ModePanels::generatePreview() {
     job.renameEnabled = [execute] { return enabledSetting(execute); };
     job.onlySelectedInForce = [this] { return state_.onlySelectedInForce; };
     // The run's own computation, so the preview shows exactly what a run would do;
-    // NamingMode::None (the "Attrib" tab) gives no names. The pass asks for the rows that
-    // take part in display order, so one counter per pass numbers them as a run does.
+    // NamingMode::None (the "Attrib" tab) gives no names. One counter per pass numbers the
+    // rows that take part in display order, as a run does.
     auto counter = std::make_shared<runs::EnumCounter>();
     job.newName = [naming, counter](const QString& folder, const QString& name) {
         return runs::newNameFor(naming->mode, naming->options, folder, name, counter.get());
     };
+    if (runs::modeNumbersRows(naming->mode)) {
+        job.restartNumbering = [counter] { *counter = runs::EnumCounter(); };
+        job.numberRow = [naming, counter](const QString& folder) {
+            counter->next(folder, naming->options.options.enumeration.resetBetweenDirs);
+        };
+    }
+    job.resume = [naming, readNaming] { *naming = readNaming(); };
     job.yield = [naming, readNaming] {
         QCoreApplication::processEvents();
         *naming = readNaming();
@@ -372,7 +377,99 @@ void ModePanels::generatePreview() {
     TabStrip* strip = ui_.TabStrip;
     job.modeCaption = [strip] { return strip->tabText(strip->currentIndex()); };
     job.transformStep = [naming] { return runs::previewStep(naming->mode); };
-    runs::generatePreview(job);
+    return job;
+}
+
+void ModePanels::generatePreview() {
+    if (platform::ListView* list = previewList()) {
+        runs::generatePreview(previewJob(list));
+    }
+}
+
+platform::ListView* ModePanels::beginPreview() {
+    const ModeTab* tab = modeTab(modeTabKey());
+    const bool attrib = tab && tab->attributeRun;
+    status_.setText(QStringLiteral("preview"), attrib ? QStringLiteral("No Preview Available...")
+                                                      : QStringLiteral("Generating Preview..."));
+    // Cleared before the pass, so a change made while it runs marks a newer one.
+    state_.previewPending = false;
+    sliceTimer_->stop();
+    pass_.reset();
+    return previewList();
+}
+
+void ModePanels::startPreview() {
+    platform::ListView* list = beginPreview();
+    if (!list) {
+        return;
+    }
+    pass_ = std::make_shared<runs::PreviewPass>(previewJob(list));
+    ++slicesOnStack_;
+    pass_->start(runs::rowsInView(*list));
+    --slicesOnStack_;
+    previewSlice();
+}
+
+void ModePanels::previewSlice() {
+    const std::shared_ptr<runs::PreviewPass> pass = pass_;
+    if (!pass) {
+        return;
+    }
+    ++slicesOnStack_;
+    const runs::PreviewPass::State state =
+        pass->runSlice(state_.previewSliceRows, state_.previewSliceMs);
+    --slicesOnStack_;
+    // A pass started or finished meanwhile (a run's own) has taken over.
+    if (pass_ != pass) {
+        return;
+    }
+    if (state == runs::PreviewPass::State::Running) {
+        sliceTimer_->start();
+    } else {
+        previewEnded(state == runs::PreviewPass::State::Finished);
+    }
+}
+
+void ModePanels::previewEnded(bool finished) {
+    pass_.reset();
+    sliceTimer_->stop();
+    const ModeTab* tab = modeTab(modeTabKey());
+    if (tab && tab->attributeRun) {
+        return;
+    }
+    const QString preview = QStringLiteral("preview");
+    if (finished) {
+        finishedToken_ = state_.previewRunToken;
+        const int count = state_.previewChangeCount;
+        status_.setText(preview, count == 1 ? QStringLiteral("1 item to rename...")
+                                            : QStringLiteral("%1 items to rename...").arg(count));
+    } else if (!state_.previewPending) {
+        // Stopped by an operation with no newer pass due: a part of the list is no count.
+        status_.setText(preview, QString());
+    }
+}
+
+bool ModePanels::previewShown() const {
+    return !pass_ && !state_.previewPending && finishedToken_ >= 0 &&
+           state_.previewRunToken == finishedToken_;
+}
+
+bool ModePanels::finishPreview() {
+    if (!state_.windowReady || (!pass_ && !state_.previewPending)) {
+        return true;
+    }
+    platform::ListView* list = beginPreview();
+    if (!list) {
+        return true;
+    }
+    runs::PreviewJob job = previewJob(list);
+    // Whole before anything else runs: no yield between rows.
+    job.yield = [] {};
+    runs::PreviewPass pass(std::move(job));
+    runs::PreviewPass::State state = pass.start();
+    state = pass.runToEnd();
+    previewEnded(state == runs::PreviewPass::State::Finished);
+    return !state_.previewPending;
 }
 
 }  // namespace mainwindow

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include "engine/lists.h"
 #include "engine/options.h"
@@ -15,7 +16,16 @@
 #include "runs/executors.h"
 
 class QObject;
+class QTimer;
 class QWidget;
+
+namespace platform {
+class ListView;
+}
+namespace runs {
+class PreviewPass;
+struct PreviewJob;
+}  // namespace runs
 
 namespace orvane {
 struct _cMP3File;
@@ -41,6 +51,9 @@ public:
                SourceSwitch& source, filelists::StatusPanels status,
                std::function<orvane::_cMP3File*()> mp3Library,
                std::function<void()> rememberPosition);
+    ~ModePanels();
+    ModePanels(const ModePanels&) = delete;
+    ModePanels& operator=(const ModePanels&) = delete;
 
     // Connects the controls this controller handles; the window calls it once, before the
     // settings are loaded, so the loader's writes run the handlers as a user's changes would.
@@ -78,14 +91,36 @@ public:
     void chkPreviewClick();
     void chkOnlyRenameSelectedClick();
     // One tick of the preview timer: a pending label edit, the selection recount once the
-    // mouse button is up, a pending preview, and the remembered window position.
+    // mouse button is up, a pending preview, and the remembered window position. The preview
+    // computes the rows in view and a first slice at once; the rest follows in slices from the
+    // event loop, and the count is shown once the whole list is done.
     void tmrPreviewTimer();
-    // One preview pass over the current source's rows (the timer's tick starts it).
+    // One whole preview pass over the current source's rows, in one call.
     void generatePreview();
+    // A preview pass is under way in slices.
+    bool previewRunning() const { return pass_ != nullptr; }
+    // The preview column and its count show the inputs as they stand, whole: the last pass
+    // finished and nothing asked for a newer one since.
+    bool previewShown() const;
+    // Makes a preview that is due or under way whole at once, before something acts on it or
+    // counts it (a run, the commands that read the preview column). False when a newer change
+    // came in meanwhile, so the column is not whole.
+    bool finishPreview();
+    // How many validations have run (each optionsChanged once the window is ready).
+    int validations() const { return validations_; }
 
 private:
     // The key of the selected mode tab ("Replace", "Case", ...).
     QString modeTabKey() const;
+    // The list whose rows the preview fills (the shown source's), or null.
+    platform::ListView* previewList() const;
+    runs::PreviewJob previewJob(platform::ListView* list);
+    // Shows that a pass is under way, drops the one before, and gives the list to fill.
+    platform::ListView* beginPreview();
+    // Starts a pass in slices, goes on with it, and ends it (its count, or nothing shown).
+    void startPreview();
+    void previewSlice();
+    void previewEnded(bool finished);
 
     QWidget& window_;
     Controls& ui_;
@@ -96,6 +131,13 @@ private:
     filelists::StatusPanels status_;
     std::function<orvane::_cMP3File*()> mp3Library_;
     std::function<void()> rememberPosition_;
+    std::shared_ptr<runs::PreviewPass> pass_;
+    std::unique_ptr<QTimer> sliceTimer_;
+    // Slices running now: more than none only while a long name lets the event loop run.
+    int slicesOnStack_ = 0;
+    // The run token of the last pass that finished; -1 for none.
+    int finishedToken_ = -1;
+    int validations_ = 0;
 };
 
 }  // namespace mainwindow

@@ -154,8 +154,19 @@ runs::DriverContext RunController::driverContext() {
                                 .appName = state_.appName};
     runs::DriverHooks& hooks = context.hooks;
     hooks.validate = [this] {
+        // A run acts only on names the preview shows: unless the column already shows these
+        // inputs whole (and no change came in during the validation), it is finished first.
+        const bool shown = modes_.previewShown();
+        const int validations = modes_.validations();
         modes_.optionsChanged();
-        return enabledSetting(ui_.cmdExecute);
+        if (!enabledSetting(ui_.cmdExecute)) {
+            return false;
+        }
+        const bool changedMeanwhile = modes_.validations() - validations > 1;
+        if (vbValue(ui_.chkPreview) == 1 && (!shown || changedMeanwhile)) {
+            return modes_.finishPreview();
+        }
+        return true;
     };
     hooks.inputs = [this] { return driverInputs(); };
     hooks.setMainPanel = [this](const QString& text) {

@@ -38,8 +38,13 @@ struct WindowState {
     }
     // Rows the last preview pass gave a new name (shown by the preview timer).
     int previewChangeCount = 0;
-    // The preview yields to the event loop after this many rows.
+    // A whole preview pass in one call yields to the event loop after this many rows.
     int previewDoEventsEvery = 5;
+    // The live preview goes on in slices from the event loop: each at least this many rows
+    // (so a short list is done in the timer's tick), then more until this many milliseconds
+    // have passed.
+    int previewSliceRows = 50;
+    int previewSliceMs = 12;
     // Selected rows of the active list, and whether "Only Rename Selected" is in force.
     int selectedCount = 0;
     bool onlySelectedInForce = false;

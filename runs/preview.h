@@ -1,7 +1,9 @@
 // The preview column: for every row of the current source's list, the name a run with the
 // current options would give the item, and nothing where the item keeps its name. A pass walks
-// the rows in display order, yields to the event loop every few rows and stops as soon as a
-// newer pass is asked for or another operation cancels it, so the newest request wins.
+// the rows in display order and stops as soon as a newer pass is asked for or another operation
+// cancels it, so the newest request wins. The window's live pass (PreviewPass) computes the rows
+// in view first and the rest in slices between which the event loop runs at its own level, so
+// a key never waits for the whole list; generatePreview makes a whole pass in one call.
 //
 // The pass knows nothing of the main window: the window hands it the list, the state it
 // shares with the rest of the program and how one row's new name is computed (the executors'
@@ -11,6 +13,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace platform {
 class ListView;
@@ -52,6 +56,15 @@ struct PreviewJob {
     std::function<QString(const QString& folder, const QString& name)> newName;
     // Lets the event loop run. Null: QCoreApplication::processEvents().
     std::function<void()> yield;
+    // Modes that number the rows: restarts the numbering, and gives a row that takes part its
+    // number without making its name. A pass that computes the rows in view out of order
+    // numbers every row as the walk in display order would. Null for a mode that numbers
+    // nothing.
+    std::function<void()> restartNumbering;
+    std::function<void(const QString& folder)> numberRow;
+    // A pass in slices: called before every slice after the first, as the event loop ran
+    // meanwhile (re-reads what the names depend on). May be null.
+    std::function<void()> resume;
     // For the error line of a failed pass: the caption of the selected mode tab and the step
     // number of the transform newName runs.
     std::function<QString()> modeCaption;
@@ -64,6 +77,46 @@ struct PreviewJob {
 // its caller: a failure is logged ("generatePreview: ERR=<step> TAB=<caption>") and ends the
 // pass.
 void generatePreview(const PreviewJob& job);
+
+// Rows of a list, first and last in display order; first < 0 for none.
+struct RowRange {
+    int first = -1;
+    int last = -1;
+    bool contains(int row) const { return first >= 0 && row >= first && row <= last; }
+};
+
+// The rows of `list` its shown view (report or icons) shows now, wholly or in part; none while
+// the list is hidden or empty.
+RowRange rowsInView(const platform::ListView& list);
+
+// One preview pass taken in steps: start() computes the rows in view at once, then each
+// runSlice() goes on in display order and returns, so the caller's event loop runs between
+// slices. It writes the same cells, count and token as generatePreview, writes the rows in
+// view once, and counts only in the walk in display order, so the change count is the whole
+// list's once the pass is Finished. A newer request or a stop (the shared pending flag and run
+// token) ends it as Stopped, as does a failure, logged as generatePreview logs it.
+class PreviewPass {
+public:
+    enum class State { Running, Finished, Stopped };
+    explicit PreviewPass(PreviewJob job);
+    ~PreviewPass();
+    PreviewPass(const PreviewPass&) = delete;
+    PreviewPass& operator=(const PreviewPass&) = delete;
+
+    // Draws the pass's token, zeroes the change count and computes the rows of `inView`.
+    State start(RowRange inView = {});
+    // At least `minRows` more rows in display order, and more until `budgetMs` have passed
+    // since the slice began (or the list ends).
+    State runSlice(int minRows, int budgetMs);
+    // The rest of the list in one call, yielding through the job every doEventsEvery rows.
+    State runToEnd();
+    State state() const { return state_; }
+
+private:
+    class Walk;
+    std::unique_ptr<Walk> walk_;
+    State state_ = State::Running;
+};
 
 // The text the preview shows for a new name: the name exactly as a run would use it (the
 // sub-folder markers "<\>" as "/", every part through the forbidden-character map, empty

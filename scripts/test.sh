@@ -22,6 +22,9 @@ echo "== Test build"
     -DQUENZA_WERROR=ON -DQUENZA_UNITY_BUILD=OFF
 ctest --test-dir "$root/build-tests" --output-on-failure --parallel "$jobs"
 
+echo "== The benchmarks still run (300 files, one round; their figures are not judged here)"
+bash "$root/bench/bench_all.sh" "$root/build-tests" 300 1
+
 echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQUENZA_SANITIZE=ON \
     -DQUENZA_WERROR=ON

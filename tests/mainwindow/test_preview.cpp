@@ -1,22 +1,32 @@
 // The preview column of the main window and the preview timer's tick: the new names the
 // options give, the empty cells where a name is kept or nothing may be renamed, the newest
-// request winning over a pass that is still running, and the order of the tick's duties.
+// request winning over a pass that is still running, the rows in view first and the rest in
+// slices, a run and the count that wait for the whole column, and the order of the tick's
+// duties.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "mainwindow/modepanels.h"
+#include "mainwindow/runcontroller.h"
 #include "platform/widgets/listview.h"
+#include "runs/runwindow.h"
 #include "tests/mainwindow/windowsandbox.h"
 
 namespace {
@@ -27,6 +37,8 @@ using testsupport::TempDir;
 using testsupport::WindowTest;
 
 constexpr int kReplace = 0, kAttrib = 4;
+// More rows than the test window shows at once.
+constexpr int kManyRows = 120;
 
 class PreviewWindowTest : public WindowTest {
 protected:
@@ -62,6 +74,34 @@ protected:
         EXPECT_TRUE(window->state().previewPending);
         window->modePanels().tmrPreviewTimer();
     }
+    // Files f1000.txt on, more than the view shows, with a whole preview of "f" -> "g"; then
+    // slices of five rows.
+    void openManyWithPreview() {
+        std::vector<std::string> files;
+        for (int i = 0; i < kManyRows; ++i) {
+            files.push_back(std::string("f") + std::to_string(1000 + i) + ".txt");
+        }
+        open(files);
+        set("txtFind", "f");
+        set("txtReplace", "g");
+        tick();
+        settle();
+        smallSlices();
+    }
+    // Lets the slices of a pass under way run until it ends.
+    void settle() const {
+        for (int turn = 0; turn < 100000 && window->modePanels().previewRunning(); ++turn) {
+            QApplication::processEvents();
+        }
+        ASSERT_FALSE(window->modePanels().previewRunning());
+    }
+    // Slices of five rows, whatever the time, so that a pass over many rows takes many.
+    void smallSlices() const {
+        window->state().previewSliceRows = 5;
+        window->state().previewSliceMs = 0;
+    }
+    // The preview timer waits, so that only the test ticks.
+    void holdTimer() const { window->control<QTimer>(QStringLiteral("tmrPreview"))->stop(); }
 
     TempDir dir;
     std::unique_ptr<FrmMain> window;
@@ -140,12 +180,14 @@ TEST_F(PreviewWindowTest, NothingShowsWhileRenameIsDisabledOrOnTheAttributeTab) 
 }
 
 TEST_F(PreviewWindowTest, TheNewestRequestWins) {
+    // More rows than the view shows, and slices of five rows, so a pass spans many slices.
     std::vector<std::string> files;
-    for (int i = 1; i <= 12; ++i) {
+    for (int i = 1; i <= kManyRows; ++i) {
         // Built from a std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on literal + string.
-        files.push_back(std::string("f") + std::to_string(100 + i) + ".txt");
+        files.push_back(std::string("f") + std::to_string(1000 + i) + ".txt");
     }
     open(files);
+    smallSlices();
     set("txtFind", "f");
     set("txtReplace", "A");
     const auto allStartWith = [this](const QString& prefix) {
@@ -157,33 +199,136 @@ TEST_F(PreviewWindowTest, TheNewestRequestWins) {
         return true;
     };
 
-    // An option changes while the pass yields: the pass stops, leaving the rows after that
-    // point as they were, and the next tick shows the new options everywhere.
-    QMetaObject::invokeMethod(
-        window.get(), [this] { set("txtReplace", "B"); }, Qt::QueuedConnection);
+    // An option changes while the pass is under way: the pass stops, leaving the rows after
+    // that point as they were, and the next tick shows the new options everywhere.
     tick();
+    ASSERT_TRUE(window->modePanels().previewRunning());
+    set("txtReplace", "B");
+    holdTimer();
+    settle();
     const QHash<QString, QString> stopped = previews();
     const auto firstPass = std::count_if(stopped.cbegin(), stopped.cend(),
                                          [](const QString& cell) { return cell.startsWith("A"); });
     EXPECT_GE(firstPass, 5);
-    EXPECT_LT(firstPass, 12);
+    EXPECT_LT(firstPass, kManyRows);
+    EXPECT_EQ(panel(), QStringLiteral("Generating Preview..."));  // no count of a part
     tick();
+    settle();
     EXPECT_TRUE(allStartWith("B"));
-    EXPECT_EQ(panel(), QStringLiteral("12 items to rename..."));
+    EXPECT_EQ(panel(), QStringLiteral("%1 items to rename...").arg(kManyRows));
 
-    // The timer's tick arrives during the yield and runs a whole newer pass; the older one
-    // must write no row when it resumes.
+    // The timer's tick arrives between two slices and starts a newer pass; the older one
+    // must write no row afterwards.
     set("txtReplace", "D");
-    QMetaObject::invokeMethod(
-        window.get(),
-        [this] {
-            set("txtReplace", "C");
-            window->modePanels().tmrPreviewTimer();
-        },
-        Qt::QueuedConnection);
     tick();
+    set("txtReplace", "C");
+    tick();
+    settle();
     EXPECT_TRUE(allStartWith("C"));
-    EXPECT_EQ(panel(), QStringLiteral("12 items to rename..."));
+    EXPECT_EQ(panel(), QStringLiteral("%1 items to rename...").arg(kManyRows));
+}
+
+TEST_F(PreviewWindowTest, RowsInViewAreRightAtOnceAndTheCountWaitsForTheWhole) {
+    openManyWithPreview();
+    // A screenful from the middle of the list.
+    QTreeView* view = list()->reportView();
+    view->scrollTo(list()->model()->index(kManyRows / 2, 0), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    const int first = view->indexAt(QPoint(1, 1)).row();
+    const int last = view->indexAt(QPoint(1, view->viewport()->height() - 2)).row();
+    ASSERT_EQ(first, kManyRows / 2);
+    ASSERT_GT(last, first);
+
+    set("txtReplace", "h");
+    tick();
+    ASSERT_TRUE(window->modePanels().previewRunning());
+    for (int row = first; row <= last; ++row) {
+        EXPECT_EQ(list()->text(row, 1), "h" + list()->text(row, 0).mid(1)) << row;
+    }
+    EXPECT_EQ(list()->text(kManyRows - 1, 1).left(1), QStringLiteral("g"));  // still to come
+    EXPECT_EQ(panel(), QStringLiteral("Generating Preview..."));
+
+    settle();
+    for (const QString& cell : previews()) {
+        EXPECT_TRUE(cell.startsWith("h")) << cell.toStdString();
+    }
+    EXPECT_EQ(panel(), QStringLiteral("%1 items to rename...").arg(kManyRows));
+    EXPECT_EQ(window->state().previewChangeCount, kManyRows);
+}
+
+TEST_F(PreviewWindowTest, CommandsThatReadTheColumnWaitForTheWholePass) {
+    openManyWithPreview();
+    // Only f1000 to f1099 change now; the rows past the view still show the older names.
+    set("txtFind", "f10");
+    tick();
+    ASSERT_TRUE(window->modePanels().previewRunning());
+    window->control<QAction>(QStringLiteral("mnuSelNoPreview"))->trigger();
+    EXPECT_FALSE(window->modePanels().previewRunning());
+    const QList<int> selected = list()->selectedRows();
+    EXPECT_EQ(selected.size(), kManyRows - 100);
+    EXPECT_EQ(selected.value(0), 100);
+    EXPECT_EQ(panel(), QStringLiteral("100 items to rename..."));
+}
+
+// Notes the preview column and count at the moment the run window opens, before any rename.
+class RunWindowWatch : public QObject {
+public:
+    explicit RunWindowWatch(std::function<void()> seen) : seen_(std::move(seen)) {
+        qApp->installEventFilter(this);
+    }
+    ~RunWindowWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<runs::RunWindow*>(object)) {
+            seen_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> seen_;
+};
+
+TEST_F(PreviewWindowTest, RenameActsOnlyOnAWholePreview) {
+    openManyWithPreview();
+
+    // Rename! comes while a newer pass is still under way (after a change and a tick), or
+    // while it is only due (after a change, before the tick).
+    for (const bool ticked : {true, false}) {
+        const QString letter = ticked ? QStringLiteral("h") : QStringLiteral("k");
+        set("txtReplace", letter);
+        if (ticked) {
+            tick();
+            ASSERT_TRUE(window->modePanels().previewRunning());
+        }
+        QStringList shown;
+        QString count;
+        bool seen = false;
+        const RunWindowWatch watch([&] {
+            if (!seen) {
+                seen = true;
+                for (int row = 0; row < list()->rowCount(); ++row) {
+                    shown << list()->text(row, 1);
+                }
+                count = panel();
+            }
+        });
+        window->runController().cmdExecuteClick();
+        ASSERT_TRUE(seen) << ticked;
+        EXPECT_EQ(shown.size(), kManyRows);
+        for (const QString& cell : shown) {
+            EXPECT_TRUE(cell.startsWith(letter)) << ticked << " " << cell.toStdString();
+        }
+        EXPECT_EQ(count, QStringLiteral("%1 items to rename...").arg(kManyRows)) << ticked;
+        EXPECT_EQ(static_cast<int>(QDir(QString::fromStdString(dir.path()))
+                                       .entryList({letter + "*.txt"}, QDir::Files)
+                                       .size()),
+                  kManyRows)
+            << ticked;
+        // The next round renames the renamed files.
+        set("txtFind", letter);
+        tick();
+        settle();
+    }
 }
 
 TEST_F(PreviewWindowTest, TickRunsItsDutiesInOrder) {

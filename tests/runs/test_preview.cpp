@@ -1,12 +1,17 @@
 // The preview pass over a list's rows: what each row shows, what is counted, when the pass
-// yields, how a newer request overtakes it, and how a failure ends it.
+// yields, how a newer request overtakes it, how a failure ends it, and a pass in slices that
+// shows the rows in view first.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <QTreeView>
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -290,6 +295,110 @@ TEST_F(PreviewTest, TheExecutorsNamesAreShown) {
     }
 }
 
+TEST_F(PreviewTest, APassInSlicesShowsTheRowsInViewFirstNumberedAsInDisplayOrder) {
+    // Rows in two folders, named by a running number as the Enum mode names them.
+    for (int i = 0; i < 10; ++i) {
+        addRows({QStringLiteral("n%1").arg(i)}, i < 5 ? "/a/" : "/b/");
+    }
+    const struct {
+        const char* what;
+        bool restartPerFolder;
+        std::vector<int> selected;  // only these rows take part when not empty
+        runs::RowRange inView;
+    } cases[] = {
+        {"one count", false, {}, {6, 8}},
+        {"a count per folder", true, {}, {3, 6}},
+        {"only selected rows", false, {1, 4, 7, 8}, {7, 9}},
+        {"the view at the top", true, {}, {0, 2}},
+        {"the view past the end", false, {}, {8, 40}},
+    };
+    for (const auto& c : cases) {
+        list.clearSelection();
+        for (const int row : c.selected) {
+            list.selectRow(row);
+        }
+        onlySelected = !c.selected.empty();
+        const auto numbered = [&](PreviewJob j) {
+            auto counter = std::make_shared<runs::EnumCounter>();
+            const bool restart = c.restartPerFolder;
+            j.newName = [counter, restart](const QString& folder, const QString& name) {
+                return QString::number(counter->next(folder, restart)) + "_" + name;
+            };
+            j.restartNumbering = [counter] { *counter = runs::EnumCounter(); };
+            j.numberRow = [counter, restart](const QString& folder) {
+                counter->next(folder, restart);
+            };
+            return j;
+        };
+        // The whole pass in display order is the reference.
+        markStale();
+        runs::generatePreview(numbered(job(nullptr)));
+        const QStringList whole = column();
+        const int wholeCount = changeCount;
+
+        markStale();
+        runs::PreviewPass pass(numbered(job(nullptr)));
+        ASSERT_EQ(pass.start(c.inView), runs::PreviewPass::State::Running) << c.what;
+        for (int row = 0; row < list.rowCount(); ++row) {
+            EXPECT_EQ(list.text(row, kColumnPreview),
+                      c.inView.contains(row) ? whole[row] : QStringLiteral("old"))
+                << c.what << " row " << row;
+        }
+        EXPECT_EQ(changeCount, 0) << c.what;  // counted only in display order
+        pass.runSlice(1, 0);
+        EXPECT_EQ(column().first(), whole.first()) << c.what;
+        EXPECT_EQ(pass.runToEnd(), runs::PreviewPass::State::Finished) << c.what;
+        EXPECT_EQ(column(), whole) << c.what;
+        EXPECT_EQ(changeCount, wholeCount) << c.what;
+    }
+}
+
+TEST_F(PreviewTest, ASliceEndsAfterItsRowsAndTimeAndAStopEndsThePass) {
+    QStringList names;
+    for (int i = 0; i < 30; ++i) {
+        names << QStringLiteral("n%1").arg(i);
+    }
+    addRows(names);
+    markStale();
+    runs::PreviewPass pass(job(upperName));
+    pass.start();
+    EXPECT_EQ(pass.runSlice(4, 0), runs::PreviewPass::State::Running);
+    EXPECT_EQ(changeCount, 4);
+    EXPECT_EQ(column().mid(3, 2), (QStringList{"N3", "old"}));
+    // The event loop ran: a newer request ends the pass before its next row.
+    pending = true;
+    EXPECT_EQ(pass.runSlice(4, 0), runs::PreviewPass::State::Stopped);
+    EXPECT_EQ(changeCount, 4);
+    EXPECT_EQ(column()[4], QStringLiteral("old"));
+
+    // A long budget takes the rest in one slice; rows past the end finish the pass.
+    pending = false;
+    runs::PreviewPass whole(job(upperName));
+    whole.start();
+    EXPECT_EQ(whole.runSlice(1, 60000), runs::PreviewPass::State::Finished);
+    EXPECT_EQ(changeCount, 30);
+}
+
+TEST_F(PreviewTest, RowsInViewAreTheRowsTheShownViewShows) {
+    for (int i = 0; i < 200; ++i) {
+        addRows({QStringLiteral("n%1").arg(i)});
+    }
+    EXPECT_LT(runs::rowsInView(list).first, 0);  // hidden: none
+    list.resize(300, 200);
+    list.show();
+    QTreeView* view = list.reportView();
+    view->scrollTo(list.model()->index(120, 0), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    const runs::RowRange rows = runs::rowsInView(list);
+    EXPECT_EQ(rows.first, 120);
+    EXPECT_EQ(rows.last, view->indexAt(QPoint(1, view->viewport()->height() - 1)).row());
+    EXPECT_GT(rows.last, rows.first);
+    EXPECT_LT(rows.last, 140);
+
+    list.clear();
+    EXPECT_LT(runs::rowsInView(list).first, 0);  // empty: none
+}
+
 class PreviewFailureTest : public PreviewTest {
 protected:
     void SetUp() override {
@@ -334,9 +443,8 @@ TEST_F(PreviewFailureTest, AFailingTransformEndsThePassWithOneLoggedLine) {
 TEST_F(PreviewFailureTest, ATagLibraryFailureIsLoggedWithItsOwnNumber) {
     addRows({"a.mp3", "b.mp3"});
     markStale();
-    runs::generatePreview(job([](const QString&) -> QString {
-        throw engine::TransformFailure(engine::kObjectNotSet);
-    }));
+    runs::generatePreview(job(
+        [](const QString&) -> QString { throw engine::TransformFailure(engine::kObjectNotSet); }));
     EXPECT_EQ(column(), (QStringList{"old", "old"}));
     EXPECT_TRUE(errors().contains(
         "Error 91 (Object variable or With block variable not set) generatePreview: ERR=8"))
