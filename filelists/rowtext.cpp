@@ -218,8 +218,8 @@ QStringList rowTextsWith(const QString& fullPath, bool isDirectory, const EntryD
     texts << (isDirectory ? QString() : sizeText(details->size))
           << (reader ? reader->dateText(details->modified) : changeDateText(details->modified))
           << attributeText(details->attributes)
-          << (isDirectory ? QString() : extensionText(parts.name)) << typeText(isDirectory)
-          << (isDirectory ? QString() : sizeKey(details->size));
+          << (isDirectory ? QString() : filelists::extensionText(parts.name))
+          << typeText(isDirectory) << (isDirectory ? QString() : sizeKey(details->size));
     return texts;
 }
 

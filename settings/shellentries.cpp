@@ -198,7 +198,7 @@ QStringList nemoActionLines(const QString& program) {
 // Creates the folder with every missing level above it. Each folder made here is private to
 // the user, as the XDG rules ask of a missing data folder; folders that exist are left as they
 // are, links to folders included.
-Status makeFolders(const std::string& folder) {
+Status makeEntryFolders(const std::string& folder) {
     std::size_t end = 0;
     while (end != std::string::npos) {
         end = folder.find('/', end + 1);
@@ -248,7 +248,7 @@ Status writeEntryFile(const QString& dataFolder, const char* folder, const char*
                       const QStringList& lines, unsigned mode = 0) {
     const QString path = dataFolder + QLatin1String(file);
     const std::string native = platform::nativePath(path);
-    if (Status made = makeFolders(platform::nativePath(dataFolder + QLatin1String(folder)));
+    if (Status made = makeEntryFolders(platform::nativePath(dataFolder + QLatin1String(folder)));
         !made) {
         return entryFailure(native, "Cannot write", made.reason());
     }
