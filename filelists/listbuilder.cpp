@@ -76,9 +76,10 @@ private:
         platform::forEachStretch(
             ahead_.size(), kRowsPerThread, kMostThreads,
             [this](std::size_t begin, std::size_t end) {
+                EntryDetailReader reader;
                 for (std::size_t i = begin; i < end; ++i) {
-                    ahead_[i].emplace(readRowTexts(paths_.at(from_ + static_cast<qsizetype>(i)),
-                                                   isDirectory_, true));
+                    ahead_[i].emplace(readRowTexts(
+                        reader, paths_.at(from_ + static_cast<qsizetype>(i)), isDirectory_, true));
                 }
             });
     }

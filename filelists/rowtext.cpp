@@ -4,7 +4,9 @@
 #include <QCollatorSortKey>
 #include <QLocale>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -131,40 +133,81 @@ QList<qsizetype> nameOrder(qsizetype total,
     return order;
 }
 
-platform::Result<EntryDetails> readEntryDetails(const QString& fullPath) {
-    const std::string path = platform::nativePath(fullPath);
-    const auto modifiedAt = [](const struct stat& st) {
-        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(st.st_mtim.tv_sec) * 1000 +
-                                              st.st_mtim.tv_nsec / 1000000);
-    };
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        const int error = errno;
-        // A link whose target is gone (or that loops) is still an entry of its folder: its row
-        // shows what the folder listing gives it, no size and hidden only by its name.
-        struct stat link {};
-        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            EntryDetails details;
-            details.modified = modifiedAt(link);
-            details.attributes = platform::fs::baseName(path).starts_with('.')
-                                     ? std::uint32_t{platform::fs::Hidden}
-                                     : 0;
-            return details;
+EntryDetailReader::~EntryDetailReader() {
+    if (folderFd_ >= 0) {
+        ::close(folderFd_);
+    }
+}
+
+platform::Result<EntryDetails> EntryDetailReader::read(const QString& fullPath) {
+    const QStringView folder = folderPart(fullPath);
+    if (folderFd_ < 0 || folder != folder_) {
+        if (folderFd_ >= 0) {
+            ::close(folderFd_);
         }
-        return platform::systemFailure("cannot examine " + platform::quoted(path), error);
+        folder_ = folder.toString();
+        native_ = platform::nativePath(folder_);
+        // A folder that cannot be opened (no search permission, gone) is looked into by the
+        // whole path of each entry, which then gives the reason.
+        folderFd_ =
+            native_.empty() ? -1 : ::open(native_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
-    const auto attributes = platform::fs::attributes(path);
-    if (!attributes) {
-        return attributes.status();
+    const std::string name =
+        platform::nativePath(QStringView(fullPath).sliced(folder.size()).toString());
+    const auto entry = folderFd_ >= 0 ? platform::fs::examineAt(folderFd_, native_, name)
+                                      : platform::fs::examineAt(AT_FDCWD, std::string(),
+                                                                platform::nativePath(fullPath));
+    if (!entry) {
+        return entry.status();
     }
+    // In UTC: making a local time takes the zone lock Qt shares between threads, and the
+    // texts are made by a clock of their own.
+    const auto modifiedAt = [](const struct timespec& at) {
+        return QDateTime::fromMSecsSinceEpoch(
+            static_cast<qint64>(at.tv_sec) * 1000 + at.tv_nsec / 1000000, Qt::UTC);
+    };
     EntryDetails details;
-    details.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
-    details.modified = modifiedAt(st);
-    details.attributes = *attributes;
+    details.size = entry->size;
+    details.modified = modifiedAt(entry->modified);
+    details.attributes = entry->attributes;
+    if (entry->kind == platform::fs::Kind::Other) {
+        // A link shows what it points to, when that is there; its attributes stay its own
+        // (hidden only by its name). A link whose target is gone (or that loops) shows what
+        // the folder listing gives it: its own time and no size.
+        struct stat st {};
+        const int at = folderFd_ >= 0 ? folderFd_ : AT_FDCWD;
+        const std::string& followed = folderFd_ >= 0 ? name : platform::nativePath(fullPath);
+        if (::fstatat(at, followed.c_str(), &st, 0) == 0) {
+            details.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+            details.modified = modifiedAt(st.st_mtim);
+        }
+    }
     return details;
 }
 
-QStringList rowTexts(const QString& fullPath, bool isDirectory, const EntryDetails* details) {
+platform::Result<EntryDetails> readEntryDetails(const QString& fullPath) {
+    EntryDetailReader reader;
+    return reader.read(fullPath);
+}
+
+QString EntryDetailReader::dateText(const QDateTime& modified) const {
+    if (!modified.isValid()) {
+        return {};
+    }
+    if (!clock_) {
+        clock_.emplace();
+    }
+    const platform::LocalClock::Local local = clock_->toLocal(modified.toSecsSinceEpoch());
+    if (local.time == QTime(0, 0)) {
+        return clock_->dateText(local.date);
+    }
+    return clock_->dateText(local.date) + u' ' + clock_->timeText(local.time);
+}
+
+namespace {
+
+QStringList rowTextsWith(const QString& fullPath, bool isDirectory, const EntryDetails* details,
+                         const EntryDetailReader* reader) {
     const PathParts parts = splitPath(fullPath);
     QStringList texts;
     texts.reserve(details ? kAllColumnCount : kBaseColumnCount);
@@ -173,10 +216,17 @@ QStringList rowTexts(const QString& fullPath, bool isDirectory, const EntryDetai
         return texts;
     }
     texts << (isDirectory ? QString() : sizeText(details->size))
-          << changeDateText(details->modified) << attributeText(details->attributes)
-          << (isDirectory ? QString() : extensionText(parts.name)) << typeText(isDirectory)
-          << (isDirectory ? QString() : sizeKey(details->size));
+          << (reader ? reader->dateText(details->modified) : changeDateText(details->modified))
+          << attributeText(details->attributes)
+          << (isDirectory ? QString() : filelists::extensionText(parts.name))
+          << typeText(isDirectory) << (isDirectory ? QString() : sizeKey(details->size));
     return texts;
+}
+
+}  // namespace
+
+QStringList rowTexts(const QString& fullPath, bool isDirectory, const EntryDetails* details) {
+    return rowTextsWith(fullPath, isDirectory, details, nullptr);
 }
 
 platform::Result<QStringList> readRowTexts(const QString& fullPath, bool isDirectory,
@@ -184,11 +234,20 @@ platform::Result<QStringList> readRowTexts(const QString& fullPath, bool isDirec
     if (!withDetails) {
         return rowTexts(fullPath, isDirectory, nullptr);
     }
-    const auto details = readEntryDetails(fullPath);
+    EntryDetailReader reader;
+    return readRowTexts(reader, fullPath, isDirectory, withDetails);
+}
+
+platform::Result<QStringList> readRowTexts(EntryDetailReader& reader, const QString& fullPath,
+                                           bool isDirectory, bool withDetails) {
+    if (!withDetails) {
+        return rowTexts(fullPath, isDirectory, nullptr);
+    }
+    const auto details = reader.read(fullPath);
     if (!details) {
         return details.status();
     }
-    return rowTexts(fullPath, isDirectory, &*details);
+    return rowTextsWith(fullPath, isDirectory, &*details, &reader);
 }
 
 }  // namespace filelists

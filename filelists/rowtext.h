@@ -10,8 +10,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "engine/sizetext.h"
+#include "platform/localclock.h"
 #include "platform/result.h"
 
 namespace filelists {
@@ -79,7 +82,7 @@ QList<qsizetype> nameOrder(qsizetype count, const std::function<const QString&(q
 // What the detail columns show of one entry, read from disk.
 struct EntryDetails {
     std::uint64_t size = 0;  // bytes; unused for folders
-    QDateTime modified;      // local time
+    QDateTime modified;      // the instant, in UTC
     std::uint32_t attributes = 0;
 };
 // Reads size, change time and attributes (following links; a link whose target is missing
@@ -88,6 +91,28 @@ struct EntryDetails {
 // through the path codec, so a name that is not UTF-8 is read as itself.
 platform::Result<EntryDetails> readEntryDetails(const QString& fullPath);
 
+// readEntryDetails for many entries in turn: the folder of the last entry stays open, so the
+// entries of one folder are each looked up by name inside it (a look and the stored value, two
+// system calls) instead of by their whole path. One reader per thread.
+class EntryDetailReader {
+public:
+    EntryDetailReader() = default;
+    ~EntryDetailReader();
+    EntryDetailReader(const EntryDetailReader&) = delete;
+    EntryDetailReader& operator=(const EntryDetailReader&) = delete;
+
+    platform::Result<EntryDetails> read(const QString& fullPath);
+    // changeDateText of a time this reader read, through a clock of its own: the zone is read
+    // once per reader, and no lock is shared with readers on other threads.
+    QString dateText(const QDateTime& modified) const;
+
+private:
+    mutable std::optional<platform::LocalClock> clock_;  // made on the first date text
+    QString folder_;
+    std::string native_;  // the folder's path as bytes, ending with "/"
+    int folderFd_ = -1;   // -1: no folder open (entries are then looked up by path)
+};
+
 // The texts of a row, by column position: name, empty preview and folder; when `details` is
 // given also the six detail columns (size, extension and size key stay empty for a directory).
 QStringList rowTexts(const QString& fullPath, bool isDirectory, const EntryDetails* details);
@@ -95,5 +120,8 @@ QStringList rowTexts(const QString& fullPath, bool isDirectory, const EntryDetai
 // Reads the entry when `withDetails` and builds its texts; fails only when the read fails.
 platform::Result<QStringList> readRowTexts(const QString& fullPath, bool isDirectory,
                                            bool withDetails);
+// The same through a reader kept for many entries.
+platform::Result<QStringList> readRowTexts(EntryDetailReader& reader, const QString& fullPath,
+                                           bool isDirectory, bool withDetails);
 
 }  // namespace filelists

@@ -88,7 +88,8 @@ constexpr unsigned kMostProbeThreads = 8;
 
 // `folder` and `folderId` carry the last folder identified between the candidates of one
 // stretch.
-void probe(Probe& candidate, bool withDetails, QString& folder, platform::fs::FolderId& folderId) {
+void probe(Probe& candidate, bool withDetails, QString& folder, platform::fs::FolderId& folderId,
+           filelists::EntryDetailReader& reader) {
     // Only absolute paths: a relative one (a placeholder row's text) would be looked up in
     // whatever folder the program runs in.
     if (!candidate.path.startsWith(QLatin1Char('/'))) {
@@ -99,7 +100,7 @@ void probe(Probe& candidate, bool withDetails, QString& folder, platform::fs::Fo
     if (isDir || candidate.kind == platform::fs::Kind::File) {
         candidate.identity = filelists::identifyAdded(candidate.path, isDir, &folder, &folderId);
         if (withDetails) {
-            candidate.details = filelists::readEntryDetails(candidate.path);
+            candidate.details = reader.read(candidate.path);
         }
     }
 }
@@ -108,8 +109,9 @@ void probeAll(std::vector<Probe>& probes, bool withDetails) {
     const auto stretch = [&](std::size_t from, std::size_t to) {
         QString folder;
         platform::fs::FolderId folderId;
+        filelists::EntryDetailReader reader;
         for (std::size_t i = from; i < to; ++i) {
-            probe(probes[i], withDetails, folder, folderId);
+            probe(probes[i], withDetails, folder, folderId, reader);
         }
     };
     platform::forEachStretch(probes.size(), static_cast<std::size_t>(kProbesPerThread),

@@ -2,6 +2,7 @@
 // the frames whose caption line holds an option, the preview timer and the pop-up menus.
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
@@ -397,6 +398,23 @@ QStatusBar* FrmMain::createStatusBar() {
     return bar;
 }
 
+namespace {
+
+// A style's standard picture, made once per style and picture: the style reads it from its
+// image files at every size, and several buttons show the same one. Kept for the life of the
+// process, as the list pictures are.
+QIcon standardPicture(const QStyle* style, QStyle::StandardPixmap which) {
+    static auto* made = new QHash<QString, QIcon>;
+    const QString key = style->name() + QLatin1Char('/') + QString::number(which);
+    auto found = made->constFind(key);
+    if (found == made->constEnd()) {
+        found = made->insert(key, style->standardIcon(which));
+    }
+    return *found;
+}
+
+}  // namespace
+
 void FrmMain::setUpControl(QWidget* widget, const ControlDef& def,
                            const QStyle::StandardPixmap* picture) {
     const QString name = QString::fromUtf8(def.name);
@@ -419,7 +437,7 @@ void FrmMain::setUpControl(QWidget* widget, const ControlDef& def,
     if (picture) {
         QIcon icon = drawnToolIcon(name);
         if (icon.isNull()) {
-            icon = style()->standardIcon(*picture);
+            icon = standardPicture(style(), *picture);
         }
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             button->setIcon(icon);

@@ -507,6 +507,42 @@ Result<std::vector<Entry>> readFolderAt(int folderFd, const std::string& folder,
     return entries;
 }
 
+Result<Entry> examineAt(int folderFd, const std::string& folder, const std::string& name) {
+    const std::string shown = folder + name;
+    if (hasNul(name)) {
+        return nulFailure(shown);
+    }
+    Entry entry;
+    entry.name = name;
+    struct stat st;
+    if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return systemFailure("cannot examine " + quoted(shown), errno);
+    }
+    entry.modified = st.st_mtim;
+    if (S_ISLNK(st.st_mode)) {
+        entry.kind = Kind::Other;
+        entry.attributes = isDotName(name) ? std::uint32_t{Hidden} : 0;
+        return entry;
+    }
+    entry.kind = kindFromMode(st.st_mode);
+    entry.size = entry.kind == Kind::File ? static_cast<std::uint64_t>(st.st_size) : 0;
+    StoredReader reader(folderFd, folder);
+    std::string path;
+    const StoredValue stored = reader.read(name, path);
+    if (stored.error == EACCES) {
+        // A file of ours without read permission: the look that lends it for the moment, as
+        // attributes() reads such a file.
+        const Result<EntryState> state = entryStateAt(folderFd, name, folder);
+        if (!state) {
+            return state.status();
+        }
+        entry.attributes = state->attributes;
+        return entry;
+    }
+    entry.attributes = attributesFrom(st.st_mode, name, storedBits(stored));
+    return entry;
+}
+
 // What a path is ---------------------------------------------------------------------------
 
 Kind kindOf(const std::string& path) {

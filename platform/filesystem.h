@@ -45,6 +45,12 @@ Result<std::vector<Entry>> readFolder(const std::string& folder,
 Result<std::vector<Entry>> readFolderAt(int folderFd, const std::string& folder,
                                         FolderDetail detail = FolderDetail::Full);
 
+// One entry of a folder already open (any handle that names the folder, O_PATH too; AT_FDCWD
+// with `folder` empty and a path for `name`), as a read of the whole folder gives it: the
+// entry itself, never what a link points to. Two system calls: a look and its stored value.
+// `folder` is its path ending with "/", for the reason of a failure.
+Result<Entry> examineAt(int folderFd, const std::string& folder, const std::string& name);
+
 // What a path is (following links). Missing also for a path that cannot be examined.
 Kind kindOf(const std::string& path);
 // Whether the entry at `path` is itself a symbolic link (dangling or not).

@@ -3,8 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "engine/log.h"
@@ -198,6 +201,27 @@ Status entryFailure(const std::string& path, const char* what, const std::string
     return Status::failure(std::string(what) + " " + platform::quoted(path) + ": " + reason);
 }
 
+// Whether our regular file at `path` holds exactly these lines (LF after each) and, when one is
+// asked for, `mode`: every close of the window saves the entries, and a file nobody changed is
+// not written again.
+bool holdsAlready(const std::string& path, const QStringList& lines, unsigned mode) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (mode != 0 && (st.st_mode & 07777) != mode)) {
+        return false;
+    }
+    std::string wanted;
+    for (const QString& line : lines) {
+        wanted += platform::nativePath(line);
+        wanted += '\n';
+    }
+    if (static_cast<std::uint64_t>(st.st_size) != wanted.size()) {
+        return false;
+    }
+    const auto held = platform::fs::readWholeFile(path);
+    return held && *held == wanted;
+}
+
 // Writes the file in full (a new file renamed into place, never through a link), so that a
 // moved program gets its new path, then gives it `mode` when one is asked for.
 Status writeEntryFile(const QString& dataFolder, const char* folder, const char* file,
@@ -209,6 +233,9 @@ Status writeEntryFile(const QString& dataFolder, const char* folder, const char*
             platform::makeFolders(platform::nativePath(dataFolder + QLatin1String(folder)), 0700);
         !made) {
         return entryFailure(native, "Cannot write", made.reason());
+    }
+    if (holdsAlready(native, lines, mode)) {
+        return Status::success();
     }
     // LF alone, as the desktop entry rules ask; a CR would end up inside every value.
     if (Status written =

@@ -276,6 +276,63 @@ TEST_F(RowTextsOnDisk, SparseFileOfFiveGibibytes) {
     EXPECT_EQ(texts->at(kColumnSizeKey), QStringLiteral("00000000005368709120"));
 }
 
+// One reader keeps the folder of the last entry open: entries of two folders in turn, a link,
+// a dangling link and an entry gone since the read each give what a fresh read gives them, and
+// a failure leaves the next entry readable.
+TEST_F(RowTextsOnDisk, OneReaderAcrossFoldersLinksAndGoneEntries) {
+    const std::string sub = dir.mkdir("sub");
+    const std::string big = dir.write("big.txt", std::string(5000, 'x'));
+    const std::string small = dir.write("sub/small.txt", "xy");
+    const std::string dotted = dir.write("sub/.hidden", "x");
+    const std::string link = dir.file("sub/.to-big");
+    const std::string dangling = dir.file("dangling");
+    ASSERT_EQ(::symlink(big.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", dangling.c_str()), 0);
+    const QDateTime bigTime(QDate(2021, 3, 4), QTime(5, 6, 7));
+    setModified(big, bigTime);
+    struct stat linkItself {};
+    ASSERT_EQ(::lstat(dangling.c_str(), &linkItself), 0);
+    const QDateTime danglingTime = QDateTime::fromSecsSinceEpoch(linkItself.st_mtim.tv_sec);
+
+    const struct {
+        std::string path;
+        bool ok;
+        std::uint64_t size;
+        std::uint32_t attributes;
+        QDateTime modified;  // to the second; invalid: not checked
+    } cases[] = {
+        {big, true, 5000, 0, bigTime},
+        {small, true, 2, 0, {}},
+        {dir.file("sub/gone.txt"), false, 0, 0, {}},
+        {dotted, true, 1, platform::fs::Hidden, {}},
+        // A link shows its target's size and time, and its own attributes (hidden by name).
+        {link, true, 5000, platform::fs::Hidden, bigTime},
+        {dangling, true, 0, 0, danglingTime},
+        {sub, true, 0, platform::fs::Directory, {}},
+        {small, true, 2, 0, {}},
+    };
+    EntryDetailReader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto details = reader.read(q(c.path));
+        ASSERT_EQ(details.ok(), c.ok) << details.reason();
+        if (!c.ok) {
+            EXPECT_NE(details.reason().find(c.path), std::string::npos) << details.reason();
+            continue;
+        }
+        EXPECT_EQ(details->size, c.size);
+        EXPECT_EQ(details->attributes, c.attributes);
+        if (c.modified.isValid()) {
+            EXPECT_EQ(details->modified.toSecsSinceEpoch(), c.modified.toSecsSinceEpoch());
+        }
+        const auto fresh = readEntryDetails(q(c.path));
+        ASSERT_TRUE(fresh.ok());
+        EXPECT_EQ(fresh->size, details->size);
+        EXPECT_EQ(fresh->attributes, details->attributes);
+        EXPECT_EQ(fresh->modified, details->modified);
+    }
+}
+
 TEST_F(RowTextsOnDisk, WithoutDetailsNothingIsRead) {
     const QString missing = q(dir.file("gone.txt"));
     const auto bare = readRowTexts(missing, false, false);

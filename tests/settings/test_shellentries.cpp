@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -347,6 +349,46 @@ TEST_F(ShellEntriesTest, SecondCreateRewritesTheSameEntriesAndFollowsAMovedProgr
     EXPECT_EQ(rawEntry(readAll(serviceMenu()), "Desktop Action startQuenzaRenamer", "Exec"),
               "\"" + moved + "\" /p %f");
     EXPECT_EQ(rawEntry(readAll(nemoAction()), "Nemo Action", "Exec"), "\"" + moved + "\" /p %F");
+}
+
+// Every close saves the entries: a file that already says what it should is left as it is (the
+// same file, not a copy renamed over it); one that differs in a byte or in its mode is written.
+TEST_F(ShellEntriesTest, CreateWritesOnlyAnEntryFileThatDiffers) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        bool written;
+    };
+    const Case cases[] = {
+        {"untouched", [](const std::string&) {}, false},
+        {"one byte more",
+         [](const std::string& path) { std::ofstream(path, std::ios::app) << "#"; }, true},
+        {"its line ends",
+         [](const std::string& path) {
+             std::string text = readAll(path);
+             text.insert(text.find('\n'), "\r");
+             std::ofstream(path, std::ios::trunc) << text;
+         },
+         true},
+        {"its mode", [](const std::string& path) { ::chmod(path.c_str(), 0644); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(serviceMenu());
+        settings::createShellKeys();
+        const std::string wanted = readAll(serviceMenu());
+        c.change(serviceMenu());
+        struct stat before {};
+        ASSERT_EQ(::stat(serviceMenu().c_str(), &before), 0);
+
+        settings::createShellKeys();
+        EXPECT_TRUE(messages_.shown.isEmpty());
+        struct stat after {};
+        ASSERT_EQ(::stat(serviceMenu().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.written);
+        EXPECT_EQ(readAll(serviceMenu()), wanted);
+        EXPECT_EQ(after.st_mode & 07777, 0755u);
+    }
 }
 
 TEST_F(ShellEntriesTest, ProgramPathSurvivesTheExecQuotingOfBothFileManagers) {
