@@ -86,6 +86,14 @@ public:
 
     const struct stat& st() const { return st_; }
     const EntryId& id() const { return id_; }
+    // The entry's identity read again through the handle into `now` (left as it was where it
+    // cannot be read).
+    void identifyAgain(EntryId& now) const {
+        EntryId again;
+        if (identify(fd_, "", AT_EMPTY_PATH, again) == 0) {
+            now = again;
+        }
+    }
     bool isLink() const { return S_ISLNK(st_.st_mode); }
 
     StoredValue readStored() {
@@ -271,10 +279,11 @@ Status modeFailure(const std::string& path, const char* wanted, int error) {
     return systemFailure("cannot make " + quoted(path) + wanted, error);
 }
 
-Status notTheSameEntry(const std::string& path) {
-    return Status::failure(quoted(path) +
-                           " is no longer the entry the run changed (another took its name since);"
-                           " it was left as it is");
+// `found` is what stands at the name now, `expected` the entry the run changed.
+Status notTheSameEntry(const std::string& path, const EntryId& expected, const EntryId& found) {
+    return Status::failure(quoted(path) + " is no longer the entry the run changed (" +
+                           differenceText(differenceOf(expected, found), false) +
+                           "); it was left as it is");
 }
 
 Status cannotStoreFailure(const std::string& path) {
@@ -360,6 +369,10 @@ AttributeChange changeAttributesAt(
     change.before = stateOf(entry, name, stored);
     if (const std::optional<std::uint32_t> wanted = decide(*change.before)) {
         change.written = setAttributesOn(entry, name, folderPath, *wanted, false, stored);
+        change.after = change.before->id;
+        if (change.written) {
+            entry.identifyAgain(change.after);
+        }
     }
     return change;
 }
@@ -564,7 +577,7 @@ Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
     }
     const struct stat& st = entry.st();
     if (expected.known() && entry.id() != expected) {
-        return notTheSameEntry(shown());
+        return notTheSameEntry(shown(), expected, entry.id());
     }
     const StoredValue stored = entry.readStored();
     if (stored.error != 0) {
@@ -751,7 +764,7 @@ TimesRestore restoreTimesAt(int folder, const std::string& name, EntryId expecte
     }
     const EntryTimes& found = *result.before;
     if (expected.known() ? found.id != expected : found.kind != Kind::File) {
-        return finish(notTheSameEntry(shown()));
+        return finish(notTheSameEntry(shown(), expected, found.id));
     }
     result.sameEntry = true;
     struct timespec times[2]{};
@@ -778,7 +791,7 @@ TimesRestore restoreTimesAt(int folder, const std::string& name, EntryId expecte
             error = looked;
         } else if (now != found.id) {
             result.sameEntry = false;
-            return finish(notTheSameEntry(shown()));
+            return finish(notTheSameEntry(shown(), found.id, now));
         } else {
             error = utimensat(folder, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
         }

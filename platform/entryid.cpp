@@ -46,6 +46,25 @@ void addHandle(EntryId& id, int folder, const char* name, int flags) {
     id.handle = hash != 0 ? hash : 1;
 }
 
+IdDifference differenceOf(const EntryId& recorded, const EntryId& found) {
+    if (recorded == found) {
+        return IdDifference::None;
+    }
+    return recorded.device != found.device || recorded.inode != found.inode
+               ? IdDifference::Number
+               : IdDifference::Generation;
+}
+
+const char* differenceText(IdDifference difference, bool folder) {
+    if (difference == IdDifference::Generation) {
+        return "its inode number is the one recorded but its birth time or file handle is not: "
+               "another was made at its name since, or its file system gave it a new identity "
+               "after the run";
+    }
+    return folder ? "another folder, or a link to one, took its place"
+                  : "another took its name since";
+}
+
 int identify(int folder, const char* name, int flags, EntryId& id, struct statx* look) {
     struct statx own {};
     struct statx& sx = look != nullptr ? *look : own;

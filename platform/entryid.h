@@ -31,6 +31,17 @@ struct EntryId {
     }
 };
 
+// How an entry found now differs from the one recorded: not at all; in its device or inode
+// number (another entry); or in its birth time or file handle alone, which is either an entry
+// made since that took the recorded one's number, or the recorded one itself to which its file
+// system gave a new identity (an overlay file system does when a change copies an entry, or a
+// folder above one, to its upper layer).
+enum class IdDifference { None, Number, Generation };
+IdDifference differenceOf(const EntryId& recorded, const EntryId& found);
+// The words a reason gives for a difference that is not None: what took the place of the entry
+// (or `folder`) recorded, as far as the identity can tell.
+const char* differenceText(IdDifference difference, bool folder);
+
 // Device and inode number only: what a stat call tells.
 inline EntryId idOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};

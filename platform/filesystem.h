@@ -112,6 +112,11 @@ Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
 struct AttributeChange {
     Result<EntryState> before = Status::failure("not examined");
     Status written = Status::success();
+    // After a change written, the entry's identity as the change left it, read through the
+    // same handle: a file system may give an entry a new one when it changes it (an overlay
+    // file system copies it to its upper layer, with a new birth time), and the undo compares
+    // the entry with what the run left.
+    EntryId after;
 };
 AttributeChange changeAttributesAt(
     int folder, const std::string& name,
