@@ -193,9 +193,13 @@ TEST_P(OverlayUndoTest, TheUndoLeavesANewFileAtTheNameAsItIs) {
     if (std::string(run.name) == "Rename") {
         EXPECT_FALSE(platform::fs::exists(tree_ + "/x1.txt"));
     }
+    // With the old number only the birth time tells it apart, and the warning says no more
+    // than that.
+    const QLatin1String why(reused ? "its inode number is the one recorded but its birth time"
+                                   : "another took its name since");
     int refused = 0;
     for (const QString& line : warnings(h_)) {
-        refused += line.contains(QLatin1String(run.refusal)) ? 1 : 0;
+        refused += line.contains(QLatin1String(run.refusal)) && line.contains(why) ? 1 : 0;
     }
     EXPECT_EQ(refused, 1) << (reused ? "(with the old inode number) " : "") << joined(h_.lines());
 }
