@@ -63,7 +63,8 @@ public:
     OpenedEntry& operator=(const OpenedEntry&) = delete;
 
     // 0 or the errno value of the failure.
-    int open() {
+    // Without `withHandle`, the identity lacks the file handle.
+    int open(bool withHandle = true) {
         fd_ = openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (fd_ < 0) {
             return errno;
@@ -71,7 +72,8 @@ public:
         // One look on the handle gives what fstat would and what tells the entry from another
         // that took its inode number since.
         struct statx look {};
-        if (const int error = identify(fd_, "", AT_EMPTY_PATH, id_, &look); error != 0) {
+        if (const int error = identify(fd_, "", AT_EMPTY_PATH, id_, &look, withHandle);
+            error != 0) {
             return error;
         }
         st_.st_mode = look.stx_mode;
@@ -353,14 +355,14 @@ Result<EntryState> entryStateAt(int folder, const std::string& name, std::string
 AttributeChange changeAttributesAt(
     int folder, const std::string& name,
     const std::function<std::optional<std::uint32_t>(const EntryState&)>& decide,
-    std::string_view folderPath) {
+    std::string_view folderPath, bool handleBefore) {
     AttributeChange change;
     if (hasNul(name)) {
         change.before = nulFailure(shownPath(folderPath, name));
         return change;
     }
     OpenedEntry entry(folder, name);
-    if (const int error = entry.open(); error != 0) {
+    if (const int error = entry.open(handleBefore); error != 0) {
         change.before =
             systemFailure("cannot examine " + quoted(shownPath(folderPath, name)), error);
         return change;
@@ -684,11 +686,12 @@ Result<EntryTimes> timesOf(int folder, const char* name, int flags, std::string_
 
 }  // namespace
 
-Result<EntryTimes> entryTimesAt(int folder, const std::string& name, std::string_view folderPath) {
+Result<EntryTimes> entryTimesAt(int folder, const std::string& name, std::string_view folderPath,
+                                bool withHandle) {
     if (hasNul(name)) {
         return nulFailure(shownPath(folderPath, name));
     }
-    return timesOf(folder, name.c_str(), 0, folderPath, name, true);
+    return timesOf(folder, name.c_str(), 0, folderPath, name, withHandle);
 }
 
 Result<EntryTimes> entryTimes(const std::string& path) {

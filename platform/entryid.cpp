@@ -65,7 +65,8 @@ const char* differenceText(IdDifference difference, bool folder) {
                   : "another took its name since";
 }
 
-int identify(int folder, const char* name, int flags, EntryId& id, struct statx* look) {
+int identify(int folder, const char* name, int flags, EntryId& id, struct statx* look,
+             bool withHandle) {
     struct statx own {};
     struct statx& sx = look != nullptr ? *look : own;
     if (statx(folder, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW | flags,
@@ -93,7 +94,9 @@ int identify(int folder, const char* name, int flags, EntryId& id, struct statx*
         sx.stx_atime = {st.st_atim.tv_sec, static_cast<std::uint32_t>(st.st_atim.tv_nsec), 0};
         sx.stx_mtime = {st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec), 0};
     }
-    addHandle(id, folder, name, flags);
+    if (withHandle) {
+        addHandle(id, folder, name, flags);
+    }
     return 0;
 }
 

@@ -49,8 +49,11 @@ inline EntryId idOf(const struct stat& st) {
 
 // The identity of the entry `name` inside the folder handle `folder` (AT_FDCWD with a path; ""
 // with AT_EMPTY_PATH in `flags` for the handle itself), never following a link. `look`, when
-// given, receives the entry's basic facts and birth time (statx). 0, or the errno value.
-int identify(int folder, const char* name, int flags, EntryId& id, struct statx* look = nullptr);
+// given, receives the entry's basic facts and birth time (statx). Without `withHandle` the
+// file handle is left out (one call fewer), for a caller that reads the identity again once it
+// has changed the entry. 0, or the errno value.
+int identify(int folder, const char* name, int flags, EntryId& id, struct statx* look = nullptr,
+             bool withHandle = true);
 
 // The device, inode number and birth time of a statx look, without the handle.
 EntryId idOf(const struct statx& look);

@@ -118,10 +118,12 @@ struct AttributeChange {
     // the entry with what the run left.
     EntryId after;
 };
+// Without `handleBefore`, the state handed to `decide` has no file handle in its identity (one
+// call fewer): for a caller that compares it with nothing and journals `after`.
 AttributeChange changeAttributesAt(
     int folder, const std::string& name,
     const std::function<std::optional<std::uint32_t>(const EntryState&)>& decide,
-    std::string_view folderPath = {});
+    std::string_view folderPath = {}, bool handleBefore = true);
 
 // File times -------------------------------------------------------------------------------
 struct FileTimes {
@@ -150,8 +152,10 @@ Status setFileTimes(const std::string& path, const struct timespec* created,
 // `folderPath` as for entryStateAt.
 Result<FileTimes> fileTimesAt(int folder, const std::string& name,
                               std::string_view folderPath = {});
+// Without `withHandle`, the identity lacks the file handle (one call fewer), for a caller that
+// reads the identity again once it has changed the entry.
 Result<EntryTimes> entryTimesAt(int folder, const std::string& name,
-                                std::string_view folderPath = {});
+                                std::string_view folderPath = {}, bool withHandle = true);
 Status setFileTimesAt(int folder, const std::string& name, const struct timespec* created,
                       const struct timespec* accessed, const struct timespec* modified,
                       std::string_view folderPath = {});

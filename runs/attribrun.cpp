@@ -160,7 +160,9 @@ void actOn(AttribSlot& slot, const AttribOptions& options, bool simulate, bool l
                 // Only these four bits are written; everything else the item has stays.
                 return slot.newValue;
             },
-            slot.folderPath);
+            // The whole identity only to compare it: the journal takes the one the change
+            // leaves.
+            slot.folderPath, slot.added.known());
     } catch (const std::exception& failure) {
         slot.failed = true;
         slot.failure = QString::fromLocal8Bit(failure.what());

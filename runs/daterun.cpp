@@ -289,7 +289,8 @@ bool FileDatesOutcome::changedAny(const DateChange& change) const {
 // the number of the file's names.
 static bool readTimes(int folder, const std::string& name, FileDatesOutcome& outcome,
                       unsigned& links) {
-    const platform::Result<fs::EntryTimes> entry = fs::entryTimesAt(folder, name);
+    // Without the file handle: the journal takes the identity the change leaves.
+    const platform::Result<fs::EntryTimes> entry = fs::entryTimesAt(folder, name, {}, false);
     // An entry that cannot be examined reads as one that is gone.
     const QString problem = fileProblem(entry ? *entry : fs::EntryTimes());
     if (!problem.isEmpty()) {
