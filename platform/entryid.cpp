@@ -46,7 +46,27 @@ void addHandle(EntryId& id, int folder, const char* name, int flags) {
     id.handle = hash != 0 ? hash : 1;
 }
 
-int identify(int folder, const char* name, int flags, EntryId& id, struct statx* look) {
+IdDifference differenceOf(const EntryId& recorded, const EntryId& found) {
+    if (recorded == found) {
+        return IdDifference::None;
+    }
+    return recorded.device != found.device || recorded.inode != found.inode
+               ? IdDifference::Number
+               : IdDifference::Generation;
+}
+
+const char* differenceText(IdDifference difference, bool folder) {
+    if (difference == IdDifference::Generation) {
+        return "its inode number is the one recorded but its birth time or file handle is not: "
+               "another was made at its name since, or its file system gave it a new identity "
+               "after the run";
+    }
+    return folder ? "another folder, or a link to one, took its place"
+                  : "another took its name since";
+}
+
+int identify(int folder, const char* name, int flags, EntryId& id, struct statx* look,
+             bool withHandle) {
     struct statx own {};
     struct statx& sx = look != nullptr ? *look : own;
     if (statx(folder, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW | flags,
@@ -74,7 +94,9 @@ int identify(int folder, const char* name, int flags, EntryId& id, struct statx*
         sx.stx_atime = {st.st_atim.tv_sec, static_cast<std::uint32_t>(st.st_atim.tv_nsec), 0};
         sx.stx_mtime = {st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec), 0};
     }
-    addHandle(id, folder, name, flags);
+    if (withHandle) {
+        addHandle(id, folder, name, flags);
+    }
     return 0;
 }
 

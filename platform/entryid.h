@@ -31,6 +31,17 @@ struct EntryId {
     }
 };
 
+// How an entry found now differs from the one recorded: not at all; in its device or inode
+// number (another entry); or in its birth time or file handle alone, which is either an entry
+// made since that took the recorded one's number, or the recorded one itself to which its file
+// system gave a new identity (an overlay file system does when a change copies an entry, or a
+// folder above one, to its upper layer).
+enum class IdDifference { None, Number, Generation };
+IdDifference differenceOf(const EntryId& recorded, const EntryId& found);
+// The words a reason gives for a difference that is not None: what took the place of the entry
+// (or `folder`) recorded, as far as the identity can tell.
+const char* differenceText(IdDifference difference, bool folder);
+
 // Device and inode number only: what a stat call tells.
 inline EntryId idOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -38,8 +49,11 @@ inline EntryId idOf(const struct stat& st) {
 
 // The identity of the entry `name` inside the folder handle `folder` (AT_FDCWD with a path; ""
 // with AT_EMPTY_PATH in `flags` for the handle itself), never following a link. `look`, when
-// given, receives the entry's basic facts and birth time (statx). 0, or the errno value.
-int identify(int folder, const char* name, int flags, EntryId& id, struct statx* look = nullptr);
+// given, receives the entry's basic facts and birth time (statx). Without `withHandle` the
+// file handle is left out (one call fewer), for a caller that reads the identity again once it
+// has changed the entry. 0, or the errno value.
+int identify(int folder, const char* name, int flags, EntryId& id, struct statx* look = nullptr,
+             bool withHandle = true);
 
 // The device, inode number and birth time of a statx look, without the handle.
 EntryId idOf(const struct statx& look);

@@ -118,11 +118,18 @@ Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
 struct AttributeChange {
     Result<EntryState> before = Status::failure("not examined");
     Status written = Status::success();
+    // After a change written, the entry's identity as the change left it, read through the
+    // same handle: a file system may give an entry a new one when it changes it (an overlay
+    // file system copies it to its upper layer, with a new birth time), and the undo compares
+    // the entry with what the run left.
+    EntryId after;
 };
+// Without `handleBefore`, the state handed to `decide` has no file handle in its identity (one
+// call fewer): for a caller that compares it with nothing and journals `after`.
 AttributeChange changeAttributesAt(
     int folder, const std::string& name,
     const std::function<std::optional<std::uint32_t>(const EntryState&)>& decide,
-    std::string_view folderPath = {});
+    std::string_view folderPath = {}, bool handleBefore = true);
 
 // File times -------------------------------------------------------------------------------
 struct FileTimes {
@@ -151,8 +158,10 @@ Status setFileTimes(const std::string& path, const struct timespec* created,
 // `folderPath` as for entryStateAt.
 Result<FileTimes> fileTimesAt(int folder, const std::string& name,
                               std::string_view folderPath = {});
+// Without `withHandle`, the identity lacks the file handle (one call fewer), for a caller that
+// reads the identity again once it has changed the entry.
 Result<EntryTimes> entryTimesAt(int folder, const std::string& name,
-                                std::string_view folderPath = {});
+                                std::string_view folderPath = {}, bool withHandle = true);
 Status setFileTimesAt(int folder, const std::string& name, const struct timespec* created,
                       const struct timespec* accessed, const struct timespec* modified,
                       std::string_view folderPath = {});

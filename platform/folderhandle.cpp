@@ -110,8 +110,33 @@ Result<FolderHandle> FolderHandle::adopt(int fd) {
     return FolderHandle(fd, id);
 }
 
+void FolderHandle::readIdAgain() const {
+    if (FolderId again; identify(fd_, "", AT_EMPTY_PATH, again) == 0) {
+        now_ = again;
+    }
+}
+
+FolderId FolderHandle::idAfterChange() const {
+    if (!settled_) {
+        settled_ = true;
+        readIdAgain();
+    }
+    return now_;
+}
+
+bool FolderHandle::isFolder(const FolderId& found) const {
+    if (found == id_ || found == now_) {
+        return true;
+    }
+    readIdAgain();
+    return found == now_;
+}
+
 FolderHandle::FolderHandle(FolderHandle&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), id_(other.id_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      id_(other.id_),
+      now_(other.now_),
+      settled_(other.settled_) {}
 
 FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
     if (this != &other) {
@@ -120,6 +145,8 @@ FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
         }
         fd_ = std::exchange(other.fd_, -1);
         id_ = other.id_;
+        now_ = other.now_;
+        settled_ = other.settled_;
     }
     return *this;
 }
@@ -284,7 +311,8 @@ Status removeFolder(const FolderHandle& parent, const std::string& name, FolderI
         return Status::failure(shown + " is not a folder");
     }
     if (expected.known() && id != expected) {
-        return Status::failure(shown + " is another folder than the one made there");
+        return Status::failure(shown + " is another folder than the one made there (" +
+                               differenceText(differenceOf(expected, id), true) + ")");
     }
     if (unlinkat(parent.fd(), name.c_str(), AT_REMOVEDIR) == 0) {
         return Status::success();
@@ -307,7 +335,9 @@ FolderWalk::FolderWalk(std::string root, FolderId rootId)
 bool FolderWalk::stillThere(const std::string& key, const FolderHandle& handle) const {
     const std::string prefix = root_ == "/" ? root_ : root_ + "/";
     const Descent again = descend(*rootHandle_, pathLevels(key.substr(prefix.size())));
-    return again.folder && again.folder->id() == handle.id();
+    // A change the run made in the folder may have given it a new identity since the handle
+    // was opened: only the handle read again tells whether the path leads to it.
+    return again.folder && handle.isFolder(again.folder->id());
 }
 
 Result<const FolderHandle*> FolderWalk::keep(std::string key, FolderHandle handle) {

@@ -41,15 +41,30 @@ public:
     ~FolderHandle();
 
     int fd() const { return fd_; }
+    // The identity as read when the handle was opened.
     FolderId id() const { return id_; }
+    // The identity as the changes made in the folder left it: read again through the handle
+    // the first time it is asked, which a caller does once it has changed something in the
+    // folder. A file system may give a folder a new identity when something in it changes (an
+    // overlay file system copies it to its upper layer, with a new birth time); the undo
+    // compares the folder with what the run left. A folder that has had one change has had
+    // its copy: later changes leave its identity alone.
+    FolderId idAfterChange() const;
+    // Whether `found` is this folder: its identity as opened, or as last read again through
+    // the handle (read again once more when neither is).
+    bool isFolder(const FolderId& found) const;
 
     // Takes over an open directory handle (closed on failure).
     static Result<FolderHandle> adopt(int fd);
 
 private:
-    FolderHandle(int fd, FolderId id) : fd_(fd), id_(id) {}
+    FolderHandle(int fd, FolderId id) : fd_(fd), id_(id), now_(id) {}
+    void readIdAgain() const;
     int fd_ = -1;
     FolderId id_;
+    // The identity last read again through the handle, on the run's thread only.
+    mutable FolderId now_;
+    mutable bool settled_ = false;
 };
 
 // Why a walk stopped.

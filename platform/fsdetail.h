@@ -1,6 +1,6 @@
 // What the file system services (filesystem.cpp, folderhandle.cpp) and their attribute and
-// time services (entryattributes.cpp) share: path checks, the stored DOS value, and how the bits
-// are made up. Inside platform_core only; nothing else includes it.
+// time services (entryattributes.cpp, entrytimes.cpp) share: path checks, the stored DOS
+// value, and how the bits are made up. Inside platform_core only; nothing else includes it.
 #pragma once
 
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 
 #include "platform/basename.h"
 #include "platform/dosattrib.h"
+#include "platform/entryid.h"
 #include "platform/entrykind.h"
 #include "platform/errortext.h"
 #include "platform/result.h"
@@ -45,6 +46,15 @@ inline std::string shownPath(std::string_view folderPath, std::string_view name)
 inline Status nulFailure(const std::string& path) {
     return Status::failure("the path beginning " + quoted(path.c_str()) +
                            " holds a NUL character, which no file name may contain");
+}
+
+// The undo's reason for an entry that is not the one its run changed: `found` stands at the
+// name now, `expected` is what the run left.
+inline Status notTheSameEntry(const std::string& path, const EntryId& expected,
+                              const EntryId& found) {
+    return Status::failure(quoted(path) + " is no longer the entry the run changed (" +
+                           differenceText(differenceOf(expected, found), false) +
+                           "); it was left as it is");
 }
 
 inline Kind kindFromMode(mode_t mode) {

@@ -154,8 +154,9 @@ Status AppendFile::appendLines(const QStringList& lines, TextEncoding encoding) 
             failure = put < 0 ? errno : ENOSPC;
             break;
         }
-        if (done == 0) {
-            // O_APPEND: the first bytes went to the end, wherever that was.
+        if (done == 0 && static_cast<std::size_t>(put) < bytes.size()) {
+            // O_APPEND: the first bytes went to the end, wherever that was. Asked only of a
+            // write cut short, the one case that may have to be cut back.
             start = ::lseek(fd_, 0, SEEK_CUR) - put;
         }
         done += static_cast<std::size_t>(put);

@@ -77,9 +77,10 @@ struct AttribSlot {
     bool included = false;
     // The open folder; -1 when `failure` already says why there is none.
     int folder = -1;
-    std::string_view folderPath;  // its bytes, borrowed from the walk like the handle
-    fs::FolderId folderId;
-    std::string name;  // the name's bytes
+    const fs::FolderHandle* handle = nullptr;  // the handle of `folder`, borrowed from the walk
+    std::string_view folderPath;               // its bytes, borrowed from the walk like the handle
+    fs::FolderId folderId;                     // as the change left it, once the block is settled
+    std::string name;                          // the name's bytes
     // A Free Select folder item as it was added: another entry at its name is left alone.
     fs::EntryId added;
     bool dotName = false;
@@ -113,9 +114,10 @@ void prepareItem(RunContext& ctx, const QString& entry, AttribSlot& slot) {
             slot.failure = platform::fromNativePath(folder.reason());
             return;
         }
-        slot.folder = (*folder)->fd();
+        slot.handle = *folder;
+        slot.folder = slot.handle->fd();
         slot.folderPath = ctx.walkedNative;
-        slot.folderId = (*folder)->id();
+        slot.folderId = slot.handle->id();
         slot.name = platform::nativePath(slot.parts.name);
         slot.dotName = hiddenByName(slot.parts.name);
     } catch (const std::exception& failure) {
@@ -158,7 +160,9 @@ void actOn(AttribSlot& slot, const AttribOptions& options, bool simulate, bool l
                 // Only these four bits are written; everything else the item has stays.
                 return slot.newValue;
             },
-            slot.folderPath);
+            // The whole identity only to compare it: the journal takes the one the change
+            // leaves.
+            slot.folderPath, slot.added.known());
     } catch (const std::exception& failure) {
         slot.failed = true;
         slot.failure = QString::fromLocal8Bit(failure.what());
@@ -195,7 +199,7 @@ void reportItem(RunContext& ctx, LetterTexts& letters, const AttribSlot& slot, b
     std::optional<std::string> oldStored = change.before->hasStoredAttributes
                                                ? std::optional(change.before->storedValue)
                                                : std::nullopt;
-    const fs::EntryId entryId = change.before->id;
+    const fs::EntryId entryId = change.after;
     if (!change.written) {
         warn(ctx, isDir, item, oldText, newText, platform::fromNativePath(change.written.reason()));
         return;
@@ -255,6 +259,14 @@ bool walkList(RunContext& ctx, LetterTexts& letters, const QStringList& list,
         AttribSlot& slot = items[at];
         if (slot.shared) {
             actOn(slot, options, simulate, false);
+        }
+    };
+    steps.settle = [&](std::size_t from, std::size_t to) {
+        for (std::size_t at = from; at < to; ++at) {
+            AttribSlot& slot = items[at];
+            if (slot.handle != nullptr && slot.change.after.known() && slot.change.written) {
+                slot.folderId = slot.handle->idAfterChange();
+            }
         }
     };
     steps.report = [&](qsizetype, std::size_t at) {

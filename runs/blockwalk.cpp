@@ -175,6 +175,9 @@ bool walkItemByItem(RunContext& ctx, qsizetype count, const BlockSteps& steps) {
         if (steps.actInOrder) {
             steps.actInOrder(0);
         }
+        if (steps.settle) {
+            steps.settle(0, 1);
+        }
         steps.report(i, 0);
         if (ctx.state.cancelRequested) {
             return false;
@@ -208,13 +211,15 @@ void prepareBlock(const BlockSteps& steps, const Block& block) {
     }
 }
 
-// The work act left, item by item in list order.
+// The work act left, item by item in list order; then what the block did to its folder.
 void actInOrder(const BlockSteps& steps, const Block& block) {
-    if (!steps.actInOrder) {
-        return;
+    if (steps.actInOrder) {
+        for (std::size_t at = block.offset; at < block.offset + block.size(); ++at) {
+            steps.actInOrder(at);
+        }
     }
-    for (std::size_t at = block.offset; at < block.offset + block.size(); ++at) {
-        steps.actInOrder(at);
+    if (steps.settle) {
+        steps.settle(block.offset, block.offset + block.size());
     }
 }
 

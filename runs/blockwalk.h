@@ -49,6 +49,11 @@ struct BlockSteps {
     // This thread, in order, for every item of a block once act is done with the block: the
     // work that act left. May be empty when act leaves nothing.
     std::function<void(std::size_t slot)> actInOrder;
+    // This thread, once act and actInOrder are done with the slots [from, to), before another
+    // block is prepared (so the folder handle their preparation borrowed is still lent): what
+    // the changes did to their folder is read there (a file system may give a folder a new
+    // identity when something in it changes). May be empty.
+    std::function<void(std::size_t from, std::size_t to)> settle;
     // This thread, in order, after the item's block was acted on.
     std::function<void(qsizetype item, std::size_t slot)> report;
 };

@@ -223,7 +223,8 @@ struct DateSlot {
     filelists::PathParts parts;
     bool included = false;
     int folder = -1;  // the open folder; -1 when the outcome already says why there is none
-    std::string_view folderPath;  // its bytes, borrowed from the walk like the handle
+    const fs::FolderHandle* handle = nullptr;  // the handle of `folder`, borrowed from the walk
+    std::string_view folderPath;               // its bytes, borrowed from the walk like the handle
     FileDatesOutcome outcome;
 };
 
@@ -288,7 +289,8 @@ bool FileDatesOutcome::changedAny(const DateChange& change) const {
 // the number of the file's names.
 static bool readTimes(int folder, const std::string& name, FileDatesOutcome& outcome,
                       unsigned& links) {
-    const platform::Result<fs::EntryTimes> entry = fs::entryTimesAt(folder, name);
+    // Without the file handle: the journal takes the identity the change leaves.
+    const platform::Result<fs::EntryTimes> entry = fs::entryTimesAt(folder, name, {}, false);
     // An entry that cannot be examined reads as one that is gone.
     const QString problem = fileProblem(entry ? *entry : fs::EntryTimes());
     if (!problem.isEmpty()) {
@@ -336,6 +338,13 @@ FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, con
         outcome.written = fs::setFileTimesAt(
             folder, native, nullptr, change.accessed ? &outcome.after.accessed : nullptr,
             change.modified ? &outcome.after.modified : nullptr, folderPath);
+        // The file as the change left it, for the journal: a file system may give it a new
+        // identity for the change (an overlay file system copies it to its upper layer, with
+        // a new birth time, and a name of a file with several a number of its own), and the
+        // undo compares it with what the run left.
+        if (outcome.written) {
+            fs::identify(folder, native.c_str(), 0, outcome.entry);
+        }
     }
     if (change.created) {
         outcome.createdWritten = fs::setFileTimesAt(folder, native, &outcome.after.created, nullptr,
@@ -424,7 +433,8 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
             const platform::Result<const fs::FolderHandle*> folder =
                 itemFolder(ctx, slot.parts.folder, addedIdentity(ctx, files[i]).folder);
             if (folder) {
-                slot.folder = (*folder)->fd();
+                slot.handle = *folder;
+                slot.folder = slot.handle->fd();
                 slot.folderPath = ctx.walkedNative;
                 slot.outcome.folder = (*folder)->id();
             } else {
@@ -470,6 +480,14 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
             slot.outcome.folder = folder;
         } catch (const std::exception& failure) {
             slot.outcome = failedWith(failure);
+        }
+    };
+    steps.settle = [&](std::size_t from, std::size_t to) {
+        for (std::size_t at = from; at < to; ++at) {
+            DateSlot& slot = items[at];
+            if (slot.handle != nullptr && !simulate && slot.outcome.changedAny(change)) {
+                slot.outcome.folder = slot.handle->idAfterChange();
+            }
         }
     };
     steps.report = [&](qsizetype, std::size_t at) {

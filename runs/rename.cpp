@@ -248,7 +248,7 @@ std::vector<std::string> nativeLevels(const QStringList& levels) {
 struct Attempt {
     platform::Status status = platform::Status::success();
     bool reachedRename = false;
-    platform::fs::EntryId entry;  // the entry found at the old name
+    platform::fs::EntryId entry;  // the entry renamed, as the rename left it
 };
 
 // A sub-folder that one rename created on its way to the new name: its index in the levels
@@ -297,7 +297,6 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
         return attempt;
     }
     const fs::FolderHandle* base = *opened;
-    *actedIn = base->id();
     // The folder's bytes, for reasons that name an entry by its whole path.
     const std::string& baseNative = ctx.walkedNative;
 
@@ -318,18 +317,23 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
         }
         sourceHeld = std::move(source.folder);
     }
-    // The entry renamed, for the journal: its undo renames back that very entry only, never
-    // one the user put at its name since. One that cannot be examined is left to the rename.
-    if (fs::identify((sourceHeld ? *sourceHeld : *base).fd(), sourceName.c_str(), 0,
-                     attempt.entry) == 0 &&
-        expectedEntry.known() && attempt.entry != expectedEntry) {
+    // Only the very entry expected (the one the run renamed, during the undo) is renamed,
+    // never one the user put at its name since. One that cannot be examined is left to the
+    // rename.
+    if (fs::EntryId found;
+        expectedEntry.known() &&
+        fs::identify((sourceHeld ? *sourceHeld : *base).fd(), sourceName.c_str(), 0, found) == 0 &&
+        found != expectedEntry) {
+        const std::string shown =
+            platform::quoted((sourceHeld ? sourceNative : baseNative) + sourceName);
         attempt.status = platform::Status::failure(
-            platform::quoted((sourceHeld ? sourceNative : baseNative) + sourceName) +
-            (ctx.state.undoInProgress
-                 ? " is no longer the entry the run renamed (another took its name since); it "
-                   "was left as it is"
-                 : " is no longer the folder that was added to the list (it was moved or "
-                   "replaced since); it was left as it is"));
+            ctx.state.undoInProgress
+                ? shown + " is no longer the entry the run renamed (" +
+                      fs::differenceText(fs::differenceOf(expectedEntry, found), false) +
+                      "); it was left as it is"
+                : shown +
+                      " is no longer the folder that was added to the list (it was moved or "
+                      "replaced since); it was left as it is");
         return attempt;
     }
 
@@ -345,7 +349,8 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
             const QString prefix = QStringLiteral("Created directory: ");
             addRunLine(ctx, prefix + shownLevel, prefix + path);
             state.createdDirs.append(path);
-            state.createdFolders.insert(path, CreatedFolder{base->id(), folder.size(), level.id});
+            state.createdFolders.insert(
+                path, CreatedFolder{base->idAfterChange(), folder.size(), level.id});
         }
     };
     std::vector<std::string> targetLevels;
@@ -368,11 +373,20 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
         targetHeld = std::move(target.folder);
     }
     attempt.reachedRename = true;
-    attempt.status = fs::renameNoReplace(
-        sourceHeld ? *sourceHeld : *base, sourceName, targetHeld ? *targetHeld : *base,
-        platform::nativePath(leaf), sourceHeld ? sourceNative : baseNative,
-        targetHeld ? targetNative : baseNative);
+    const std::string leafNative = platform::nativePath(leaf);
+    const fs::FolderHandle& targetFolder = targetHeld ? *targetHeld : *base;
+    attempt.status = fs::renameNoReplace(sourceHeld ? *sourceHeld : *base, sourceName, targetFolder,
+                                         leafNative, sourceHeld ? sourceNative : baseNative,
+                                         targetHeld ? targetNative : baseNative);
     if (attempt.status) {
+        // The entry and its folder as the rename left them, for the journal: the undo renames
+        // back that very entry only, in that very folder. Read after the rename, on the
+        // handle it was made on, since a file system may give both a new identity for it (an
+        // overlay file system copies them to its upper layer, with new birth times).
+        if (!ctx.state.undoInProgress) {
+            fs::identify(targetFolder.fd(), leafNative.c_str(), 0, attempt.entry);
+            *actedIn = base->idAfterChange();
+        }
         record(made);
     } else {
         targetHeld.reset();
@@ -679,8 +693,10 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(RunContext& ctx,
     if (opened && expected.known() && (*opened)->id() != expected) {
         return platform::Status::failure(
             "the folder " + platform::nativePath(folder) +
-            (undo ? " is no longer the folder the run acted in (a link or another folder took "
-                    "its place); nothing is done through it"
+            (undo ? std::string(" is no longer the folder the run acted in (") +
+                        platform::fs::differenceText(
+                            platform::fs::differenceOf(expected, (*opened)->id()), true) +
+                        "); nothing is done through it"
                   : " is another folder now than the one that was read (it was moved or "
                     "replaced since); nothing is done in it"));
     }

@@ -35,19 +35,29 @@ TEST(EntryIdTest, ANumberAloneDoesNotMakeTwoEntriesOne) {
         const char* what;
         fs::EntryId found;
         bool same;
+        // What a warning may say of it: only a number that differs is surely another entry.
+        fs::IdDifference how;
     };
+    using enum fs::IdDifference;
     const Case cases[] = {
-        {"the very entry", {1, 42, 0xAAAA, 1'000'000'000}, true},
-        {"a new entry with the number: another handle", {1, 42, 0xBBBB, 1'000'000'000}, false},
-        {"a new entry with the number: another birth", {1, 42, 0xAAAA, 2'000'000'000}, false},
-        {"no handle where it is read", {1, 42, 0, 1'000'000'000}, true},
-        {"no birth time where it is read", {1, 42, 0xAAAA, 0}, true},
-        {"another number", {1, 43, 0xAAAA, 1'000'000'000}, false},
-        {"another device", {2, 42, 0xAAAA, 1'000'000'000}, false},
+        {"the very entry", {1, 42, 0xAAAA, 1'000'000'000}, true, None},
+        {"a new entry with the number: another handle",
+         {1, 42, 0xBBBB, 1'000'000'000},
+         false,
+         Generation},
+        {"a new entry with the number: another birth",
+         {1, 42, 0xAAAA, 2'000'000'000},
+         false,
+         Generation},
+        {"no handle where it is read", {1, 42, 0, 1'000'000'000}, true, None},
+        {"no birth time where it is read", {1, 42, 0xAAAA, 0}, true, None},
+        {"another number", {1, 43, 0xAAAA, 1'000'000'000}, false, Number},
+        {"another device", {2, 42, 0xAAAA, 1'000'000'000}, false, Number},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.found == run, c.same) << c.what;
         EXPECT_EQ(run == c.found, c.same) << c.what;
+        EXPECT_EQ(fs::differenceOf(run, c.found), c.how) << c.what;
     }
 }
 
