@@ -349,63 +349,72 @@ TEST(ProgramTest, ASignalStopsARunWithEveryChangeLoggedAndEverythingSaved) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Start start;
-        putOldFiles(start, c.files);
-        start.saveSettings(c.settings);
-        const std::string log = start.programFile("log.txt");
-        Start::Setting setting;
-        // Lines in the log: the run is under way.
-        setting.meanwhile = [&log, signal = c.signal](QProcess& process) {
-            waitForBytes(log);
-            ::kill(static_cast<pid_t>(process.processId()), signal);
-        };
-        ASSERT_TRUE(start.run({QStringLiteral("/p"), arg(start.work()), QStringLiteral("/e"),
-                               QString::fromUtf8(c.mode), QStringLiteral("/x")},
-                              setting))
-            << "did not end by itself";
-        EXPECT_EQ(start.status(), 128 + c.signal) << start.standardError().toStdString();
-
-        std::vector<int> changed;
-        for (int n = 0; n < c.files; ++n) {
-            if (c.changed(start, n)) {
-                changed.push_back(n);
+        // On a loaded machine the run can end before the signal lands: such an attempt shows
+        // nothing of a stop, so it is made again with twice the files, up to three times.
+        int files = c.files;
+        for (int attempt = 1;; ++attempt, files *= 2) {
+            Start start;
+            putOldFiles(start, files);
+            start.saveSettings(c.settings);
+            const std::string log = start.programFile("log.txt");
+            Start::Setting setting;
+            // Lines in the log: the run is under way.
+            setting.meanwhile = [&log, signal = c.signal](QProcess& process) {
+                waitForBytes(log);
+                ::kill(static_cast<pid_t>(process.processId()), signal);
+            };
+            ASSERT_TRUE(start.run({QStringLiteral("/p"), arg(start.work()), QStringLiteral("/e"),
+                                   QString::fromUtf8(c.mode), QStringLiteral("/x")},
+                                  setting))
+                << "did not end by itself";
+            std::vector<int> changed;
+            for (int n = 0; n < files; ++n) {
+                if (c.changed(start, n)) {
+                    changed.push_back(n);
+                }
             }
-        }
-        EXPECT_GT(changed.size(), 0u);
-        EXPECT_LT(changed.size(), static_cast<std::size_t>(c.files)) << "the run ended first";
-
-        // One whole line per change: each ends with CR LF, and names its file once.
-        const std::string text = testsupport::readAll(log);
-        ASSERT_GE(text.size(), 2u);
-        EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "the last line is torn";
-        std::vector<int> lines(static_cast<std::size_t>(c.files), 0);
-        std::size_t lineCount = 0;
-        for (std::size_t from = 0; from < text.size();) {
-            const std::size_t end = std::min(text.find("\r\n", from), text.size());
-            const std::string line = text.substr(from, end - from);
-            from = end + 2;
-            ++lineCount;
-            const std::size_t at = line.find("file");
-            ASSERT_NE(at, std::string::npos) << line;
-            const int n = std::atoi(line.c_str() + at + 4);
-            ASSERT_TRUE(n >= 0 && n < c.files) << line;
-            ++lines[static_cast<std::size_t>(n)];
-        }
-        EXPECT_EQ(lineCount, changed.size());
-        std::vector<std::string> unlogged;
-        for (const int n : changed) {
-            if (lines[static_cast<std::size_t>(n)] != 1) {
-                unlogged.push_back(numberedName("file", n));
+            if (changed.size() == static_cast<std::size_t>(files) && attempt < 3) {
+                continue;
             }
-        }
-        EXPECT_TRUE(unlogged.empty()) << unlogged.size() << " changed files without one line, "
-                                      << "the first " << unlogged.front();
+            EXPECT_EQ(start.status(), 128 + c.signal) << start.standardError().toStdString();
+            EXPECT_GT(changed.size(), 0u);
+            EXPECT_LT(changed.size(), static_cast<std::size_t>(files)) << "the run ended first";
 
-        const std::string saved = start.savedSettings();
-        EXPECT_NE(saved.find("Main_Width="), std::string::npos);
-        EXPECT_NE(saved.find("totNumberOfFilesRenamedNew=" + std::to_string(changed.size()) + "\n"),
-                  std::string::npos)
-            << saved;
+            // One whole line per change: each ends with CR LF, and names its file once.
+            const std::string text = testsupport::readAll(log);
+            ASSERT_GE(text.size(), 2u);
+            EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "the last line is torn";
+            std::vector<int> lines(static_cast<std::size_t>(files), 0);
+            std::size_t lineCount = 0;
+            for (std::size_t from = 0; from < text.size();) {
+                const std::size_t end = std::min(text.find("\r\n", from), text.size());
+                const std::string line = text.substr(from, end - from);
+                from = end + 2;
+                ++lineCount;
+                const std::size_t at = line.find("file");
+                ASSERT_NE(at, std::string::npos) << line;
+                const int n = std::atoi(line.c_str() + at + 4);
+                ASSERT_TRUE(n >= 0 && n < files) << line;
+                ++lines[static_cast<std::size_t>(n)];
+            }
+            EXPECT_EQ(lineCount, changed.size());
+            std::vector<std::string> unlogged;
+            for (const int n : changed) {
+                if (lines[static_cast<std::size_t>(n)] != 1) {
+                    unlogged.push_back(numberedName("file", n));
+                }
+            }
+            EXPECT_TRUE(unlogged.empty()) << unlogged.size() << " changed files without one line, "
+                                          << "the first " << unlogged.front();
+
+            const std::string saved = start.savedSettings();
+            EXPECT_NE(saved.find("Main_Width="), std::string::npos);
+            EXPECT_NE(
+                saved.find("totNumberOfFilesRenamedNew=" + std::to_string(changed.size()) + "\n"),
+                std::string::npos)
+                << saved;
+            break;
+        }
     }
 }
 
