@@ -85,7 +85,45 @@ std::string declaredCharset(std::string_view bytes) {
     return {};
 }
 
-// The page's text: in the charset its byte-order mark or a meta element declares; with none,
+// The encoding an XML declaration at the very start names (`<?xml version="1.0"
+// encoding="ISO-8859-1"?>`, as XHTML pages begin), in lower case.
+std::string xmlDeclaredEncoding(std::string_view bytes) {
+    if (!bytes.starts_with("<?xml")) {
+        return {};
+    }
+    const std::size_t end = bytes.find("?>");
+    const std::string_view declaration = bytes.substr(0, end);
+    const std::size_t key = declaration.find("encoding");
+    if (key == std::string_view::npos) {
+        return {};
+    }
+    std::size_t i = key + 8;
+    const auto skipBlanks = [&] {
+        while (i < declaration.size() &&
+               std::string_view(" \t\r\n").find(declaration[i]) != std::string_view::npos) {
+            ++i;
+        }
+    };
+    skipBlanks();
+    if (i >= declaration.size() || declaration[i] != '=') {
+        return {};
+    }
+    ++i;
+    skipBlanks();
+    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) {
+        return {};
+    }
+    const std::size_t close = declaration.find(declaration[i], i + 1);
+    if (close == std::string_view::npos) {
+        return {};
+    }
+    std::string name(declaration.substr(i + 1, close - i - 1));
+    std::transform(name.begin(), name.end(), name.begin(), platform::asciiLower<char>);
+    return name;
+}
+
+// The page's text: in the charset its byte-order mark, an XML declaration or a meta element
+// declares, in this order; with none,
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252 (one character per byte), which
 // also stands for the Latin-1 and ASCII labels as browsers read them.
 QString pageText(std::string_view bytes) {
@@ -106,8 +144,12 @@ QString pageText(std::string_view bytes) {
     const auto win1252 = [&] {
         return QString::fromStdU16String(platform::win1252::decode(bytes));
     };
-    const std::string charset = declaredCharset(bytes);
-    if (charset == "utf-8" || charset == "utf8") {
+    std::string charset = xmlDeclaredEncoding(bytes);
+    if (charset.empty()) {
+        charset = declaredCharset(bytes);
+    }
+    // Bytes that spell the declaration in ASCII are no UTF-16, whatever it says.
+    if (charset == "utf-8" || charset == "utf8" || charset.starts_with("utf-16")) {
         return decoded(QStringConverter::Utf8, 0);
     }
     if (charset == "iso-8859-1" || charset == "latin1" || charset == "windows-1252" ||

@@ -61,10 +61,29 @@ bool matches(const fs::ReadFile& file, const FileSignature& signature) {
     return read && *read == found.size() && found == *wanted;
 }
 
-// The frame pair look reads no further than this behind an ID3v2 tag: the search range of the
-// tag library, and room for the longest frame after it.
+// The frame look reads no further than this behind an ID3v2 tag: the search range of the tag
+// library, and room for the two longest frames after it.
 constexpr std::size_t kFrameSearch = 10000;
 constexpr std::size_t kLongestFrame = 2900;
+// MPEG 2.5 Layer III at 8 kbit/s and 12 kHz; a file shorter than two such frames holds no
+// stream, so the look does not read it at all (and leaves its access time alone).
+constexpr std::size_t kShortestFrame = 48;
+// Frames of one stream in a row that make MPEG audio, unless the stream ends the file sooner.
+constexpr int kChainFrames = 3;
+
+// How files of other kinds start whose jump tables and runs of -1 values chain like frame
+// headers: programs, libraries and their objects (ELF, ar archives), terminal descriptions
+// (both magic numbers), time-zone data and compiled GVariant tables.
+constexpr std::string_view kNonAudioStarts[] = {std::string_view("\x7F"
+                                                                 "ELF",
+                                                                 4),
+                                                std::string_view("!<arch>\n", 8),
+                                                std::string_view("\x1A\x01", 2),
+                                                std::string_view("\x1E\x02", 2),
+                                                std::string_view("TZif", 4),
+                                                std::string_view("GVariant", 8)};
+
+constexpr std::uint32_t kLayerOne = 3;
 
 // The length in bytes of the MPEG audio frame the four bytes at `at` start, or 0 when they are
 // no valid frame header (no sync, a reserved version, layer, bit rate, frequency or emphasis).
@@ -108,16 +127,42 @@ std::size_t frameLength(std::string_view bytes, std::size_t at, std::uint32_t* k
     return factor * bitrate / frequency + padding;
 }
 
-// Whether the bytes hold MPEG audio: a valid frame header within the search range behind an
-// ID3v2 tag, followed, at the length it gives, by the header of a frame of the same stream.
-// A single plausible header is what any binary file holds by chance somewhere in 10,000 bytes.
-bool holdsFramePair(std::string_view bytes, std::size_t audioStart) {
-    const std::size_t last = std::min(bytes.size(), audioStart + kFrameSearch + 1);
-    for (std::size_t at = audioStart; at < last; ++at) {
-        std::uint32_t kind = 0;
-        const std::size_t length = frameLength(bytes, at, &kind);
+// Whether the stream whose header stands at `at` goes on for enough frames of the same version,
+// layer and frequency: three in a row, or at least two that end the file or meet its ID3v1 tag
+// (`endsFile`: the bytes reach the end of the file).
+bool startsFrameChain(std::string_view bytes, std::size_t at, bool endsFile) {
+    std::uint32_t kind = 0;
+    std::size_t length = frameLength(bytes, at, &kind);
+    int frames = 0;
+    while (length != 0) {
+        if (++frames == kChainFrames) {
+            return true;
+        }
+        at += length;
         std::uint32_t nextKind = 0;
-        if (length != 0 && frameLength(bytes, at + length, &nextKind) != 0 && nextKind == kind) {
+        length = frameLength(bytes, at, &nextKind);
+        if (nextKind != kind) {
+            length = 0;
+        }
+    }
+    const bool atEnd =
+        at == bytes.size() || (at + 128 == bytes.size() && bytes.substr(at, 3) == "TAG");
+    return frames >= 2 && endsFile && atEnd;
+}
+
+// Whether the bytes hold MPEG audio: a chain of frames (above) that starts within the search
+// range behind an ID3v2 tag. A single plausible header, or a pair, is what binary files hold by
+// chance. Layer I counts only right at the start: its headers are the bytes FF FF or FF FE
+// followed by almost anything, which the jump tables of programs and tables of -1 values repeat
+// at a Layer I frame's length; no tool on hand writes Layer I behind other bytes.
+bool holdsFrameChain(std::string_view bytes, bool endsFile) {
+    const std::size_t last = std::min(bytes.size(), kFrameSearch + 1);
+    for (std::size_t at = 0; at < last; ++at) {
+        std::uint32_t kind = 0;
+        if (frameLength(bytes, at, &kind) == 0 || (at != 0 && ((kind >> 17) & 3) == kLayerOne)) {
+            continue;
+        }
+        if (startsFrameChain(bytes, at, endsFile)) {
             return true;
         }
     }
@@ -125,12 +170,21 @@ bool holdsFramePair(std::string_view bytes, std::size_t audioStart) {
 }
 
 // Where the audio starts: behind an ID3v2 tag at the start of the file (its size is stored in
-// four bytes of seven bits; a footer adds ten), else at the first byte.
-std::uint64_t audioStartOf(const fs::ReadFile& file) {
+// four bytes of seven bits; a footer adds ten), else at the first byte. Nothing when the file
+// starts as a kind of file that is never audio.
+std::optional<std::uint64_t> audioStartOf(const fs::ReadFile& file) {
     unsigned char header[10] = {};
     const auto read = file.readAt(0, header, sizeof header);
-    if (!read || *read != sizeof header || header[0] != 'I' || header[1] != 'D' ||
-        header[2] != '3') {
+    if (!read) {
+        return std::nullopt;
+    }
+    const std::string_view start(reinterpret_cast<const char*>(header), *read);
+    for (const std::string_view magic : kNonAudioStarts) {
+        if (start.starts_with(magic)) {
+            return std::nullopt;
+        }
+    }
+    if (*read != sizeof header || !start.starts_with("ID3")) {
         return 0;
     }
     std::uint64_t size = 0;
@@ -141,19 +195,22 @@ std::uint64_t audioStartOf(const fs::ReadFile& file) {
     return 10 + size + (footer ? 10 : 0);
 }
 
-// The frame pair look on the file, read once: up to the search range behind the ID3v2 tag.
-bool hasFramePair(const fs::ReadFile& file) {
-    const std::uint64_t start = audioStartOf(file);
-    if (start >= file.size()) {
+// The frame look on the file, read once: up to the search range behind the ID3v2 tag.
+bool hasFrameChain(const fs::ReadFile& file) {
+    if (file.size() < 2 * kShortestFrame) {
         return false;
     }
-    std::string bytes(kFrameSearch + kLongestFrame + 8, '\0');
-    const auto read = file.readAt(start, bytes.data(), bytes.size());
+    const std::optional<std::uint64_t> start = audioStartOf(file);
+    if (!start || *start >= file.size()) {
+        return false;
+    }
+    std::string bytes(kFrameSearch + 2 * kLongestFrame + 8, '\0');
+    const auto read = file.readAt(*start, bytes.data(), bytes.size());
     if (!read) {
         return false;
     }
     bytes.resize(*read);
-    return holdsFramePair(bytes, 0);
+    return holdsFrameChain(bytes, *start + *read >= file.size());
 }
 
 bool hasMpegAudio(const QString& path, orvane::_cMP3File* mp3) {
@@ -201,7 +258,7 @@ QString detectFileType(const QString& folder, const QString& name, const DetectO
     const QString path = folder + name;
     QString answer;
     std::optional<std::string> sample;
-    bool framePair = false;
+    bool frameChain = false;
     {
         // Opening refuses anything but a regular file before it could block on it.
         auto file = fs::ReadFile::open(platform::nativePath(path));
@@ -218,7 +275,7 @@ QString detectFileType(const QString& folder, const QString& name, const DetectO
             return answer;
         }
         if (options.tryMp3 && mp3 != nullptr) {
-            framePair = hasFramePair(*file);
+            frameChain = hasFrameChain(*file);
         }
         if (options.tryText) {
             std::string bytes(kSampleSize, '\0');
@@ -233,8 +290,8 @@ QString detectFileType(const QString& folder, const QString& name, const DetectO
     }
 
     // The tag library opens the file itself, so ours is closed by now. Its own search takes a
-    // single plausible header; detection wants a second frame where the first one ends.
-    if (framePair && hasMpegAudio(path, mp3)) {
+    // single plausible header; detection wants the chain of frames above.
+    if (frameChain && hasMpegAudio(path, mp3)) {
         return QStringLiteral("mp3");
     }
     if (sample) {

@@ -22,6 +22,7 @@ namespace {
 
 using orvane::_cID3Tags;
 using orvane::_cID3V1Tag;
+using orvane::_cID3V23Tag;
 using orvane::_cID3V2Tag;
 using orvane::_cMP3File;
 using orvane::_cMPEGHeader;
@@ -48,15 +49,42 @@ QString textOf(const com::Bstr& value) {
     return textOf(value.view());
 }
 
+// The name of a reference to the ID3v1 genre list: a number names a row of the shared table
+// (nothing past it); "RX" and "CR" are the two words the ID3 standard adds, Remix and Cover.
+std::optional<QString> referencedGenre(QStringView reference) {
+    if (reference == u"RX") {
+        return QStringLiteral("Remix");
+    }
+    if (reference == u"CR") {
+        return QStringLiteral("Cover");
+    }
+    if (reference.isEmpty() || !std::all_of(reference.begin(), reference.end(),
+                                            [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        return std::nullopt;
+    }
+    // Past the table either way; kept small so that no run of digits overflows.
+    int number = 0;
+    for (const QChar c : reference) {
+        number = std::min(number * 10 + (c.unicode() - u'0'), 1000);
+    }
+    const auto& names = platform::id3::kGenreNames;
+    return std::cmp_less(number, names.size())
+               ? QString::fromUtf16(names[static_cast<std::size_t>(number)])
+               : QString();
+}
+
 // An ID3v2 genre without the references to the ID3v1 genre list that lead it: "(17)Rock" is
-// "Rock", and so is " (17)Rock" (blanks before a reference go with it). Only a number in
-// brackets is a reference; any other text stays whole, brackets and all: "Rock (Live)",
-// "Relaxation :)", "(RX)", "((text". When nothing but references is left ("(17)", "(17)(18)",
-// as several taggers store a genre), the first reference is named from the genre table; a
-// number outside the table gives nothing.
+// "Rock", and so is " (17)Rock" (blanks before a reference go with it). Only a number, "RX" or
+// "CR" in brackets is a reference; any other text stays whole, brackets and all: "Rock (Live)",
+// "Relaxation :)", "((text". When nothing but references is left ("(17)", "(17)(18)", "(RX)",
+// as several taggers store a genre), the first reference is named. ID3v2.4 writes a reference
+// bare, without brackets ("17", "RX"): a whole text of that form is named the same way.
 QString withoutGenreReferences(const QString& genre) {
+    if (const auto bare = referencedGenre(genre)) {
+        return *bare;
+    }
     qsizetype start = 0;
-    int first = -1;
+    std::optional<QString> first;
     for (;;) {
         qsizetype open = start;
         while (open < genre.size() && genre[open] == u' ') {
@@ -65,29 +93,23 @@ QString withoutGenreReferences(const QString& genre) {
         if (open == genre.size() || genre[open] != u'(') {
             break;
         }
-        qsizetype close = open + 1;
-        int number = 0;
-        while (close < genre.size() && genre[close] >= u'0' && genre[close] <= u'9') {
-            // Past the table either way; kept small so that no run of digits overflows.
-            number = std::min(number * 10 + (genre[close].unicode() - u'0'), 1000);
-            ++close;
-        }
-        if (close == open + 1 || close == genre.size() || genre[close] != u')') {
+        const qsizetype close = genre.indexOf(u')', open + 1);
+        const auto named =
+            close < 0 ? std::nullopt
+                      : referencedGenre(QStringView(genre).sliced(open + 1, close - open - 1));
+        if (!named) {
             break;
         }
-        if (first < 0) {
-            first = number;
+        if (!first) {
+            first = named;
         }
         start = close + 1;
     }
     const QString rest = genre.sliced(start);
-    if (first < 0 || !rest.trimmed().isEmpty()) {
-        return first < 0 ? genre : rest;
+    if (!first || !rest.trimmed().isEmpty()) {
+        return first ? rest : genre;
     }
-    const auto& names = platform::id3::kGenreNames;
-    return std::cmp_less(first, names.size())
-               ? QString::fromUtf16(names[static_cast<std::size_t>(first)])
-               : QString();
+    return *first;
 }
 
 template <class Interface>
@@ -234,21 +256,30 @@ public:
 
     // An ID3v2.4 tag keeps its year as the start of the recording time (TDRC, "2019-04-01"),
     // which the combined year does not read: its first four digits, when it starts with them,
-    // else the combined year (the ID3v1 one).
+    // else the combined year (the ID3v1 one). A version 3 tag without a year frame (TYER) may
+    // hold TDRC all the same, as taggers leave it when they save version 4 frames as version 3.
     QString yearText() {
         if (options_.useId3v2) {
             _cID3Tags* all = tags();
             if (all && flag(all, &_cID3Tags::get_HasID3V2)) {
                 const com::ComPtr<_cID3V2Tag> tag = child(all, &_cID3Tags::get_ID3V2Tag);
-                if (tag && number(tag.get(), &_cID3V2Tag::get_Version) == 4) {
-                    const QString time = frameText(
-                        child(tag.get(), &_cID3V2Tag::get_ID3V24Tag).get(), QStringLiteral("TDRC"));
-                    const bool digits = time.size() >= 4 &&
-                                        std::all_of(time.cbegin(), time.cbegin() + 4,
-                                                    [](QChar c) { return c >= u'0' && c <= u'9'; });
-                    if (digits) {
-                        return time.left(4);
+                const com::LONG version = tag ? number(tag.get(), &_cID3V2Tag::get_Version) : 0;
+                QString time;
+                if (version == 4) {
+                    time = frameText(child(tag.get(), &_cID3V2Tag::get_ID3V24Tag).get(),
+                                     QStringLiteral("TDRC"));
+                } else if (version == 3) {
+                    const com::ComPtr<_cID3V23Tag> v23 =
+                        child(tag.get(), &_cID3V2Tag::get_ID3V23Tag);
+                    if (v23 && !listsFrame(frameList(v23.get()), QStringLiteral("TYER"))) {
+                        time = frameText(v23.get(), QStringLiteral("TDRC"));
                     }
+                }
+                const bool digits =
+                    time.size() >= 4 && std::all_of(time.cbegin(), time.cbegin() + 4,
+                                                    [](QChar c) { return c >= u'0' && c <= u'9'; });
+                if (digits) {
+                    return time.left(4);
                 }
             }
         }

@@ -691,7 +691,9 @@ Result<ReadFile> ReadFile::open(const std::string& path) {
 }
 
 ReadFile::ReadFile(ReadFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      size_(std::exchange(other.size_, 0)),
+      head_(std::move(other.head_)) {}
 
 ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
     if (this != &other) {
@@ -700,6 +702,7 @@ ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
         }
         fd_ = std::exchange(other.fd_, -1);
         size_ = std::exchange(other.size_, 0);
+        head_ = std::move(other.head_);
     }
     return *this;
 }
@@ -710,7 +713,26 @@ ReadFile::~ReadFile() {
     }
 }
 
+void ReadFile::keepHead(std::size_t count) {
+    head_.clear();
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(count, size_)), '\0');
+    const auto got = readFromFile(0, head.data(), head.size());
+    if (got) {
+        head.resize(*got);
+        head_ = std::move(head);
+    }
+}
+
 Result<std::size_t> ReadFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) const {
+    if (fd_ >= 0 && count > 0 && offset <= head_.size() && count <= head_.size() - offset) {
+        std::memcpy(buffer, head_.data() + offset, count);
+        return count;
+    }
+    return readFromFile(offset, buffer, count);
+}
+
+Result<std::size_t> ReadFile::readFromFile(std::uint64_t offset, void* buffer,
+                                           std::size_t count) const {
     if (fd_ < 0) {
         return Status::failure("the file is not open");
     }

@@ -210,11 +210,17 @@ public:
     std::uint64_t size() const { return size_; }
     // Reads up to `count` bytes at `offset` (0-based); fewer near the end, none past it.
     Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t count) const;
+    // Reads the first `count` bytes (fewer in a shorter file) once and answers later reads that
+    // lie wholly inside them from memory: for readers that take a file's start in many small
+    // pieces. A failed read keeps nothing, and every read then goes to the file.
+    void keepHead(std::size_t count);
 
 private:
     ReadFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    Result<std::size_t> readFromFile(std::uint64_t offset, void* buffer, std::size_t count) const;
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    std::string head_;
 };
 
 // Whole content of a regular file, for small text files.

@@ -8,6 +8,14 @@
 
 namespace orvane::server {
 
+namespace {
+
+// What one read from the start of a file takes: an ID3v2 tag without pictures, the first frame
+// header behind it and the frame search around it, in most files.
+constexpr std::size_t kHeadBytes = 8192;
+
+}  // namespace
+
 // cID3Tags -------------------------------------------------------------------------------------
 
 const com::DispatchTable<cID3Tags>& cID3Tags::dispatchTable() {
@@ -200,15 +208,15 @@ bool cMP3File::read(BSTR fileName) {
     // The program's own path conversion: a name that is not UTF-8 reaches the file system as
     // the bytes it was listed with.
     const std::string path = platform::encodePathText(com::bstrView(fileName));
-    if (!FileExists(path)) {
-        return false;
-    }
-    // A folder, a device or a file we may not read all end here.
+    // A missing file, a folder, a device or a file we may not read all end here.
     auto opened = platform::fs::ReadFile::open(path);
     if (!opened) {
         return false;
     }
-    const platform::fs::ReadFile& file = opened.value();
+    platform::fs::ReadFile& file = opened.value();
+    // The readers take the tags, the frame headers and the search for the first frame in many
+    // small pieces from the start: one read serves them all in most files.
+    file.keepHead(kHeadBytes);
     m_lFileLength = static_cast<std::int64_t>(file.size());
 
     std::int64_t audioStart = 0;

@@ -141,7 +141,9 @@ TEST_F(DirInfoTest, HtmlTitles) {
         {"cjk.html", "<title>\xe6\x99\x82\xe5\x88\xbb\xe8\xa1\xa8</title>",
          "\xe6\x99\x82\xe5\x88\xbb\xe8\xa1\xa8"},
         // Latin-1 and Windows-1252 pages keep their names, declared or not.
-        {"win.html", "<title>\x93" "Caf\xe9\x94 \x96 Men\xfc</title>",
+        {"win.html",
+         "<title>\x93"
+         "Caf\xe9\x94 \x96 Men\xfc</title>",
          "\xe2\x80\x9c"
          "Caf\xc3\xa9\xe2\x80\x9d \xe2\x80\x93 Men\xc3\xbc"},
         {"latin1.html",
@@ -151,6 +153,28 @@ TEST_F(DirInfoTest, HtmlTitles) {
         // Declared Windows-1252 wins over bytes that happen to be valid UTF-8.
         {"declared1252.html", "<meta charset=windows-1252><title>\xc3\xa9</title>",
          "\xc3\x83\xc2\xa9"},
+        // An XML declaration declares too: after a byte-order mark, before a meta element.
+        {"xml.xhtml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><title>\xc3\xa9</title>",
+         "\xc3\x83\xc2\xa9"},
+        {"xmlsingle.html",
+         "<?xml version='1.0' encoding = 'KOI8-R' ?><title>\xf0\xd2\xc1\xd7</title>",
+         "\xd0\x9f\xd1\x80\xd0\xb0\xd0\xb2"},
+        {"xmlmeta.html",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?><meta charset=\"utf-8\">"
+         "<title>\xc3\xa9</title>",
+         "\xc3\x83\xc2\xa9"},
+        {"xmlbom.html",
+         "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><title>\xc3\xa9</title>",
+         "\xc3\xa9"},
+        {"xmlnoencoding.html",
+         "<?xml version=\"1.0\"?><meta charset=iso-8859-1><title>\xc3\xa9</title>",
+         "\xc3\x83\xc2\xa9"},
+        // Bytes that spell the declaration in ASCII cannot be UTF-16.
+        {"xmlutf16.html", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><title>\xc3\xa9</title>",
+         "\xc3\xa9"},
+        // Only at the very start is it a declaration.
+        {"xmllate.html", " <?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><title>\xc3\xa9</title>",
+         "\xc3\xa9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QString>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/filesystem.h"
 #include "platform/nativepath.h"
 #include "settings/textlists.h"
 #include "tests/orvane/fixturebytes.h"
@@ -357,6 +361,9 @@ TEST_F(FileTypeMp3, RealFilesOfEveryKindGetTheirRightExtension) {
         {"todo", "txt"},
         {"tune.mp3", "mp3"},
         {"tune2", "mp3"},
+        // Their tables of -1 values chain like Layer I frame headers.
+        {"terminal", ""},
+        {"zone", ""},
         // The table's older row for "%!PS-Adobe" still answers first for PostScript.
         {"manual.ps", "ai"},
     };
@@ -383,6 +390,131 @@ TEST_F(FileTypeMp3, OneChanceFrameHeaderIsNoMpegAudio) {
     EXPECT_EQ(detect("off", options(false, true), mp3.get()), "");
     EXPECT_EQ(detect("other", options(false, true), mp3.get()), "");
     EXPECT_EQ(detect("pair", options(false, true), mp3.get()), "mp3");
+}
+
+// Real MP3s of every version, layer, rate and tagger keep "mp3" without their extension or
+// under a wrong one; the stricter frame look must not lose any of them.
+TEST_F(FileTypeMp3, EveryRealMp3IsMp3UnderAnyName) {
+    auto mp3 = createFile();
+    ASSERT_TRUE(mp3);
+    DetectOptions with = options(false, true);
+    // Without the table, so that only the frame look can answer.
+    with.signatures.clear();
+    int seen = 0;
+    for (const char* folder : {QUENZA_TEST_REALFILES, QUENZA_TEST_REALTAGS}) {
+        const QDir dir(QString::fromUtf8(folder), QStringLiteral("*.mp3"));
+        for (const QString& name : dir.entryList(QDir::Files)) {
+            SCOPED_TRACE(name.toStdString());
+            const auto bytes = platform::fs::readWholeFile(dir.filePath(name).toStdString());
+            ASSERT_TRUE(bytes);
+            write("copy", *bytes);
+            write("copy.txt", *bytes);
+            EXPECT_EQ(detect("copy", with, mp3.get()), "mp3");
+            EXPECT_EQ(detect("copy.txt", with, mp3.get()), "mp3");
+            ++seen;
+        }
+    }
+    EXPECT_GE(seen, 20);
+}
+
+// The 16-byte entries of a program's jump table: an indirect jump, a push of the entry's number
+// and a jump back to the table's start, whose negative distance ends in FF FF before the next
+// entry's FF 25. Every fourth entry the bytes FF FF 25 xx read as a Layer I header (64 kbit/s,
+// 48 kHz) whose 64-byte frame ends at the next such header.
+std::string jumpTable(int entries) {
+    std::string table;
+    for (int i = 0; i < entries; ++i) {
+        const auto got = static_cast<unsigned char>(0xE0 - 8 * i);
+        const auto back = static_cast<unsigned char>(0xE0 - 16 * i);
+        table += raw({0xFF, 0x25, got, 0x2F, 0, 0, 0x68, static_cast<unsigned char>(i), 0, 0, 0,
+                      0xE9, back, 0xFF, 0xFF, 0xFF});
+    }
+    return table;
+}
+
+TEST_F(FileTypeMp3, ChainsOfChanceHeadersAreNoMpegAudio) {
+    const std::string layer3 = raw({0xFF, 0xFB, 0x90, 0x64}) + std::string(413, '\x55');
+    const std::string layer1 = raw({0xFF, 0xFF, 0x25, 0xE1}) + std::string(60, '\x55');
+    const struct {
+        const char* label;
+        std::string bytes;
+        const char* expected;
+    } cases[] = {
+        {"jump table behind other bytes", std::string(4096, '\0') + jumpTable(64), ""},
+        {"jump table in an ELF file",
+         "\x7F"
+         "ELF" +
+             std::string(4092, '\0') + jumpTable(64),
+         ""},
+        {"Layer I frames behind other bytes",
+         std::string(100, 'x') + layer1 + layer1 + layer1 + layer1 + std::string(100, 'x'), ""},
+        {"Layer I frames from the start", layer1 + layer1 + layer1 + layer1, "mp3"},
+        {"Layer III frames behind other bytes",
+         std::string(100, 'x') + layer3 + layer3 + layer3 + std::string(100, 'x'), "mp3"},
+        {"two frames, then other bytes",
+         std::string(100, 'x') + layer3 + layer3 + std::string(100, 'x'), ""},
+        {"two frames before an ID3v1 tag", layer3 + layer3 + "TAG" + std::string(125, ' '), "mp3"},
+        {"frames in a time-zone file", "TZif" + layer3 + layer3 + layer3, ""},
+        {"frames in a terminal description", raw({0x1A, 0x01}) + layer3 + layer3 + layer3, ""},
+        {"frames in an extended terminal description", raw({0x1E, 0x02}) + layer3 + layer3 + layer3,
+         ""},
+        {"frames in an archive of objects", "!<arch>\n" + layer3 + layer3 + layer3, ""},
+        {"frames in a GVariant table", "GVariant" + layer3 + layer3 + layer3, ""},
+    };
+    auto mp3 = createFile();
+    ASSERT_TRUE(mp3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        write("item", c.bytes);
+        EXPECT_EQ(detect("item", options(false, true), mp3.get()), c.expected);
+    }
+}
+
+// A program of this system, read as it is: its jump table made ".mp3" of it before.
+TEST_F(FileTypeMp3, AProgramIsNoMpegAudio) {
+    std::optional<std::string> program;
+    for (const char* path : {"/bin/true", "/usr/bin/true", "/bin/sh"}) {
+        if (auto bytes = platform::fs::readWholeFile(path)) {
+            program = std::move(*bytes);
+            break;
+        }
+    }
+    if (!program) {
+        GTEST_SKIP() << "no program to read";
+    }
+    ASSERT_TRUE(
+        program->starts_with("\x7F"
+                             "ELF"));
+    write("program", *program);
+    // The same bytes without the ELF mark: the frame look alone must refuse them.
+    write("unmarked",
+          "\x7F"
+          "elf" +
+              program->substr(4));
+    auto mp3 = createFile();
+    ASSERT_TRUE(mp3);
+    EXPECT_EQ(detect("program", options(false, true), mp3.get()), "");
+    EXPECT_EQ(detect("unmarked", options(false, true), mp3.get()), "");
+}
+
+// Files too short to hold a stream are not read by the frame look: reading would set the access
+// time of a file nothing else of detection reads (no signature fits into one byte).
+TEST_F(FileTypeMp3, AOneByteFileKeepsItsAccessTime) {
+    auto mp3 = createFile();
+    ASSERT_TRUE(mp3);
+    for (const std::string& bytes : {std::string("\xFF"), std::string(95, '\xFF')}) {
+        SCOPED_TRACE(bytes.size());
+        const std::string path = write("small", bytes);
+        // An access time before the change time: the next read sets it, even under relatime.
+        const struct timespec times[2] = {{1000000000, 0}, {UTIME_OMIT, UTIME_OMIT}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        DetectOptions with = options(false, true);
+        with.signatures.clear();
+        EXPECT_EQ(detect("small", with, mp3.get()), "");
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_atim.tv_sec, 1000000000);
+    }
 }
 
 TEST_F(FileTypeMp3, AFifoStopsEvenTheProbe) {

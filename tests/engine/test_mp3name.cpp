@@ -189,7 +189,19 @@ TEST_F(Mp3Name, GenreAndTrackRules) {
         {"Rock (Live)", "1", "Rock (Live)|1|01"},
         {"(17)Rock (Live)", "1", "Rock (Live)|1|01"},
         {"Relaxation :)", "1", "Relaxation :)|1|01"},
-        {"(RX)", "1", "(RX)|1|01"},
+        // The two words of the standard's list, in brackets or bare, and numbers written bare
+        // (as ID3v2.4 writes a reference) are references too.
+        {"(RX)", "1", "Remix|1|01"},
+        {"(CR)", "1", "Cover|1|01"},
+        {"(CR)Acoustic", "1", "Acoustic|1|01"},
+        {"(RX)(17)", "1", "Remix|1|01"},
+        {"17", "1", "Rock|1|01"},
+        {"0", "1", "Blues|1|01"},
+        {"RX", "1", "Remix|1|01"},
+        {"255", "1", "|1|01"},
+        {"17 Rock", "1", "17 Rock|1|01"},
+        {"(rx)", "1", "(rx)|1|01"},
+        {"(XX)", "1", "(XX)|1|01"},
         {"((text", "1", "((text|1|01"},
         {"(17", "1", "(17|1|01"},
         {"()Pop", "1", "()Pop|1|01"},
@@ -222,6 +234,8 @@ TEST_F(Mp3Name, YearAndGenreOfRealTags) {
         {"eyed3-v24-v1.mp3", "1999|Other"},
         {"mutagen-v24-genre255.mp3", "2024|"},
         {"mutagen-v23-genre-ref-name.mp3", "2005|Rock"},
+        {"mutagen-v23-tdrc.mp3", "2011|Cover"},
+        {"mutagen-v24-genre-bare.mp3", "|Rock"},
     };
     const QString folder = QStringLiteral(QUENZA_TEST_REALTAGS "/");
     for (const auto& c : cases) {
@@ -248,6 +262,34 @@ TEST_F(Mp3Name, AVersion4YearFallsBackToId3v1OnlyWithoutOne) {
             id3v2(4, {{"TIT2", "T"}, {"TDRC", c.tdrc}}) + mpegFrames() + id3v1("T", "A", 1, 17);
         EXPECT_EQ(nameOf(file, "<YEAR>"), QString::fromLatin1(c.year));
     }
+}
+
+// A version 3 tag reads TDRC only where it has no year frame of its own.
+TEST_F(Mp3Name, AVersion3YearComesFromTdrcOnlyWithoutTyer) {
+    using Frames = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* label;
+        Frames frames;
+        const char* year;
+    } cases[] = {
+        {"TDRC alone", {{"TDRC", "2011-06-30"}}, "2011"},
+        {"TYER first", {{"TYER", "1987"}, {"TDRC", "2011"}}, "1987"},
+        {"TYER after", {{"TDRC", "2011"}, {"TYER", "1987"}}, "1987"},
+        {"an empty TYER is a year frame", {{"TYER", ""}, {"TDRC", "2011"}}, "1999"},
+        {"TDRC without a year", {{"TDRC", "87"}}, "1999"},
+        {"neither", {{"TIT2", "T"}}, "1999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string file = id3v2(3, c.frames) + mpegFrames() + id3v1("T", "A", 1, 17);
+        EXPECT_EQ(nameOf(file, "<YEAR>"), QString::fromLatin1(c.year));
+    }
+    // Without ID3v2 preferred the ID3v1 year stands.
+    engine::Mp3Options v1only;
+    v1only.useId3v2 = false;
+    EXPECT_EQ(nameOf(id3v2(3, {{"TDRC", "2011"}}) + mpegFrames() + id3v1("T", "A", 1, 17), "<YEAR>",
+                     v1only),
+              "1999");
 }
 
 TEST_F(Mp3Name, WithoutPreferringId3v2OnlyTheFrameTokensReadIt) {

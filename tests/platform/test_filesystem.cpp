@@ -618,6 +618,44 @@ TEST(ReadFile, ReadsAtOffsets) {
     EXPECT_EQ(target.size(), 10u);
 }
 
+// A kept head answers only what lies wholly inside it; every other read goes to the file, so
+// each read gives what the file itself gives.
+TEST(ReadFile, AKeptHeadAnswersAsTheFileWould) {
+    TempDir dir;
+    std::string content;
+    for (int i = 0; i < 300; ++i) {
+        content += static_cast<char>('a' + i % 26);
+    }
+    const std::string path = dir.write("data.bin", content);
+    for (const std::size_t head :
+         {std::size_t{0}, std::size_t{100}, std::size_t{300}, std::size_t{1000}}) {
+        SCOPED_TRACE(head);
+        auto opened = fs::ReadFile::open(path);
+        ASSERT_TRUE(opened.ok()) << opened.reason();
+        fs::ReadFile reader = std::move(opened.value());
+        reader.keepHead(head);
+        const struct {
+            std::uint64_t offset;
+            std::size_t count;
+        } cases[] = {{0, 0},   {0, 10},  {90, 10}, {95, 10}, {100, 5},       {250, 100},
+                     {299, 1}, {300, 1}, {0, 300}, {0, 400}, {UINT64_MAX, 4}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.offset);
+            std::string buffer(c.count, '?');
+            const auto got = reader.readAt(c.offset, buffer.data(), c.count);
+            ASSERT_TRUE(got.ok()) << got.reason();
+            const std::string expected =
+                c.offset < content.size() ? content.substr(c.offset, c.count) : std::string();
+            EXPECT_EQ(buffer.substr(0, got.value()), expected);
+        }
+        // Moved, it keeps answering the same.
+        fs::ReadFile moved = std::move(reader);
+        char byte = 0;
+        EXPECT_EQ(moved.readAt(42, &byte, 1).valueOr(0), 1u);
+        EXPECT_EQ(byte, content[42]);
+    }
+}
+
 TEST(ReadFile, ReadsWholeFiles) {
     TempDir dir;
     std::string content;

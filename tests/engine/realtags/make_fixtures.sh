@@ -30,3 +30,23 @@ tag.add(TCON(encoding=0, text=" (17)Rock"))
 tag.add(TYER(encoding=0, text="2005"))
 tag.save("mutagen-v23-genre-ref-name.mp3", v2_version=3)
 PY
+
+# mutagen, ID3v2.3 saved without converting the frames: the year stays in TDRC, no TYER.
+fresh mutagen-v23-tdrc.mp3
+/usr/bin/python3 - <<'PY'
+from mutagen.id3 import ID3, TCON, TDRC, TIT2
+tag = ID3()
+tag.add(TIT2(encoding=0, text="Title"))
+tag.add(TDRC(encoding=0, text="2011-06-30"))
+tag.add(TCON(encoding=0, text="(CR)"))
+tag.save("mutagen-v23-tdrc.mp3", v2_version=3)
+PY
+# mutagen, ID3v2.4: a genre number written bare, as version 4 writes references.
+fresh mutagen-v24-genre-bare.mp3
+/usr/bin/python3 - <<'PY'
+from mutagen.id3 import ID3, TCON, TIT2
+tag = ID3()
+tag.add(TIT2(encoding=3, text="Title"))
+tag.add(TCON(encoding=3, text="17"))
+tag.save("mutagen-v24-genre-bare.mp3", v2_version=4)
+PY

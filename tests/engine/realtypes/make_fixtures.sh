@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the real files of the file-type detection tests, once; they are committed, so the tests
 # need none of these tools. Debian 12 packages: imagemagick, ffmpeg, sox, gzip, bzip2, xz-utils,
-# tar, groff, ghostscript, python3. Run from this folder; the names say what each file is.
+# tar, groff, ghostscript, python3, ncurses-base, tzdata. Run from this folder; the names say
+# what each file is.
 set -euo pipefail
 cd "$(dirname "$0")"
 tmp=$(mktemp -d)
@@ -63,3 +64,7 @@ ff -f lavfi -i sine=duration=0.3 -c:a aac -b:a 32k -f ipod podcast
 tar -b 1 -C "$tmp" -czf src.tar.gz notes.txt
 convert -size 16x16 gradient:red-white png:logo
 printf 'buy milk\ncall Anna\n' >todo
+
+# Files of other kinds whose tables chain like MPEG frame headers (Debian ncurses-base, tzdata).
+cp /lib/terminfo/E/Eterm terminal
+cp /usr/share/zoneinfo/America/New_York zone
