@@ -205,7 +205,8 @@ void execute(RunSession& session, const WorkLists& work) {
 }
 
 // What only the walk needed is let go before the views are rebuilt, which is when the most is
-// held at once: the lists it walked, its indexes and the row order it did not keep up.
+// held at once: the lists it walked, its indexes, the row order it did not keep up and the
+// journal's unused room.
 void releaseWalk(RunSession& session, WorkLists& work, bool keepsOrder) {
     RunState& state = session.state();
     RunContext& run = session.runContext();
@@ -215,6 +216,9 @@ void releaseWalk(RunSession& session, WorkLists& work, bool keepsOrder) {
     run.selectedSet = QSet<QString>();
     run.selectedSetSource = -1;
     state.selectedSnapshot = QStringList();
+    // Room was made for every walked item; a run that changed fewer gives the rest back.
+    state.undoFiles.squeeze();
+    state.undoDirs.squeeze();
     if (!keepsOrder) {
         state.orderSnapshot = QStringList();  // it was not kept up with the renames
     }
