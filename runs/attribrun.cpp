@@ -216,10 +216,11 @@ void reportItem(RunContext& ctx, LetterTexts& letters, const AttribSlot& slot, b
         record.oldName = parts.name;
         record.folder = parts.folder;
         record.folderId = slot.folderId;
-        record.oldAttributes = static_cast<int>(oldValue);
-        record.newAttribText = newText;
-        record.oldAttribText = oldText;
-        record.oldStoredValue = std::move(oldStored);
+        AttribUndo& attrib = record.attrib();
+        attrib.oldAttributes = static_cast<int>(oldValue);
+        attrib.newAttribText = newText;
+        attrib.oldAttribText = oldText;
+        attrib.oldStoredValue = std::move(oldStored);
         record.entryId = entryId;
         putJournalRecord(state.undoDirs, state.dirsRenamedCount, std::move(record));
     } else {
@@ -229,11 +230,12 @@ void reportItem(RunContext& ctx, LetterTexts& letters, const AttribSlot& slot, b
         record.oldName = parts.name;
         record.folder = parts.folder;
         record.folderId = slot.folderId;
-        record.oldAttributes = static_cast<int>(oldValue);
-        record.oldMode = oldMode;
-        record.newAttribText = newText;
-        record.oldAttribText = oldText;
-        record.oldStoredValue = std::move(oldStored);
+        AttribUndo& attrib = record.attrib();
+        attrib.oldAttributes = static_cast<int>(oldValue);
+        attrib.oldMode = oldMode;
+        attrib.newAttribText = newText;
+        attrib.oldAttribText = oldText;
+        attrib.oldStoredValue = std::move(oldStored);
         record.entryId = entryId;
         putJournalRecord(state.undoFiles, state.filesRenamedCount, std::move(record));
     }

@@ -196,7 +196,8 @@ void reportFile(RunContext& ctx, const platform::LocalClock& clock, const NewTex
         record.folderId = outcome.folder;
         record.entryId = outcome.entry;
         // The created time is never written on Linux: a run changes the other two at most.
-        record.changedTimes = static_cast<std::uint8_t>(
+        DateUndo& dates = record.dates();
+        dates.changedTimes = static_cast<std::uint8_t>(
             (change.created && outcome.createdWritten.ok() ? kCreatedTimeChanged : 0) |
             (change.accessed ? kAccessedTimeChanged : 0) |
             (change.modified ? kModifiedTimeChanged : 0));
@@ -205,12 +206,12 @@ void reportFile(RunContext& ctx, const platform::LocalClock& clock, const NewTex
         const auto timeText = [&](TimeIndex which, const struct timespec& when) {
             return oldJoined[which].isNull() ? fileTimeText(clock, when) : oldJoined[which];
         };
-        record.oldCreated = before.hasCreated ? timeText(kCreated, before.created) : QString();
-        record.oldAccessed = timeText(kAccessed, before.accessed);
-        record.oldModified = timeText(kModified, before.modified);
-        record.oldCreatedExact = before.created;
-        record.oldAccessedExact = before.accessed;
-        record.oldModifiedExact = before.modified;
+        dates.oldCreated = before.hasCreated ? timeText(kCreated, before.created) : QString();
+        dates.oldAccessed = timeText(kAccessed, before.accessed);
+        dates.oldModified = timeText(kModified, before.modified);
+        dates.oldCreatedExact = before.created;
+        dates.oldAccessedExact = before.accessed;
+        dates.oldModifiedExact = before.modified;
         putJournalRecord(state.undoFiles, state.filesRenamedCount, std::move(record));
     }
     if (warned) {

@@ -204,6 +204,26 @@ void execute(RunSession& session, const WorkLists& work) {
     }
 }
 
+// What only the walk needed is let go before the views are rebuilt, which is when the most is
+// held at once: the lists it walked, its indexes, the row order it did not keep up and the
+// journal's unused room.
+void releaseWalk(RunSession& session, WorkLists& work, bool keepsOrder) {
+    RunState& state = session.state();
+    RunContext& run = session.runContext();
+    work.files = QStringList();
+    work.dirs = QStringList();
+    run.snapshots.reset();
+    run.selectedSet = QSet<QString>();
+    run.selectedSetSource = -1;
+    state.selectedSnapshot = QStringList();
+    // Room was made for every walked item; a run that changed fewer gives the rest back.
+    state.undoFiles.squeeze();
+    state.undoDirs.squeeze();
+    if (!keepsOrder) {
+        state.orderSnapshot = QStringList();  // it was not kept up with the renames
+    }
+}
+
 // The current source's views show the disk again; the Free Select list is refilled only
 // after renames on disk.
 void rebuildViews(RunSession& session, bool realNamingRun) {
@@ -228,9 +248,6 @@ void carryToOtherSource(RunSession& session) {
 }
 
 void restoreOrderAndSelection(RunSession& session, bool keepsOrder) {
-    if (!keepsOrder) {
-        session.state().orderSnapshot.clear();  // it was not kept up with the renames
-    }
     if (session.list()) {
         if (keepsOrder) {
             session.restoreOrder();
@@ -260,7 +277,7 @@ void checkFiles(RunSession& session) {
 bool runSteps(DriverContext& ctx) {
     RunSession session(ctx);
     prepare(session);
-    const WorkLists work = readWorkLists(session);
+    WorkLists work = readWorkLists(session);
     const bool keepsOrder = restoresOrder(session);
     startRenaming(session, work, keepsOrder);
     session.normalPointer();
@@ -268,6 +285,7 @@ bool runSteps(DriverContext& ctx) {
     if (openChosenFolder(session, work)) {
         execute(session, work);
     }
+    releaseWalk(session, work, keepsOrder);
 
     session.busyPointer();
     RunState& state = session.state();

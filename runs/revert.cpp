@@ -28,7 +28,7 @@ void report(RunContext& ctx, const QString& line) {
 // The permission bits to put back: a file's whole write bits as they were (read-only lives in
 // them); a folder's never change.
 std::optional<unsigned> oldModeOf(const FileUndoRecord& record) {
-    return record.oldMode;
+    return record.attrib().oldMode;
 }
 std::optional<unsigned> oldModeOf(const DirUndoRecord&) {
     return std::nullopt;
@@ -38,16 +38,17 @@ std::optional<unsigned> oldModeOf(const DirUndoRecord&) {
 // run; the record's texts are those of the run, reversed.
 template <class Record>
 void revertAttributeRecord(RunContext& ctx, const Record& record, bool isDir) {
-    const QString tail = record.oldName + QStringLiteral(" [") + record.newAttribText +
-                         QStringLiteral("] -> [") + record.oldAttribText + QStringLiteral("]");
+    const QString tail = record.oldName + QStringLiteral(" [") + record.attrib().newAttribText +
+                         QStringLiteral("] -> [") + record.attrib().oldAttribText +
+                         QStringLiteral("]");
     QString reason;
     try {
         const platform::Result<const fs::FolderHandle*> folder =
             itemFolder(ctx, record.folder, record.folderId);
         const platform::Status status =
             folder ? fs::restoreEntryAt((*folder)->fd(), platform::nativePath(record.oldName),
-                                        record.entryId, record.oldStoredValue, oldModeOf(record),
-                                        ctx.walkedNative)
+                                        record.entryId, record.attrib().oldStoredValue,
+                                        oldModeOf(record), ctx.walkedNative)
                    : folder.status();
         reason = platform::fromNativePath(status.reason());
         if (status) {
@@ -77,33 +78,34 @@ void revertAttributeRecord(RunContext& ctx, const Record& record, bool isDir) {
 struct TimeLine {
     QString changed;
     QString failed;
-    const QString FileUndoRecord::*restoredText;
+    const QString DateUndo::*restoredText;
     const struct timespec fs::FileTimes::*current;
     ChangedTime bit;
 };
 const TimeLine kTimeLines[] = {
     {QStringLiteral("File Created Date Changed: "),
-     QStringLiteral("WARNING! Change File Created Date Failed: "), &FileUndoRecord::oldCreated,
+     QStringLiteral("WARNING! Change File Created Date Failed: "), &DateUndo::oldCreated,
      &fs::FileTimes::created, kCreatedTimeChanged},
     {QStringLiteral("File Accessed Date Changed: "),
-     QStringLiteral("WARNING! Change File Accessed Date Failed: "), &FileUndoRecord::oldAccessed,
+     QStringLiteral("WARNING! Change File Accessed Date Failed: "), &DateUndo::oldAccessed,
      &fs::FileTimes::accessed, kAccessedTimeChanged},
     {QStringLiteral("File Modified Date Changed: "),
-     QStringLiteral("WARNING! Change File Modified Date Failed: "), &FileUndoRecord::oldModified,
+     QStringLiteral("WARNING! Change File Modified Date Failed: "), &DateUndo::oldModified,
      &fs::FileTimes::modified, kModifiedTimeChanged},
 };
 
 void revertDateRecord(RunContext& ctx, const platform::LocalClock& clock,
                       const FileUndoRecord& record) {
-    const std::uint8_t changed = record.changedTimes;
+    const std::uint8_t changed = record.dates().changedTimes;
     FileDatesOutcome outcome;
     try {
         const platform::Result<const fs::FolderHandle*> folder =
             itemFolder(ctx, record.folder, record.folderId);
         if (folder) {
-            outcome = restoreFileDates((*folder)->fd(), record.oldName, record.entryId, changed,
-                                       record.oldCreatedExact, record.oldAccessedExact,
-                                       record.oldModifiedExact, ctx.walkedNative);
+            outcome =
+                restoreFileDates((*folder)->fd(), record.oldName, record.entryId, changed,
+                                 record.dates().oldCreatedExact, record.dates().oldAccessedExact,
+                                 record.dates().oldModifiedExact, ctx.walkedNative);
         } else {
             outcome.failure = platform::fromNativePath(folder.reason());
         }
@@ -122,7 +124,7 @@ void revertDateRecord(RunContext& ctx, const platform::LocalClock& clock,
         if (outcome.read && (!isCreated || outcome.before.hasCreated)) {
             current = fileTimeText(clock, outcome.before.*time.current);
         }
-        QString restored = record.*time.restoredText;
+        QString restored = record.dates().*time.restoredText;
         if (restored.isEmpty()) {
             restored = kUnknownTimeText;
         }

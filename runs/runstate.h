@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QHash>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 
@@ -20,37 +22,34 @@
 
 namespace runs {
 
-// Which times a date run changed, in FileUndoRecord::changedTimes.
+// Which times a date run changed, in DateUndo::changedTimes.
 enum ChangedTime : std::uint8_t {
     kCreatedTimeChanged = 1,
     kAccessedTimeChanged = 2,
     kModifiedTimeChanged = 4,
 };
 
-// One file changed by the last run.
-struct FileUndoRecord {
-    QString oldName;  // name before the change (no folder)
-    QString newName;  // name as finally used on disk; may hold sub-folders ("sub/name")
-    QString folder;   // folder before the change, with a trailing "/"
-    // The folder the run acted in: the undo acts only in that very folder, never in a link
-    // or another folder that took its path since. Unknown (no check) for journals of old.
-    platform::fs::FolderId folderId;
-    int oldAttributes = 0;  // attribute bits before an attribute run (1, 2, 4, 32)
-    QString newAttribText;  // "RHSA" with "-" for clear bits, after an attribute run
+// What an attribute run found and made of one entry. Only that run's records carry it, so a
+// rename's record stays small.
+struct AttribUndo : QSharedData {
+    int oldAttributes = 0;  // attribute bits before the run (1, 2, 4, 32)
+    QString newAttribText;  // "RHSA" with "-" for clear bits, after the run
     QString oldAttribText;  // the same before it
-    // The exact bytes of user.DOSATTRIB before an attribute run, none where there was none:
-    // the undo puts those back (whoever wrote them), and removes a value the run made.
+    // The exact bytes of user.DOSATTRIB before the run, none where there was none: the undo
+    // puts those back (whoever wrote them), and removes a value the run made.
     std::optional<std::string> oldStoredValue;
-    // The entry a run renamed or changed (platform/entryid.h): the undo acts on that very entry
-    // only, never on another that took its name, or its inode number, since.
-    platform::fs::EntryId entryId;
-    // Permission bits before an attribute run (read-only lives in them), so the undo gives
-    // back exactly the write bits the file had (0 among them); none when they could not be read.
+    // A file's permission bits before the run (read-only lives in them), so the undo gives
+    // back exactly the write bits the file had (0 among them); none when they could not be
+    // read, and always none for a folder, whose bits never change.
     std::optional<unsigned> oldMode;
-    // The times a date run changed (ChangedTime bits): the undo puts back only those.
+};
+
+// What a date run changed of one file, and the times before it.
+struct DateUndo : QSharedData {
+    // The times the run changed (ChangedTime bits): the undo puts back only those.
     std::uint8_t changedTimes = 0;
-    // Times before a date run. Besides the texts the journal keeps the exact values, so the
-    // undo restores them to the nanosecond (the texts only show whole seconds).
+    // Besides the texts the journal keeps the exact values, so the undo restores them to the
+    // nanosecond (the texts only show whole seconds).
     QString oldCreated;
     QString oldAccessed;
     QString oldModified;
@@ -59,18 +58,55 @@ struct FileUndoRecord {
     struct timespec oldModifiedExact {};
 };
 
-// One directory changed by the last run (date runs never touch directories).
-struct DirUndoRecord {
-    QString oldName;
-    QString newName;
-    QString folder;
+// What every record of the last run holds, a rename's as much as any: names, where, which entry.
+// A record read for a part its run did not make reads that part as empty.
+struct UndoRecord {
+    QString oldName;  // name before the change (no folder)
+    QString newName;  // name as finally used on disk; may hold sub-folders ("sub/name")
+    QString folder;   // folder before the change, with a trailing "/"
+    // The folder the run acted in: the undo acts only in that very folder, never in a link
+    // or another folder that took its path since. Unknown (no check) for journals of old.
     platform::fs::FolderId folderId;
-    int oldAttributes = 0;
-    QString newAttribText;
-    QString oldAttribText;
-    std::optional<std::string> oldStoredValue;
+    // The entry a run renamed or changed (platform/entryid.h): the undo acts on that very entry
+    // only, never on another that took its name, or its inode number, since.
     platform::fs::EntryId entryId;
+
+    const AttribUndo& attrib() const { return attrib_ ? *attrib_ : noAttrib(); }
+    AttribUndo& attrib() {
+        if (!attrib_) {
+            attrib_ = new AttribUndo;
+        }
+        return *attrib_;
+    }
+
+private:
+    static const AttribUndo& noAttrib() {
+        static const AttribUndo none;
+        return none;
+    }
+    QSharedDataPointer<AttribUndo> attrib_;
 };
+
+// One file changed by the last run.
+struct FileUndoRecord : UndoRecord {
+    const DateUndo& dates() const { return dates_ ? *dates_ : noDates(); }
+    DateUndo& dates() {
+        if (!dates_) {
+            dates_ = new DateUndo;
+        }
+        return *dates_;
+    }
+
+private:
+    static const DateUndo& noDates() {
+        static const DateUndo none;
+        return none;
+    }
+    QSharedDataPointer<DateUndo> dates_;
+};
+
+// One directory changed by the last run (date runs never touch directories).
+struct DirUndoRecord : UndoRecord {};
 
 // Where a folder that a rename created was made: the undo removes it only from there.
 struct CreatedFolder {
@@ -78,13 +114,6 @@ struct CreatedFolder {
     qsizetype baseLength = 0;     // the length of that folder's path, with its "/"
     platform::fs::FolderId self;  // the folder made
 };
-
-}  // namespace runs
-
-// The records are not declared relocatable to Qt: a std::string keeps a short value inside
-// itself, so moving a record with memcpy would leave its stored bytes pointing at the old place.
-
-namespace runs {
 
 struct RunState {
     // The journal grows as changes are made, in change order: a run can never meet more items

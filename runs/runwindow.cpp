@@ -7,7 +7,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,6 +20,7 @@
 #include "platform/textfile.h"
 #include "platform/widgets/accessibletree.h"
 #include "platform/widgets/outerminimum.h"
+#include "runs/loglines.h"
 #include "settings/conversions.h"
 #include "settings/programsettings.h"
 
@@ -115,8 +116,10 @@ RunWindow::RunWindow(RunState& state, settings::ProgramSettings& settings, QWidg
     // A screen reader meets a window, not an area, and only the buttons of the phase.
     platform::describeWidgetsAsShown();
 
-    log_ = new QListWidget(this);
+    log_ = new QListView(this);
     log_->setObjectName(QStringLiteral("lstLog"));
+    lines_ = new LogLines(log_);
+    log_->setModel(lines_);
     // Tens of thousands of lines: one height for all keeps adding and scrolling cheap.
     log_->setUniformItemSizes(true);
     log_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -222,8 +225,9 @@ void RunWindow::resizeEvent(QResizeEvent* event) {
 bool RunWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == log_->viewport() && event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        if (const QListWidgetItem* item = log_->itemAt(help->pos())) {
-            QToolTip::showText(help->globalPos(), item->text(), log_->viewport());
+        if (const QModelIndex index = log_->indexAt(help->pos()); index.isValid()) {
+            QToolTip::showText(help->globalPos(), lines_->lines().at(index.row()),
+                               log_->viewport());
         } else {
             QToolTip::hideText();
         }
@@ -239,7 +243,7 @@ void RunWindow::addLine(const QString& line) {
 
 void RunWindow::showPendingLines() const {
     if (!pendingLines_.isEmpty()) {
-        log_->addItems(pendingLines_);
+        lines_->append(pendingLines_);
         pendingLines_.clear();
     }
 }
@@ -361,18 +365,13 @@ void RunWindow::showFinished(bool saveLogEnabled) {
 }
 
 QStringList RunWindow::lines() const {
-    QStringList all;
     showPendingLines();
-    all.reserve(log_->count());
-    for (int i = 0; i < log_->count(); ++i) {
-        all.append(log_->item(i)->text());
-    }
-    return all;
+    return lines_->lines();
 }
 
 int RunWindow::lineCount() const {
     showPendingLines();
-    return log_->count();
+    return lines_->rowCount();
 }
 
 bool RunWindow::saveLog() {

@@ -18,7 +18,7 @@
 
 class QFileDialog;
 class QLabel;
-class QListWidget;
+class QListView;
 class QProgressBar;
 class QPushButton;
 
@@ -54,6 +54,8 @@ std::unique_ptr<QFileDialog> newSaveFileDialog(QWidget* owner, const QString& ti
 inline constexpr char kSaveLogTitle[] = "Save Log";
 inline constexpr char kSaveLogFilter[] = "Text Files (*.txt);;All Files (*)";
 inline constexpr char kSaveLogFailed[] = "Error saving log file!";
+
+class LogLines;
 
 class RunWindow : public QWidget, public RunReport {
     Q_OBJECT
@@ -119,7 +121,8 @@ private:
 
     RunState& state_;
     settings::ProgramSettings& settings_;
-    QListWidget* log_ = nullptr;
+    QListView* log_ = nullptr;
+    LogLines* lines_ = nullptr;  // the lines shown, owned by log_
     QProgressBar* progress_ = nullptr;
     QLabel* files_ = nullptr;
     QLabel* dirs_ = nullptr;

@@ -200,16 +200,16 @@ TEST_F(AttribRunTest, FilesAndDirectoriesGetOnlyTheAskedBits) {
     const runs::FileUndoRecord& f = state_.undoFiles[1];
     EXPECT_EQ(f.oldName, "ro.txt");
     EXPECT_EQ(f.folder, q(dir_.path() + "/"));
-    EXPECT_EQ(f.oldAttributes, int(R | A));
-    EXPECT_EQ(f.oldAttribText, "R--A");
-    EXPECT_EQ(f.newAttribText, "--SA");
+    EXPECT_EQ(f.attrib().oldAttributes, int(R | A));
+    EXPECT_EQ(f.attrib().oldAttribText, "R--A");
+    EXPECT_EQ(f.attrib().newAttribText, "--SA");
     EXPECT_TRUE(f.newName.isEmpty());
-    EXPECT_TRUE(f.oldModified.isEmpty());
+    EXPECT_TRUE(f.dates().oldModified.isEmpty());
     ASSERT_GE(state_.undoDirs.size(), 2);
     EXPECT_EQ(state_.undoDirs[0].oldName, "inner");
     EXPECT_EQ(state_.undoDirs[0].folder, q(folder + "/"));
     EXPECT_EQ(state_.undoDirs[1].oldName, "folder");
-    EXPECT_EQ(state_.undoDirs[1].oldAttributes, int(R | H));
+    EXPECT_EQ(state_.undoDirs[1].attrib().oldAttributes, int(R | H));
 }
 
 TEST_F(AttribRunTest, ReversalRestoresExactlyAndNamesTheItemAlone) {
@@ -281,7 +281,7 @@ TEST_F(AttribRunTest, SimulationShowsEverythingAndTouchesNothing) {
     EXPECT_EQ(report_.dirsLabel, "1 Directories Changed.");
     // The journal is written in simulation too (the driver offers no undo afterwards).
     EXPECT_EQ(state_.lastRunFileCount, 2);
-    EXPECT_EQ(state_.undoFiles.value(1).oldAttributes, int(R | H));
+    EXPECT_EQ(state_.undoFiles.value(1).attrib().oldAttributes, int(R | H));
 }
 
 TEST_F(AttribRunTest, NothingToChangeGivesNoLineCountOrRecord) {

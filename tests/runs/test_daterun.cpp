@@ -272,15 +272,15 @@ TEST_F(DateRunTest, ChangesOnlyTheChosenTimesAndJournalsExactValues) {
         const runs::FileUndoRecord& record = state_.undoFiles[0];
         EXPECT_EQ(record.oldName, q(c.name));
         EXPECT_EQ(record.folder, q(dir_.path() + "/"));
-        EXPECT_EQ(record.oldAccessed, lineText(kOldAccessDate, kOldAccessTime));
-        EXPECT_EQ(record.oldModified, lineText(kOldModifyDate, kOldModifyTime));
-        EXPECT_TRUE(same(record.oldAccessedExact, kOldAccessed));
-        EXPECT_TRUE(same(record.oldModifiedExact, kOldModified));
-        EXPECT_TRUE(same(record.oldCreatedExact, before.created));
-        EXPECT_EQ(record.oldCreated,
+        EXPECT_EQ(record.dates().oldAccessed, lineText(kOldAccessDate, kOldAccessTime));
+        EXPECT_EQ(record.dates().oldModified, lineText(kOldModifyDate, kOldModifyTime));
+        EXPECT_TRUE(same(record.dates().oldAccessedExact, kOldAccessed));
+        EXPECT_TRUE(same(record.dates().oldModifiedExact, kOldModified));
+        EXPECT_TRUE(same(record.dates().oldCreatedExact, before.created));
+        EXPECT_EQ(record.dates().oldCreated,
                   before.hasCreated ? runs::fileTimeText(before.created) : QString());
         EXPECT_TRUE(record.newName.isEmpty());
-        EXPECT_TRUE(record.oldAttribText.isEmpty());
+        EXPECT_TRUE(record.attrib().oldAttribText.isEmpty());
     }
 }
 
@@ -340,7 +340,7 @@ TEST_F(DateRunTest, SimulationTouchesNothingButShowsAndJournalsLikeARun) {
     EXPECT_EQ(report_.filesLabel, "2 Files Changed.");
     EXPECT_EQ(report_.warnings, 2);
     EXPECT_EQ(state_.lastRunFileCount, 2);
-    EXPECT_TRUE(same(state_.undoFiles.value(1).oldModifiedExact, kOldModified));
+    EXPECT_TRUE(same(state_.undoFiles.value(1).dates().oldModifiedExact, kOldModified));
 }
 
 TEST_F(DateRunTest, ReadOnlyFileGetsItsTimesAndKeepsItsAttributes) {

@@ -11,7 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -121,9 +121,9 @@ TEST_F(RunWindowTest, TheLastLinesAndCountsShowWhenTheRunEnds) {
     }
     window->setDirsCount(3, QStringLiteral(" Directories Renamed."));
     window->showFinished(true);
-    const auto* list = child<QListWidget>(*window, "lstLog");
-    ASSERT_EQ(list->count(), 500);
-    EXPECT_EQ(list->item(499)->text(), QStringLiteral("File Renamed: 500"));
+    const auto* list = child<QListView>(*window, "lstLog");
+    ASSERT_EQ(list->model()->rowCount(), 500);
+    EXPECT_EQ(list->model()->index(499, 0).data().toString(), QStringLiteral("File Renamed: 500"));
     EXPECT_EQ(label(*window, "lblInfo_Files"), QStringLiteral("500 Files Renamed."));
     EXPECT_EQ(label(*window, "lblInfo_Dirs"), QStringLiteral("3 Directories Renamed."));
 }
@@ -317,7 +317,7 @@ TEST_F(RunWindowTest, NeverSmallerThanItsMinimumAndLaysOutAtAnySize) {
         EXPECT_GE(widget->height(), 0);
     }
     window->resize(800, 600);
-    const auto* list = child<QListWidget>(*window, "lstLog");
+    const auto* list = child<QListView>(*window, "lstLog");
     const auto* cancel = child<QPushButton>(*window, "cmdCancel");
     const auto* close = child<QPushButton>(*window, "cmdClose");
     EXPECT_EQ(list->x() + list->width(), 800 - 11);
@@ -340,10 +340,10 @@ TEST_F(RunWindowTest, ALongLineReadsWholeInItsTooltip) {
     window.addLine(longLine);
     window.showFinished(true);
     QApplication::processEvents();
-    auto* log = window.findChild<QListWidget*>(QStringLiteral("lstLog"));
+    auto* log = window.findChild<QListView*>(QStringLiteral("lstLog"));
     ASSERT_NE(log, nullptr);
-    ASSERT_EQ(log->count(), 2);
-    const QPoint at = log->visualItemRect(log->item(1)).center();
+    ASSERT_EQ(log->model()->rowCount(), 2);
+    const QPoint at = log->visualRect(log->model()->index(1, 0)).center();
     QHelpEvent help(QEvent::ToolTip, at, log->viewport()->mapToGlobal(at));
     QApplication::sendEvent(log->viewport(), &help);
     EXPECT_EQ(QToolTip::text(), longLine);
