@@ -32,11 +32,11 @@
 
 #include "bench/benchsettings.h"
 #include "bench/sandbox.h"
-#include "mainwindow/foldersource.h"
 #include "mainwindow/frmmain.h"
-#include "mainwindow/modepanels.h"
-#include "platform/widgets/listview.h"
-#include "settings/store.h"
+#include "mainwindow/modes/modepanels.h"
+#include "mainwindow/sources/foldersource.h"
+#include "platform/widgets/listview/listview.h"
+#include "settings/store/store.h"
 
 namespace {
 

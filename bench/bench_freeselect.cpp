@@ -25,11 +25,11 @@
 
 #include "bench/benchsettings.h"
 #include "bench/sandbox.h"
-#include "mainwindow/foldersource.h"
-#include "mainwindow/freeselect.h"
+#include "mainwindow/commands/freeselect.h"
 #include "mainwindow/frmmain.h"
-#include "mainwindow/sourceswitch.h"
-#include "platform/nativepath.h"
+#include "mainwindow/sources/foldersource.h"
+#include "mainwindow/sources/sourceswitch.h"
+#include "platform/text/nativepath.h"
 
 namespace {
 

@@ -20,14 +20,14 @@
 
 #include "bench/benchsettings.h"
 #include "bench/sandbox.h"
-#include "mainwindow/foldersource.h"
+#include "mainwindow/commands/runcontroller.h"
 #include "mainwindow/frmmain.h"
-#include "mainwindow/modepanels.h"
-#include "mainwindow/runcontroller.h"
-#include "mainwindow/sourceswitch.h"
-#include "platform/messages.h"
-#include "runs/runwindow.h"
-#include "settings/store.h"
+#include "mainwindow/modes/modepanels.h"
+#include "mainwindow/sources/foldersource.h"
+#include "mainwindow/sources/sourceswitch.h"
+#include "platform/process/messages.h"
+#include "runs/driver/runwindow.h"
+#include "settings/store/store.h"
 
 namespace {
 

@@ -28,11 +28,11 @@
 #include "bench/benchsettings.h"
 #include "bench/registerlibrary.h"
 #include "bench/sandbox.h"
-#include "mainwindow/foldersource.h"
 #include "mainwindow/frmmain.h"
-#include "mainwindow/modepanels.h"
+#include "mainwindow/modes/modepanels.h"
+#include "mainwindow/sources/foldersource.h"
 #include "orvane/com/interfaces.h"
-#include "settings/store.h"
+#include "settings/store/store.h"
 
 namespace {
 

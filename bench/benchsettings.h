@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "settings/store.h"
+#include "settings/store/store.h"
 
 inline void storeBenchSettings(std::initializer_list<std::pair<const char*, const char*>> keys) {
     settings::SettingsStore store;

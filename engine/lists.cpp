@@ -1,7 +1,7 @@
 #include "engine/lists.h"
 
-#include "platform/nativepath.h"
-#include "platform/win1252.h"
+#include "platform/text/nativepath.h"
+#include "platform/text/win1252.h"
 
 namespace engine {
 

@@ -68,7 +68,7 @@ struct TextLists {
     QStringList unsaved;
 };
 
-// Whether `text` holds stand-ins for bytes that are not UTF-8 (platform/pathcodec.h): a name,
+// Whether `text` holds stand-ins for bytes that are not UTF-8 (platform/text/pathcodec.h): a name,
 // or a list entry, that is not valid UTF-8.
 bool holdsRawBytes(QStringView text);
 

@@ -7,11 +7,11 @@
 
 #include <QDateTime>
 
-#include "platform/controlescape.h"
-#include "platform/localetext.h"
-#include "platform/nativepath.h"
-#include "platform/programfolder.h"
-#include "platform/textfile.h"
+#include "platform/process/programfolder.h"
+#include "platform/text/controlescape.h"
+#include "platform/text/localetext.h"
+#include "platform/text/nativepath.h"
+#include "platform/text/textfile.h"
 
 namespace engine {
 
@@ -96,7 +96,7 @@ void appendLogLine(const QString& fileName, const QString& message) {
 // that the name's owner wrote. Viewers differ in what ends a line, and `cat` or `tail -f` hand
 // a terminal's commands (ESC, BEL, C1) straight to it. So every control character, separator
 // and direction mark shows as an escape (\r, \n, \t, \xNN, \uNNNN; a name's lone byte 0x80..0x9F
-// as \xNN, platform/controlescape.h): one entry is always one line, and shows as written. A
+// as \xNN, platform/text/controlescape.h): one entry is always one line, and shows as written. A
 // backslash is doubled only where it would otherwise read as the start of an escape (before r,
 // n, t, x, u, a backslash or an escaped character): every other line that holds one reads as
 // it always has, and each line still tells what the message held, byte for byte.

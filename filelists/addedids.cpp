@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 
-#include "filelists/rowtext.h"
-#include "platform/nativepath.h"
+#include "filelists/views/rowtext.h"
+#include "platform/text/nativepath.h"
 
 namespace filelists {
 

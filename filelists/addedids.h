@@ -7,7 +7,7 @@
 #include <QHash>
 #include <QString>
 
-#include "platform/folderhandle.h"
+#include "platform/files/folderhandle.h"
 
 namespace filelists {
 

@@ -12,12 +12,12 @@
 
 #include "engine/log.h"
 #include "platform/errortext.h"
-#include "platform/filesystem.h"
-#include "platform/folderhandle.h"
-#include "platform/folderlist.h"
-#include "platform/messages.h"
-#include "platform/nativepath.h"
-#include "platform/pathcodec.h"
+#include "platform/files/filesystem.h"
+#include "platform/files/folderhandle.h"
+#include "platform/files/folderlist.h"
+#include "platform/process/messages.h"
+#include "platform/text/nativepath.h"
+#include "platform/text/pathcodec.h"
 
 namespace filelists {
 

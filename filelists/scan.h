@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "platform/entryid.h"
+#include "platform/files/entryid.h"
 
 namespace filelists {
 

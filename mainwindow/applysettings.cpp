@@ -5,18 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "filelists/imagelist.h"
-#include "mainwindow/controltable.h"
-#include "mainwindow/dialogs/settingsdialog.h"
-#include "mainwindow/foldersource.h"
+#include "filelists/pictures/imagelist.h"
+#include "mainwindow/commands/windowkeys.h"
+#include "mainwindow/controls/controltable.h"
+#include "mainwindow/dialogs/settings/settingsdialog.h"
 #include "mainwindow/frmmain.h"
-#include "mainwindow/modepanels.h"
-#include "mainwindow/windowkeys.h"
-#include "platform/localetext.h"
-#include "platform/messages.h"
+#include "mainwindow/modes/modepanels.h"
+#include "mainwindow/sources/foldersource.h"
+#include "platform/process/messages.h"
+#include "platform/text/localetext.h"
 #include "platform/widgets/busy.h"
-#include "platform/widgets/listview.h"
-#include "settings/textlists.h"
+#include "platform/widgets/listview/listview.h"
+#include "settings/external/textlists.h"
 
 namespace mainwindow {
 
@@ -34,7 +34,7 @@ bool listingChanges(const SettingsInputs& in, const settings::ProgramSettings& s
     bool changes = false;
 #define QUENZA_SETTINGS_BOX(name, frame, caption, left, top, width, height, setting, effect) \
     changes = changes || (SettingEffect::effect == SettingEffect::Reread && in.name != s.setting);
-#include "mainwindow/dialogs/settingscontrols.def"
+#include "mainwindow/dialogs/settings/settingscontrols.def"
     return changes;
 }
 
@@ -42,7 +42,7 @@ bool listingChanges(const SettingsInputs& in, const settings::ProgramSettings& s
 void storeBoxes(settings::ProgramSettings& s, const SettingsInputs& in) {
 #define QUENZA_SETTINGS_BOX(name, frame, caption, left, top, width, height, setting, effect) \
     storeBox(s.setting, in.name);
-#include "mainwindow/dialogs/settingscontrols.def"
+#include "mainwindow/dialogs/settings/settingscontrols.def"
 }
 
 // A new thumbnail size needs image lists of that size, before the folder is read again.

@@ -40,15 +40,15 @@
 #include <optional>
 
 #include "engine/lists.h"
-#include "filelists/imagelist.h"
-#include "filelists/thumbnails.h"
-#include "mainwindow/controls.h"
-#include "mainwindow/widgetvalues.h"
-#include "mainwindow/windowstate.h"
+#include "filelists/pictures/imagelist.h"
+#include "filelists/pictures/thumbnails.h"
+#include "mainwindow/controls/controls.h"
+#include "mainwindow/controls/windowstate.h"
+#include "mainwindow/widgets/widgetvalues.h"
 #include "orvane/com/interfaces.h"
 #include "platform/com/com.h"
 #include "runs/runstate.h"
-#include "settings/controlsink.h"
+#include "settings/keys/controlsink.h"
 #include "settings/programsettings.h"
 
 class QLabel;

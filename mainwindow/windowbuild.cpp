@@ -9,11 +9,11 @@
 #include <QRegularExpression>
 #include <QStyleOptionGroupBox>
 
-#include "mainwindow/datebox.h"
 #include "mainwindow/frmmain.h"
-#include "mainwindow/gaplabel.h"
-#include "mainwindow/modetable.h"
-#include "mainwindow/toolicons.h"
+#include "mainwindow/modes/modetable.h"
+#include "mainwindow/widgets/datebox.h"
+#include "mainwindow/widgets/gaplabel.h"
+#include "mainwindow/widgets/toolicons.h"
 #include "platform/widgets/accessibletree.h"
 
 namespace mainwindow {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "media/numbertext.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 namespace media::detail {
 

@@ -6,8 +6,8 @@
 #include "media/images.h"
 #include "media/mpegstream.h"
 #include "media/riff.h"
-#include "platform/asciicase.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
+#include "platform/text/asciicase.h"
 
 namespace media {
 

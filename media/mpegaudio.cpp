@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "platform/mpegtables.h"
 
 namespace media {

@@ -12,7 +12,7 @@
 #include "media/mpegaudio.h"
 #include "media/mpegstream.h"
 #include "media/numbertext.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 namespace media::detail {
 

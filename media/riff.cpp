@@ -13,9 +13,9 @@
 
 #include "media/numbertext.h"
 #include "media/riff.h"
-#include "platform/asciicase.h"
-#include "platform/filesystem.h"
-#include "platform/win1252.h"
+#include "platform/files/filesystem.h"
+#include "platform/text/asciicase.h"
+#include "platform/text/win1252.h"
 
 namespace media::detail {
 

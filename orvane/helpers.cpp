@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/genretable.h"
-#include "platform/win1252.h"
+#include "platform/text/win1252.h"
 
 namespace orvane {
 

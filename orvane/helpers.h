@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 namespace orvane {
 

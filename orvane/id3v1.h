@@ -5,7 +5,7 @@
 #include <string>
 
 #include "orvane/helpers.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 namespace orvane {
 

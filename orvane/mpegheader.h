@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 namespace orvane {
 

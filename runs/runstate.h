@@ -17,8 +17,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/entryid.h"
-#include "platform/folderhandle.h"
+#include "platform/files/entryid.h"
+#include "platform/files/folderhandle.h"
 
 namespace runs {
 
@@ -67,8 +67,8 @@ struct UndoRecord {
     // The folder the run acted in: the undo acts only in that very folder, never in a link
     // or another folder that took its path since. Unknown (no check) for journals of old.
     platform::fs::FolderId folderId;
-    // The entry a run renamed or changed (platform/entryid.h): the undo acts on that very entry
-    // only, never on another that took its name, or its inode number, since.
+    // The entry a run renamed or changed (platform/files/entryid.h): the undo acts on that very
+    // entry only, never on another that took its name, or its inode number, since.
     platform::fs::EntryId entryId;
 
     const AttribUndo& attrib() const { return attrib_ ? *attrib_ : noAttrib(); }

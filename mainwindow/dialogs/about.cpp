@@ -5,9 +5,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "mainwindow/controltable.h"
+#include "mainwindow/controls/controltable.h"
 #include "platform/widgets/accessibletree.h"
-#include "platform/widgets/documents.h"
+#include "platform/widgets/dialogs/documents.h"
 
 namespace mainwindow {
 

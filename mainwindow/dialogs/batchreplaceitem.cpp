@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "mainwindow/controltable.h"
-#include "mainwindow/numberbox.h"
-#include "mainwindow/widgetvalues.h"
-#include "platform/numberrules.h"
-#include "settings/textlists.h"
+#include "mainwindow/controls/controltable.h"
+#include "mainwindow/controls/numberbox.h"
+#include "mainwindow/widgets/widgetvalues.h"
+#include "platform/text/numberrules.h"
+#include "settings/external/textlists.h"
 
 namespace mainwindow {
 

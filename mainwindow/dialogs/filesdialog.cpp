@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "filelists/rowtext.h"
-#include "filelists/sysicons.h"
+#include "filelists/pictures/sysicons.h"
+#include "filelists/views/rowtext.h"
 #include "mainwindow/dialogs/foldertree.h"
-#include "platform/filesystem.h"
-#include "platform/nativepath.h"
-#include "platform/widgets/unattended.h"
+#include "platform/files/filesystem.h"
+#include "platform/text/nativepath.h"
+#include "platform/widgets/dialogs/unattended.h"
 
 namespace mainwindow {
 

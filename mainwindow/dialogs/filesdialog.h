@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/widgets/filedialog.h"
+#include "platform/widgets/dialogs/filedialog.h"
 
 class QComboBox;
 class QLabel;

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "mainwindow/dialogs/foldertree.h"
-#include "platform/filesystem.h"
-#include "platform/nativepath.h"
+#include "platform/files/filesystem.h"
+#include "platform/text/nativepath.h"
 
 namespace mainwindow {
 

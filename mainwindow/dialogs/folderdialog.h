@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "platform/folderdialog.h"
+#include "platform/process/folderdialog.h"
 
 class QLabel;
 class QModelIndex;

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "filelists/rowtext.h"
-#include "filelists/sysicons.h"
-#include "platform/filesystem.h"
-#include "platform/nativepath.h"
+#include "filelists/pictures/sysicons.h"
+#include "filelists/views/rowtext.h"
+#include "platform/files/filesystem.h"
+#include "platform/text/nativepath.h"
 
 namespace mainwindow {
 

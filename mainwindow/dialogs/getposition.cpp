@@ -14,12 +14,12 @@
 
 #include "engine/characters.h"
 #include "engine/namescope.h"
-#include "filelists/rowtext.h"
-#include "mainwindow/controls.h"
-#include "mainwindow/controltable.h"
-#include "mainwindow/placeholder.h"
-#include "mainwindow/widgetvalues.h"
-#include "mainwindow/windowstate.h"
+#include "filelists/views/rowtext.h"
+#include "mainwindow/controls/controls.h"
+#include "mainwindow/controls/controltable.h"
+#include "mainwindow/controls/windowstate.h"
+#include "mainwindow/widgets/placeholder.h"
+#include "mainwindow/widgets/widgetvalues.h"
 #include "platform/widgets/windowowner.h"
 #include "settings/conversions.h"
 

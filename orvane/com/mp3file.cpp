@@ -4,7 +4,7 @@
 
 #include "orvane/com/objects.h"
 #include "orvane/helpers.h"
-#include "platform/pathcodec.h"
+#include "platform/text/pathcodec.h"
 
 namespace orvane::server {
 

@@ -17,15 +17,15 @@
 
 #include "orvane/com/interfaces.h"
 #include "orvane/id3v1.h"
-#include "orvane/id3v22.h"
-#include "orvane/id3v23.h"
-#include "orvane/id3v24.h"
-#include "orvane/id3v2locator.h"
+#include "orvane/id3v2/id3v22.h"
+#include "orvane/id3v2/id3v23.h"
+#include "orvane/id3v2/id3v24.h"
+#include "orvane/id3v2/id3v2locator.h"
 #include "orvane/mpegheader.h"
 #include "platform/com/automation.h"
 #include "platform/com/com.h"
 #include "platform/com/dispatch.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 namespace orvane::server {
 

@@ -1,6 +1,6 @@
 #include "platform/com/dispatch.h"
 
-#include "platform/asciicase.h"
+#include "platform/text/asciicase.h"
 
 namespace com {
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "platform/asciicase.h"
 #include "platform/com/com.h"
+#include "platform/text/asciicase.h"
 
 namespace com {
 

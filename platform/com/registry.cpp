@@ -16,9 +16,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/asciicase.h"
 #include "platform/errortext.h"
-#include "platform/wholefile.h"
+#include "platform/files/wholefile.h"
+#include "platform/text/asciicase.h"
 
 namespace com::registry {
 

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "engine/addcrop.h"
+#include "engine/transforms/addcrop.h"
 
 namespace {
 

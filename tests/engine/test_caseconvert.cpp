@@ -6,7 +6,7 @@
 
 #include <ostream>
 
-#include "engine/caseconvert.h"
+#include "engine/transforms/caseconvert.h"
 
 namespace {
 

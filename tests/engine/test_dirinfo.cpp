@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/dirinfo.h"
+#include "engine/patterns/dirinfo.h"
 #include "tests/support/fifoguard.h"
 #include "tests/support/tempdir.h"
 

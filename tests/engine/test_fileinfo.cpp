@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/fileinfo.h"
+#include "engine/patterns/fileinfo.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/filetype.h"
+#include "engine/transforms/filetype.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/filesystem.h"
-#include "platform/nativepath.h"
-#include "settings/textlists.h"
+#include "platform/files/filesystem.h"
+#include "platform/text/nativepath.h"
+#include "settings/external/textlists.h"
 #include "tests/orvane/fixturebytes.h"
 #include "tests/orvane/orvaneclient.h"
 #include "tests/support/fifoguard.h"

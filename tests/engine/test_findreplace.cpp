@@ -3,9 +3,9 @@
 #include <QLocale>
 #include <QString>
 
-#include "engine/caseconvert.h"
-#include "engine/findreplace.h"
 #include "engine/log.h"
+#include "engine/transforms/caseconvert.h"
+#include "engine/transforms/findreplace.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "engine/caseconvert.h"
-#include "engine/findreplace.h"
 #include "engine/lists.h"
-#include "platform/nativepath.h"
+#include "engine/transforms/caseconvert.h"
+#include "engine/transforms/findreplace.h"
+#include "platform/text/nativepath.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "engine/log.h"
-#include "platform/localetext.h"
+#include "platform/text/localetext.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/log.h"
-#include "platform/pathcodec.h"
+#include "platform/text/pathcodec.h"
 #include "tests/support/fifoguard.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"

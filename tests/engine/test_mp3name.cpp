@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "engine/mp3name.h"
-#include "platform/numberrules.h"
+#include "engine/patterns/mp3name.h"
+#include "platform/text/numberrules.h"
 #include "tests/orvane/fixturebytes.h"
 #include "tests/orvane/orvaneclient.h"
 

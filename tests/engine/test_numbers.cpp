@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "engine/log.h"
-#include "engine/numbers.h"
+#include "engine/patterns/numbers.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "engine/log.h"
-#include "engine/pattern.h"
-#include "engine/sizetext.h"
-#include "platform/localetext.h"
+#include "engine/patterns/pattern.h"
+#include "engine/patterns/sizetext.h"
+#include "platform/text/localetext.h"
 #include "tests/support/tempdir.h"
 
 namespace {

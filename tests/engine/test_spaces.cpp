@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "engine/spaces.h"
+#include "engine/transforms/spaces.h"
 
 namespace {
 

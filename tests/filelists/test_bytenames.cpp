@@ -21,18 +21,18 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "filelists/imagelist.h"
-#include "filelists/listbuilder.h"
-#include "filelists/rowtext.h"
+#include "filelists/pictures/imagelist.h"
+#include "filelists/pictures/sysicons.h"
+#include "filelists/pictures/thumbnails.h"
 #include "filelists/scan.h"
-#include "filelists/sysicons.h"
-#include "filelists/thumbnails.h"
-#include "filelists/treebuilder.h"
-#include "platform/folderlist.h"
-#include "platform/nativepath.h"
-#include "platform/programfolder.h"
+#include "filelists/views/listbuilder.h"
+#include "filelists/views/rowtext.h"
+#include "filelists/views/treebuilder.h"
+#include "platform/files/folderlist.h"
+#include "platform/process/programfolder.h"
+#include "platform/text/nativepath.h"
 #include "platform/widgets/busy.h"
-#include "platform/widgets/listview.h"
+#include "platform/widgets/listview/listview.h"
 #include "tests/support/tempdir.h"
 
 namespace {

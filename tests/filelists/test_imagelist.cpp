@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "filelists/imagelist.h"
-#include "platform/widgets/listview.h"
+#include "filelists/pictures/imagelist.h"
+#include "platform/widgets/listview/listview.h"
 #include "settings/programsettings.h"
 
 namespace {

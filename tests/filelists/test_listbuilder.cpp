@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include "engine/log.h"
-#include "filelists/imagelist.h"
-#include "filelists/listbuilder.h"
-#include "filelists/rowtext.h"
-#include "filelists/sysicons.h"
+#include "filelists/pictures/imagelist.h"
+#include "filelists/pictures/sysicons.h"
+#include "filelists/views/listbuilder.h"
+#include "filelists/views/rowtext.h"
 #include "platform/widgets/busy.h"
-#include "platform/widgets/listview.h"
+#include "platform/widgets/listview/listview.h"
 #include "tests/support/tempdir.h"
 
 namespace {

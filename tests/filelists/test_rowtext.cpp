@@ -11,8 +11,8 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "filelists/rowtext.h"
-#include "platform/filesystem.h"
+#include "filelists/views/rowtext.h"
+#include "platform/files/filesystem.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -17,8 +17,8 @@
 
 #include "engine/log.h"
 #include "filelists/scan.h"
-#include "platform/filesystem.h"
-#include "platform/nativepath.h"
+#include "platform/files/filesystem.h"
+#include "platform/text/nativepath.h"
 #include "tests/support/fakemessages.h"
 #include "tests/support/tempdir.h"
 

@@ -7,9 +7,9 @@
 #include <QSet>
 
 #include "engine/log.h"
-#include "filelists/imagelist.h"
-#include "filelists/sysicons.h"
-#include "platform/programfolder.h"
+#include "filelists/pictures/imagelist.h"
+#include "filelists/pictures/sysicons.h"
+#include "platform/process/programfolder.h"
 #include "settings/programsettings.h"
 #include "tests/support/tempdir.h"
 

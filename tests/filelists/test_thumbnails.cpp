@@ -8,12 +8,12 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "filelists/buildprogress.h"
-#include "filelists/imagelist.h"
-#include "filelists/thumbnails.h"
-#include "platform/programfolder.h"
+#include "filelists/pictures/imagelist.h"
+#include "filelists/pictures/thumbnails.h"
+#include "filelists/views/buildprogress.h"
+#include "platform/process/programfolder.h"
 #include "platform/widgets/busy.h"
-#include "platform/widgets/listview.h"
+#include "platform/widgets/listview/listview.h"
 #include "tests/support/tempdir.h"
 
 namespace {

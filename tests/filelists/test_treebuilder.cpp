@@ -7,12 +7,12 @@
 #include <QWidget>
 
 #include "engine/log.h"
-#include "filelists/imagelist.h"
-#include "filelists/rowtext.h"
-#include "filelists/sysicons.h"
-#include "filelists/treebuilder.h"
+#include "filelists/pictures/imagelist.h"
+#include "filelists/pictures/sysicons.h"
+#include "filelists/views/rowtext.h"
+#include "filelists/views/treebuilder.h"
 #include "platform/widgets/busy.h"
-#include "platform/widgets/listview.h"
+#include "platform/widgets/listview/listview.h"
 #include "tests/support/tempdir.h"
 
 namespace {

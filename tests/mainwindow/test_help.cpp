@@ -15,10 +15,10 @@
 #include <functional>
 #include <string>
 
-#include "mainwindow/controltable.h"
-#include "mainwindow/modetable.h"
-#include "mainwindow/windowkeys.h"
-#include "platform/widgets/documents.h"
+#include "mainwindow/commands/windowkeys.h"
+#include "mainwindow/controls/controltable.h"
+#include "mainwindow/modes/modetable.h"
+#include "platform/widgets/dialogs/documents.h"
 #include "tests/mainwindow/windowsandbox.h"
 #include "tests/support/fifoguard.h"
 

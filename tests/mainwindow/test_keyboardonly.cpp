@@ -14,11 +14,11 @@
 
 #include <functional>
 
+#include "mainwindow/commands/freeselect.h"
 #include "mainwindow/dialogs/about.h"
-#include "mainwindow/freeselect.h"
-#include "mainwindow/widgetvalues.h"
-#include "platform/widgets/documents.h"
-#include "platform/widgets/listview.h"
+#include "mainwindow/widgets/widgetvalues.h"
+#include "platform/widgets/dialogs/documents.h"
+#include "platform/widgets/listview/listview.h"
 #include "tests/mainwindow/windowsandbox.h"
 
 namespace {

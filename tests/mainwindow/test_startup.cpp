@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "mainwindow/freeselect.h"
-#include "platform/widgets/listview.h"
+#include "mainwindow/commands/freeselect.h"
+#include "platform/widgets/listview/listview.h"
 #include "platform/widgets/outerminimum.h"
 #include "tests/mainwindow/windowsandbox.h"
 

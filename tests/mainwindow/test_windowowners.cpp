@@ -12,8 +12,8 @@
 #include <functional>
 
 #include "mainwindow/dialogs/folderdialog.h"
-#include "platform/folderdialog.h"
-#include "runs/runwindow.h"
+#include "platform/process/folderdialog.h"
+#include "runs/driver/runwindow.h"
 #include "tests/mainwindow/windowsandbox.h"
 
 namespace {

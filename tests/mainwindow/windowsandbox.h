@@ -18,12 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "mainwindow/foldersource.h"
+#include "mainwindow/commands/runcontroller.h"
 #include "mainwindow/frmmain.h"
-#include "mainwindow/modepanels.h"
-#include "mainwindow/runcontroller.h"
-#include "mainwindow/sourceswitch.h"
-#include "settings/store.h"
+#include "mainwindow/modes/modepanels.h"
+#include "mainwindow/sources/foldersource.h"
+#include "mainwindow/sources/sourceswitch.h"
+#include "settings/store/store.h"
 #include "tests/support/fakemessages.h"
 #include "tests/support/tempdir.h"
 

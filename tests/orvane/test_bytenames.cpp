@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/pathcodec.h"
+#include "platform/text/pathcodec.h"
 #include "tests/orvane/fixturebytes.h"
 #include "tests/orvane/orvaneclient.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "orvane/id3v2.h"
+#include "orvane/id3v2/id3v2.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "orvane/id3v22.h"
-#include "platform/filesystem.h"
+#include "orvane/id3v2/id3v22.h"
+#include "platform/files/filesystem.h"
 #include "tests/orvane/fixturebytes.h"
 #include "tests/support/tempdir.h"
 

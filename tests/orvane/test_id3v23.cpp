@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "orvane/id3v23.h"
-#include "platform/filesystem.h"
+#include "orvane/id3v2/id3v23.h"
+#include "platform/files/filesystem.h"
 #include "tests/support/tempdir.h"
 
 using orvane::Bytes;

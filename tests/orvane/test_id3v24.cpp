@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "orvane/id3v24.h"
-#include "platform/filesystem.h"
+#include "orvane/id3v2/id3v24.h"
+#include "platform/files/filesystem.h"
 #include "tests/orvane/fixturebytes.h"
 #include "tests/support/tempdir.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "orvane/helpers.h"
-#include "orvane/id3v2locator.h"
+#include "orvane/id3v2/id3v2locator.h"
 #include "orvane/mpegheader.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "tests/orvane/fixturebytes.h"
 #include "tests/support/tempdir.h"
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/asciicase.h"
+#include "platform/text/asciicase.h"
 
 namespace {
 

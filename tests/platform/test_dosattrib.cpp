@@ -1,4 +1,4 @@
-#include "platform/dosattrib.h"
+#include "platform/files/dosattrib.h"
 
 #include <gtest/gtest.h>
 

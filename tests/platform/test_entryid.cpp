@@ -1,6 +1,6 @@
 // An entry's identity tells two entries that bore one inode number apart; and a file of its
 // owner's that has no read permission keeps its attributes readable and changeable.
-#include "platform/entryid.h"
+#include "platform/files/entryid.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "tests/support/reusingfolder.h"
 #include "tests/support/tempdir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dosattrib.h"
+#include "platform/files/dosattrib.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/folderhandle.h"
+#include "platform/files/folderhandle.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "tests/support/tempdir.h"
 
 namespace {

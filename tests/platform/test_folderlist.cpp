@@ -1,4 +1,4 @@
-#include "platform/folderlist.h"
+#include "platform/files/folderlist.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "tests/support/tempdir.h"
 
 namespace {

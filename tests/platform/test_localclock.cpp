@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/localclock.h"
-#include "platform/localetext.h"
+#include "platform/process/localclock.h"
+#include "platform/text/localetext.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QString>
 
-#include "platform/localetext.h"
+#include "platform/text/localetext.h"
 #include "tests/support/defaultlocale.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/basename.h"
-#include "platform/nativepath.h"
+#include "platform/text/basename.h"
+#include "platform/text/nativepath.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/numberrules.h"
+#include "platform/text/numberrules.h"
 #include "tests/support/defaultlocale.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The attribute and folder services on a kernel without getxattrat and fchmodat2 (before Linux
 // 6.13 and 6.6), or in a sandbox that refuses them: a child process has both calls answer
 // ENOSYS, and the services must give exactly what they give with them.
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 #include <gtest/gtest.h>
 

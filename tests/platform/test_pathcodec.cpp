@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/nativepath.h"
-#include "platform/pathcodec.h"
+#include "platform/text/nativepath.h"
+#include "platform/text/pathcodec.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/nativepath.h"
-#include "platform/programfolder.h"
+#include "platform/process/programfolder.h"
+#include "platform/text/nativepath.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Reading a folder: every entry once, with its kind, size and attributes, in the order the
 // folder gives, however many threads examine it; a folder that can be listed but not entered
 // fails the read.
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/dosattrib.h"
+#include "platform/files/dosattrib.h"
 #include "tests/support/tempdir.h"
 
 namespace {

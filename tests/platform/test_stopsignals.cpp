@@ -9,7 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/stopsignals.h"
+#include "platform/process/stopsignals.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/stretches.h"
+#include "platform/process/stretches.h"
 
 namespace {
 

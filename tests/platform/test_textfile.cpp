@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/textfile.h"
+#include "platform/text/textfile.h"
 #include "tests/support/tempdir.h"
 
 namespace {

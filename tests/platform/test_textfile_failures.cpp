@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/textfile.h"
+#include "platform/text/textfile.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wholefile.h"
+#include "platform/files/wholefile.h"
 #include "tests/support/tempdir.h"
 
 namespace {

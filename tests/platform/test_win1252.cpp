@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/win1252.h"
+#include "platform/text/win1252.h"
 
 namespace {
 

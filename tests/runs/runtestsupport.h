@@ -12,11 +12,11 @@
 #include <set>
 #include <string>
 
-#include "runs/executors.h"
-#include "runs/rename.h"
-#include "runs/revert.h"
+#include "runs/naming/executors.h"
+#include "runs/naming/rename.h"
 #include "runs/runreport.h"
 #include "runs/runstate.h"
+#include "runs/undo/revert.h"
 #include "tests/support/tempdir.h"
 
 namespace testsupport {

@@ -12,15 +12,15 @@
 #include <ostream>
 #include <string>
 
-#include "platform/dosattrib.h"
-#include "platform/filesystem.h"
-#include "platform/programfolder.h"
-#include "runs/attribrun.h"
-#include "runs/executors.h"
-#include "runs/rename.h"
-#include "runs/revert.h"
+#include "platform/files/dosattrib.h"
+#include "platform/files/filesystem.h"
+#include "platform/process/programfolder.h"
+#include "runs/attributes/attribrun.h"
+#include "runs/naming/executors.h"
+#include "runs/naming/rename.h"
 #include "runs/runreport.h"
 #include "runs/runstate.h"
+#include "runs/undo/revert.h"
 #include "tests/runs/runtestsupport.h"
 #include "tests/support/tempdir.h"
 

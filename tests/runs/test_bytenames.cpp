@@ -10,11 +10,11 @@
 #include <set>
 #include <string>
 
-#include "platform/folderlist.h"
-#include "platform/nativepath.h"
-#include "runs/modes.h"
-#include "runs/rename.h"
-#include "runs/runwindow.h"
+#include "platform/files/folderlist.h"
+#include "platform/text/nativepath.h"
+#include "runs/driver/runwindow.h"
+#include "runs/naming/modes.h"
+#include "runs/naming/rename.h"
 #include "settings/programsettings.h"
 #include "tests/runs/driverharness.h"
 #include "tests/runs/runtestsupport.h"

@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "engine/log.h"
-#include "platform/nativepath.h"
+#include "platform/text/nativepath.h"
 #include "platform/widgets/busy.h"
 #include "tests/runs/driverharness.h"
 

@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "runs/executors.h"
-#include "runs/rename.h"
+#include "runs/naming/executors.h"
+#include "runs/naming/rename.h"
 #include "runs/runreport.h"
 #include "runs/runstate.h"
 #include "tests/runs/runtestsupport.h"

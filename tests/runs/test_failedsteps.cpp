@@ -11,9 +11,9 @@
 #include <string>
 
 #include "engine/log.h"
-#include "platform/nativepath.h"
-#include "runs/preview.h"
-#include "runs/rename.h"
+#include "platform/text/nativepath.h"
+#include "runs/naming/preview.h"
+#include "runs/naming/rename.h"
 #include "tests/runs/driverharness.h"
 #include "tests/runs/runtestsupport.h"
 

@@ -21,12 +21,12 @@
 #include <ostream>
 #include <string>
 
-#include "platform/filesystem.h"
-#include "runs/attribrun.h"
-#include "runs/daterun.h"
-#include "runs/executors.h"
-#include "runs/revert.h"
+#include "platform/files/filesystem.h"
+#include "runs/attributes/attribrun.h"
+#include "runs/attributes/daterun.h"
+#include "runs/naming/executors.h"
 #include "runs/runstate.h"
+#include "runs/undo/revert.h"
 #include "tests/runs/driverharness.h"
 #include "tests/runs/runtestsupport.h"
 

@@ -23,14 +23,14 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "platform/filesystem.h"
-#include "runs/attribrun.h"
-#include "runs/blockwalk.h"
-#include "runs/daterun.h"
-#include "runs/executors.h"
-#include "runs/rename.h"
-#include "runs/revert.h"
+#include "platform/files/filesystem.h"
+#include "runs/attributes/attribrun.h"
+#include "runs/attributes/blockwalk.h"
+#include "runs/attributes/daterun.h"
+#include "runs/naming/executors.h"
+#include "runs/naming/rename.h"
 #include "runs/runstate.h"
+#include "runs/undo/revert.h"
 #include "tests/runs/runtestsupport.h"
 #include "tests/support/tempdir.h"
 

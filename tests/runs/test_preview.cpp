@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "filelists/imagelist.h"
-#include "filelists/rowtext.h"
-#include "platform/widgets/listview.h"
-#include "runs/executors.h"
-#include "runs/preview.h"
+#include "filelists/pictures/imagelist.h"
+#include "filelists/views/rowtext.h"
+#include "platform/widgets/listview/listview.h"
+#include "runs/naming/executors.h"
+#include "runs/naming/preview.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
-#include "filelists/imagelist.h"
-#include "runs/rename.h"
+#include "filelists/pictures/imagelist.h"
+#include "runs/naming/rename.h"
 #include "runs/runreport.h"
 #include "runs/runstate.h"
 #include "tests/runs/runtestsupport.h"

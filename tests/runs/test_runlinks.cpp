@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "engine/log.h"
-#include "runs/rename.h"
+#include "runs/naming/rename.h"
 #include "tests/runs/driverharness.h"
 #include "tests/runs/runtestsupport.h"
 

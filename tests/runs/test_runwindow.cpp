@@ -25,7 +25,7 @@
 #include <optional>
 #include <string>
 
-#include "runs/runwindow.h"
+#include "runs/driver/runwindow.h"
 #include "settings/programsettings.h"
 #include "tests/support/fakemessages.h"
 #include "tests/support/tempdir.h"

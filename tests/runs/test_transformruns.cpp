@@ -12,10 +12,10 @@
 #include <string>
 
 #include "engine/log.h"
-#include "filelists/imagelist.h"
-#include "filelists/rowtext.h"
-#include "runs/executors.h"
-#include "runs/preview.h"
+#include "filelists/pictures/imagelist.h"
+#include "filelists/views/rowtext.h"
+#include "runs/naming/executors.h"
+#include "runs/naming/preview.h"
 #include "tests/runs/driverharness.h"
 
 namespace {

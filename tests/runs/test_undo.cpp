@@ -23,7 +23,7 @@
 
 #include "engine/log.h"
 #include "platform/errortext.h"
-#include "platform/localetext.h"
+#include "platform/text/localetext.h"
 #include "platform/widgets/busy.h"
 #include "tests/runs/driverharness.h"
 #include "tests/support/foreigndosattrib.h"

@@ -18,7 +18,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "tests/runs/driverharness.h"
 #include "tests/support/foreigndosattrib.h"
 

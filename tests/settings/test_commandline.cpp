@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/commandline.h"
+#include "settings/external/commandline.h"
 #include "tests/support/tempdir.h"
 
 namespace {

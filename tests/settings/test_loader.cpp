@@ -17,9 +17,9 @@
 #include <variant>
 
 #include "settings/conversions.h"
-#include "settings/keys.h"
-#include "settings/loader.h"
-#include "settings/store.h"
+#include "settings/keys/keys.h"
+#include "settings/keys/loader.h"
+#include "settings/store/store.h"
 #include "tests/support/tempdir.h"
 
 // Readable failure output; static, so that printers of other test files do not collide.

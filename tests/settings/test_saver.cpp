@@ -14,10 +14,10 @@
 #include <functional>
 #include <string>
 
-#include "settings/keys.h"
-#include "settings/loader.h"
-#include "settings/saver.h"
-#include "settings/store.h"
+#include "settings/keys/keys.h"
+#include "settings/keys/loader.h"
+#include "settings/keys/saver.h"
+#include "settings/store/store.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/com/registry.h"
-#include "settings/shellentries.h"
+#include "settings/external/shellentries.h"
 #include "tests/support/fakemessages.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"

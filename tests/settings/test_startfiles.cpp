@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "platform/textfile.h"
+#include "platform/text/textfile.h"
 #include "settings/errormemory.h"
-#include "settings/loader.h"
-#include "settings/store.h"
-#include "settings/textlists.h"
+#include "settings/external/textlists.h"
+#include "settings/keys/loader.h"
+#include "settings/store/store.h"
 #include "tests/support/fifoguard.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"

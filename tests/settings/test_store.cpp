@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/nativepath.h"
-#include "settings/inifile.h"
-#include "settings/store.h"
+#include "platform/text/nativepath.h"
+#include "settings/store/inifile.h"
+#include "settings/store/store.h"
 #include "tests/support/tempdir.h"
 
 // Readable failure output; static, so that printers of other test files do not collide.

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/caseconvert.h"
 #include "engine/lists.h"
 #include "engine/log.h"
-#include "platform/nativepath.h"
-#include "platform/textfile.h"
+#include "engine/transforms/caseconvert.h"
+#include "platform/text/nativepath.h"
+#include "platform/text/textfile.h"
 #include "settings/errormemory.h"
-#include "settings/textlists.h"
+#include "settings/external/textlists.h"
 #include "tests/support/tempdir.h"
 
 using namespace std::string_literals;

@@ -7,7 +7,7 @@
 
 #include <deque>
 
-#include "platform/messages.h"
+#include "platform/process/messages.h"
 
 namespace testsupport {
 

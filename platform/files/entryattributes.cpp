@@ -1,0 +1,614 @@
+// The attribute and time services of filesystem.h. Each takes an entry by its name inside an
+// open folder (AT_FDCWD and a path for the path forms), and acts on the entry itself: opened
+// once without following it, examined on that handle and changed through it, so that neither a
+// folder on the way nor the entry swapped for a link afterwards can redirect the change.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+
+#include "platform/errortext.h"
+#include "platform/files/filesystem.h"
+#include "platform/files/fsdetail.h"
+
+// fchmodat2 (Linux 6.6), which changes the mode of an O_PATH handle with AT_EMPTY_PATH. Its
+// number is the one every architecture shares since Linux 5.1, where the C library's headers
+// are older than the call.
+#if defined(SYS_fchmodat2)
+#define QUENZA_FCHMODAT2 SYS_fchmodat2
+#elif defined(__x86_64__) || defined(__aarch64__) || defined(__i386__) || defined(__riscv)
+#define QUENZA_FCHMODAT2 452
+#endif
+
+namespace platform::fs {
+
+namespace {
+
+using detail::attributesFrom;
+using detail::hasNul;
+using detail::isDotName;
+using detail::kindFromMode;
+using detail::kSettableBits;
+using detail::kStoredBits;
+using detail::kWriteBits;
+using detail::kXattrBuffer;
+using detail::lastName;
+using detail::notTheSameEntry;
+using detail::nulFailure;
+using detail::shownPath;
+using detail::storedBits;
+using detail::StoredValue;
+
+// One entry opened as itself (O_PATH | O_NOFOLLOW): a link is the link, a FIFO or a device is
+// never opened for reading. Its stored value and its permissions are reached through the
+// handle's /proc/self/fd path, since the f*xattr calls do not take an O_PATH handle. Where
+// /proc is missing, a regular file or a folder is opened for reading without blocking and
+// checked to be the same entry; anything else then has no stored value.
+class OpenedEntry {
+public:
+    OpenedEntry(int folder, const std::string& name) : folder_(folder), name_(name) {}
+    ~OpenedEntry() {
+        for (const int fd : {fd_, readFd_}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    OpenedEntry(const OpenedEntry&) = delete;
+    OpenedEntry& operator=(const OpenedEntry&) = delete;
+
+    // 0 or the errno value of the failure.
+    // Without `withHandle`, the identity lacks the file handle.
+    int open(bool withHandle = true) {
+        fd_ = openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ < 0) {
+            return errno;
+        }
+        // One look on the handle gives what fstat would and what tells the entry from another
+        // that took its inode number since.
+        struct statx look {};
+        if (const int error = identify(fd_, "", AT_EMPTY_PATH, id_, &look, withHandle);
+            error != 0) {
+            return error;
+        }
+        st_.st_mode = look.stx_mode;
+        st_.st_ino = look.stx_ino;
+        st_.st_dev = makedev(look.stx_dev_major, look.stx_dev_minor);
+        st_.st_nlink = look.stx_nlink;
+        st_.st_uid = look.stx_uid;
+        st_.st_gid = look.stx_gid;
+        std::snprintf(proc_, sizeof proc_, "/proc/self/fd/%d", fd_);
+        return 0;
+    }
+
+    const struct stat& st() const { return st_; }
+    const EntryId& id() const { return id_; }
+    // The entry's identity read again through the handle into `now` (left as it was where it
+    // cannot be read).
+    void identifyAgain(EntryId& now) const {
+        EntryId again;
+        if (identify(fd_, "", AT_EMPTY_PATH, again) == 0) {
+            now = again;
+        }
+    }
+    bool isLink() const { return S_ISLNK(st_.st_mode); }
+
+    StoredValue readStored() {
+        if (isLink()) {
+            return {};  // Linux keeps no user attributes on a link
+        }
+        StoredValue stored = readStoredOnce();
+        // User extended attributes need read permission: a file of ours that has none (mode 0,
+        // 0200) is lent it for the moment, as a change lends write permission to store one.
+        const mode_t mode = st_.st_mode & 07777;
+        if (stored.error == EACCES && S_ISREG(st_.st_mode) && (mode & S_IRUSR) == 0 &&
+            st_.st_uid == geteuid() && changeMode(mode | S_IRUSR) == 0) {
+            stored = readStoredOnce();
+            changeMode(mode);
+        }
+        return stored;
+    }
+
+    // 0 or -1 with errno, as setxattr and removexattr answer.
+    int writeStored(const std::string& blob) {
+        return static_cast<int>(act(
+            [&](const char* path) {
+                return static_cast<ssize_t>(
+                    setxattr(path, kDosAttributeName, blob.data(), blob.size(), 0));
+            },
+            [&](int fd) {
+                return static_cast<ssize_t>(
+                    fsetxattr(fd, kDosAttributeName, blob.data(), blob.size(), 0));
+            }));
+    }
+    int removeStored() {
+        return static_cast<int>(act(
+            [&](const char* path) {
+                return static_cast<ssize_t>(removexattr(path, kDosAttributeName));
+            },
+            [&](int fd) { return static_cast<ssize_t>(fremovexattr(fd, kDosAttributeName)); }));
+    }
+
+    // chmod of the entry itself: 0 or the errno value; EOPNOTSUPP for a link.
+    int changeMode(mode_t mode) {
+        if (isLink()) {
+            return EOPNOTSUPP;
+        }
+#ifdef QUENZA_FCHMODAT2
+        // On the handle itself where the kernel can (Linux 6.6 and later), sparing the walk
+        // through /proc; a kernel or sandbox without it answers so, and the /proc path follows.
+        if (syscall(QUENZA_FCHMODAT2, fd_, "", mode, AT_EMPTY_PATH) == 0) {
+            return 0;
+        }
+        if (errno != ENOSYS && errno != EINVAL && errno != EPERM && errno != EOPNOTSUPP) {
+            return errno;
+        }
+#endif
+        if (!procMissing_) {
+            if (chmod(proc_, mode) == 0) {
+                return 0;
+            }
+            if (errno != ENOENT) {
+                return errno;
+            }
+            procMissing_ = true;
+        }
+        if (fchmodat(folder_, name_.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0) {
+            return 0;
+        }
+        const int error = errno;
+        if (error != EOPNOTSUPP) {
+            return error;
+        }
+        // glibc without /proc: only what is still this very entry, and no link.
+        struct stat now {};
+        if (fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+            return errno;
+        }
+        if (S_ISLNK(now.st_mode) || now.st_ino != st_.st_ino || now.st_dev != st_.st_dev) {
+            return error;
+        }
+        return fchmodat(folder_, name_.c_str(), mode, 0) == 0 ? 0 : errno;
+    }
+
+private:
+    StoredValue readStoredOnce() {
+        char buffer[kXattrBuffer];
+        const ssize_t length = readInto(buffer, sizeof buffer);
+        if (length < 0 && errno == ERANGE) {
+            return readLongStored();
+        }
+        return detail::storedValueFrom(buffer, length, length < 0 ? errno : 0);
+    }
+
+    // getxattr into `buffer` (its size asked for when `size` is 0).
+    ssize_t readInto(char* buffer, std::size_t size) {
+        return act(
+            [&](const char* path) { return getxattr(path, kDosAttributeName, buffer, size); },
+            [&](int fd) { return fgetxattr(fd, kDosAttributeName, buffer, size); });
+    }
+
+    // A value longer than any this program writes (another program's), read whole: an undo
+    // puts back exactly the bytes that were there.
+    StoredValue readLongStored() {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const ssize_t size = readInto(nullptr, 0);
+            if (size < 0) {
+                return detail::storedValueFrom(nullptr, -1, errno);
+            }
+            std::string blob(static_cast<std::size_t>(size), '\0');
+            const ssize_t length = readInto(blob.data(), blob.size());
+            if (length >= 0) {
+                blob.resize(static_cast<std::size_t>(length));
+                StoredValue stored;
+                stored.blob = std::move(blob);
+                stored.present = true;
+                return stored;
+            }
+            if (errno != ERANGE) {
+                return detail::storedValueFrom(nullptr, -1, errno);
+            }
+        }
+        return detail::storedValueFrom(nullptr, -1, ERANGE);  // it keeps growing: unreadable
+    }
+
+    // The call on the /proc path of the handle, or on a handle for reading where /proc is
+    // missing: ENOENT for our own open handle can only mean that.
+    template <class ByPath, class ByHandle>
+    ssize_t act(ByPath byPath, ByHandle byHandle) {
+        if (!procMissing_) {
+            const ssize_t result = byPath(proc_);
+            if (result >= 0 || errno != ENOENT) {
+                return result;
+            }
+            procMissing_ = true;
+        }
+        const int handle = readHandle();
+        if (handle < 0) {
+            return -1;
+        }
+        return byHandle(handle);
+    }
+
+    int readHandle() {
+        if (readFd_ >= 0) {
+            return readFd_;
+        }
+        if (!S_ISREG(st_.st_mode) && !S_ISDIR(st_.st_mode)) {
+            errno = ENOTSUP;
+            return -1;
+        }
+        const int fd = openat(folder_, name_.c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            return -1;
+        }
+        struct stat now {};
+        if (fstat(fd, &now) != 0 || now.st_ino != st_.st_ino || now.st_dev != st_.st_dev) {
+            ::close(fd);
+            errno = ESTALE;  // another entry took the name meanwhile
+            return -1;
+        }
+        readFd_ = fd;
+        return fd;
+    }
+
+    int folder_;
+    const std::string& name_;
+    int fd_ = -1;
+    int readFd_ = -1;
+    bool procMissing_ = false;
+    struct stat st_ {};
+    EntryId id_;
+    char proc_[40] = {};
+};
+
+Status linkFailure(const std::string& path) {
+    return Status::failure("Linux cannot change the attributes of a symbolic link (" +
+                           quoted(path) + "); the link and its target were left as they are");
+}
+
+// A permission change that failed; EOPNOTSUPP means a link took the entry's place meanwhile.
+Status modeFailure(const std::string& path, const char* wanted, int error) {
+    if (error == EOPNOTSUPP) {
+        return linkFailure(path);
+    }
+    return systemFailure("cannot make " + quoted(path) + wanted, error);
+}
+
+Status cannotStoreFailure(const std::string& path) {
+    return Status::failure(
+        "this file system cannot store the hidden, system and archive attributes (" + quoted(path) +
+        ")");
+}
+
+}  // namespace
+
+// Attributes ------------------------------------------------------------------------------
+
+namespace {
+
+// The state of an opened entry; `stored` receives its stored value (none for a link).
+EntryState stateOf(OpenedEntry& entry, const std::string& name, StoredValue& stored) {
+    EntryState state;
+    state.link = entry.isLink();
+    state.kind = state.link ? Kind::Other : kindFromMode(entry.st().st_mode);
+    state.mode = static_cast<unsigned>(entry.st().st_mode & 07777);
+    state.id = entry.id();
+    state.links = static_cast<unsigned>(entry.st().st_nlink);
+    if (state.link) {
+        state.attributes = isDotName(lastName(name)) ? std::uint32_t{Hidden} : std::uint32_t{0};
+        return state;
+    }
+    stored = entry.readStored();
+    state.hasStoredAttributes = stored.present;
+    state.storedValue = stored.blob;
+    state.attributes = attributesFrom(entry.st().st_mode, lastName(name), storedBits(stored));
+    return state;
+}
+
+Status setAttributesOn(OpenedEntry& entry, const std::string& name, std::string_view folderPath,
+                       std::uint32_t wanted, bool dropStoredValue, const StoredValue& stored);
+
+}  // namespace
+
+Result<EntryState> entryStateAt(int folder, const std::string& name, std::string_view folderPath) {
+    if (hasNul(name)) {
+        return nulFailure(shownPath(folderPath, name));
+    }
+    OpenedEntry entry(folder, name);
+    if (const int error = entry.open(); error != 0) {
+        return systemFailure("cannot examine " + quoted(shownPath(folderPath, name)), error);
+    }
+    StoredValue stored;
+    return stateOf(entry, name, stored);
+}
+
+AttributeChange changeAttributesAt(
+    int folder, const std::string& name,
+    const std::function<std::optional<std::uint32_t>(const EntryState&)>& decide,
+    std::string_view folderPath, bool handleBefore) {
+    AttributeChange change;
+    if (hasNul(name)) {
+        change.before = nulFailure(shownPath(folderPath, name));
+        return change;
+    }
+    OpenedEntry entry(folder, name);
+    if (const int error = entry.open(handleBefore); error != 0) {
+        change.before =
+            systemFailure("cannot examine " + quoted(shownPath(folderPath, name)), error);
+        return change;
+    }
+    StoredValue stored;
+    change.before = stateOf(entry, name, stored);
+    if (const std::optional<std::uint32_t> wanted = decide(*change.before)) {
+        change.written = setAttributesOn(entry, name, folderPath, *wanted, false, stored);
+        change.after = change.before->id;
+        if (change.written) {
+            entry.identifyAgain(change.after);
+        }
+    }
+    return change;
+}
+
+Result<std::uint32_t> attributes(const std::string& path) {
+    const Result<EntryState> state = entryStateAt(AT_FDCWD, path);
+    if (!state) {
+        return state.status();
+    }
+    return state->attributes;
+}
+
+namespace {
+
+// The permissions a file gets: read-only takes every write bit; clearing it gives the owner
+// back write permission when nobody had any. A folder's read-only lives in the stored value.
+mode_t wantedMode(mode_t oldMode, std::uint32_t wanted, bool isFolder) {
+    mode_t newMode = oldMode;
+    if (!isFolder) {
+        if ((wanted & ReadOnly) != 0) {
+            newMode &= ~kWriteBits;
+        } else if ((oldMode & kWriteBits) == 0) {
+            newMode |= S_IWUSR;
+        }
+    }
+    return newMode;
+}
+
+// What happens to the stored value.
+struct StoredPlan {
+    std::uint32_t bits = 0;  // the value's new bits
+    bool valid = true;       // the value there can be read (or there is none)
+    bool change = false;     // the value differs from what is wanted
+    bool drop = false;       // the value goes
+    bool write = false;      // the value is written
+};
+
+// A name beginning with "." is hidden whatever is stored, so asking for Hidden on such a name
+// changes nothing and needs no storage. Asking to clear it removes a stored Hidden bit only:
+// the name keeps the file hidden until it is renamed.
+StoredPlan planStored(const StoredValue& stored, std::uint32_t wanted, bool isFolder, bool dotName,
+                      bool dropStoredValue) {
+    // The value holds Hidden, System, Archive and ReadOnly. ReadOnly there is the record for
+    // a folder; for a file it only mirrors the permissions, kept in step when a value exists
+    // (Samba may read it from there) but never a reason to create one.
+    const std::uint32_t valueBits = kStoredBits | ReadOnly;
+    const std::uint32_t needsValue = kStoredBits | (isFolder ? std::uint32_t{ReadOnly} : 0);
+    const std::uint32_t oldStored = storedBits(stored) & valueBits;
+    StoredPlan plan;
+    plan.bits = wanted & valueBits;
+    if (dotName && (wanted & Hidden) != 0) {
+        plan.bits = (plan.bits & ~Hidden) | (oldStored & Hidden);
+    }
+    plan.valid = !stored.present || dosattrib::decode(stored.blob).has_value();
+    plan.change =
+        stored.present ? !plan.valid || oldStored != plan.bits : (plan.bits & needsValue) != 0;
+    // A value a change made where there was none goes again once nothing needs it; one that
+    // cannot be read is never dropped.
+    plan.drop = dropStoredValue && stored.present && plan.valid && (plan.bits & needsValue) == 0;
+    // An unreadable value is left alone unless there is something to store.
+    plan.write = !plan.drop && plan.change && (plan.valid || (plan.bits & needsValue) != 0);
+    return plan;
+}
+
+// Writes `blob` as the stored value, or removes the value when `blob` is null; 0, or the
+// failure with errno set. A read-only file of ours (its permissions now `mode`) is lent write
+// permission for the moment (user extended attributes need write access).
+int putStored(OpenedEntry& entry, const std::string* blob, mode_t mode) {
+    const auto store = [&] {
+        if (blob == nullptr) {
+            const int removed = entry.removeStored();
+            return removed != 0 && errno == ENODATA ? 0 : removed;
+        }
+        return entry.writeStored(*blob);
+    };
+    int result = store();
+    if (result != 0 && errno == EACCES && !S_ISDIR(entry.st().st_mode) &&
+        (mode & kWriteBits) == 0 && entry.st().st_uid == geteuid()) {
+        if (entry.changeMode(mode | S_IWUSR) == 0) {
+            result = store();
+            const int error = errno;
+            entry.changeMode(mode);
+            errno = error;
+        }
+    }
+    return result;
+}
+
+// Writes or drops the stored value of an entry whose permissions are now `mode`; 0, or the
+// failure with errno set.
+int storeValue(OpenedEntry& entry, const StoredValue& stored, const StoredPlan& plan, bool isFolder,
+               mode_t mode) {
+    // Like Samba, a folder's value also carries Directory.
+    const std::uint32_t bits = plan.bits | (isFolder ? std::uint32_t{Directory} : 0);
+    const std::string blob = dosattrib::encode(bits, plan.valid ? stored.blob : std::string());
+    return putStored(entry, plan.drop ? nullptr : &blob, mode);
+}
+
+// The stored value as it was before a change that cannot be completed.
+void restoreStored(OpenedEntry& entry, const StoredValue& stored) {
+    if (stored.present) {
+        entry.writeStored(stored.blob);
+    } else {
+        entry.removeStored();
+    }
+}
+
+// Gives an opened entry the permissions `newMode` and, with `store`, a new stored value (`store`
+// is told the permissions the entry has at that moment and answers 0, or the failure with errno
+// set). Writable before the value is stored, read-only only after; a step that fails takes back
+// what was done, so the entry stays as it was (`stored`: its value before).
+Status changeModeAndStore(OpenedEntry& entry, std::string_view folderPath, const std::string& name,
+                          mode_t oldMode, mode_t newMode, const StoredValue& stored,
+                          const std::function<int(mode_t)>& store) {
+    // Built only for a failure.
+    const auto shown = [&] { return shownPath(folderPath, name); };
+    const bool gainsWrite = newMode != oldMode && (newMode & kWriteBits) != 0;
+    if (gainsWrite) {
+        if (const int error = entry.changeMode(newMode); error != 0) {
+            return modeFailure(shown(), " writable", error);
+        }
+    }
+    if (store && store(gainsWrite ? newMode : oldMode) != 0) {
+        const int error = errno;
+        if (gainsWrite) {
+            entry.changeMode(oldMode);
+        }
+        if (error == ENOTSUP) {
+            return cannotStoreFailure(shown());
+        }
+        return systemFailure("cannot store the attributes of " + quoted(shown()), error);
+    }
+    if (newMode != oldMode && !gainsWrite) {
+        if (const int error = entry.changeMode(newMode); error != 0) {
+            if (store) {
+                restoreStored(entry, stored);
+            }
+            return modeFailure(shown(), " read-only", error);
+        }
+    }
+    return Status::success();
+}
+
+// The change on an entry already opened whose stored value (`stored`) was read through it.
+Status setAttributesOn(OpenedEntry& entry, const std::string& name, std::string_view folderPath,
+                       std::uint32_t wanted, bool dropStoredValue, const StoredValue& stored) {
+    wanted &= kSettableBits;
+    const auto shown = [&] { return shownPath(folderPath, name); };
+    if (entry.isLink()) {
+        return linkFailure(shown());
+    }
+    const struct stat& st = entry.st();
+    const bool isFolder = S_ISDIR(st.st_mode);
+    const mode_t oldMode = st.st_mode & 07777;
+    const mode_t newMode = wantedMode(oldMode, wanted, isFolder);
+
+    if (stored.error != 0) {
+        return systemFailure("cannot read the attributes of " + quoted(shown()), stored.error);
+    }
+    const StoredPlan plan =
+        planStored(stored, wanted, isFolder, isDotName(lastName(name)), dropStoredValue);
+    if (plan.change && !stored.supported) {
+        return cannotStoreFailure(shown());
+    }
+
+    if (!plan.write && !plan.drop) {
+        return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, {});
+    }
+    return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, [&](mode_t mode) {
+        return storeValue(entry, stored, plan, isFolder, mode);
+    });
+}
+
+}  // namespace
+
+Status setAttributesAt(int folder, const std::string& name, std::uint32_t wanted,
+                       bool dropStoredValue, std::string_view folderPath) {
+    if (hasNul(name)) {
+        return nulFailure(shownPath(folderPath, name));
+    }
+    OpenedEntry entry(folder, name);
+    if (const int error = entry.open(); error != 0) {
+        return systemFailure("cannot examine " + quoted(shownPath(folderPath, name)), error);
+    }
+    const StoredValue stored = entry.isLink() ? StoredValue() : entry.readStored();
+    return setAttributesOn(entry, name, folderPath, wanted, dropStoredValue, stored);
+}
+
+Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
+                      const std::optional<std::string>& storedValue, std::optional<unsigned> mode,
+                      std::string_view folderPath) {
+    const auto shown = [&] { return shownPath(folderPath, name); };
+    if (hasNul(name)) {
+        return nulFailure(shown());
+    }
+    OpenedEntry entry(folder, name);
+    if (const int error = entry.open(); error != 0) {
+        return systemFailure("cannot examine " + quoted(shown()), error);
+    }
+    if (entry.isLink()) {
+        return linkFailure(shown());
+    }
+    const struct stat& st = entry.st();
+    if (expected.known() && entry.id() != expected) {
+        return notTheSameEntry(shown(), expected, entry.id());
+    }
+    const StoredValue stored = entry.readStored();
+    if (stored.error != 0) {
+        return systemFailure("cannot read the attributes of " + quoted(shown()), stored.error);
+    }
+    const bool valueAsWas =
+        storedValue ? stored.present && stored.blob == *storedValue : !stored.present;
+    if (!valueAsWas && !stored.supported) {
+        return cannotStoreFailure(shown());
+    }
+    const mode_t oldMode = st.st_mode & 07777;
+    const mode_t newMode = mode ? static_cast<mode_t>(*mode & 07777) : oldMode;
+    if (valueAsWas) {
+        return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, {});
+    }
+    return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, [&](mode_t now) {
+        return putStored(entry, storedValue ? &*storedValue : nullptr, now);
+    });
+}
+
+Status setAttributes(const std::string& path, std::uint32_t wanted, bool dropStoredValue) {
+    return setAttributesAt(AT_FDCWD, path, wanted, dropStoredValue);
+}
+
+bool hasStoredAttributes(const std::string& path) {
+    const Result<EntryState> state = entryStateAt(AT_FDCWD, path);
+    return state && state->hasStoredAttributes;
+}
+
+Status setPermissionsAt(int folder, const std::string& name, unsigned mode,
+                        std::string_view folderPath) {
+    if (hasNul(name)) {
+        return nulFailure(shownPath(folderPath, name));
+    }
+    OpenedEntry entry(folder, name);
+    int error = entry.open();
+    if (error == 0) {
+        error = entry.changeMode(static_cast<mode_t>(mode & 07777));
+    }
+    if (error == EOPNOTSUPP) {
+        return linkFailure(shownPath(folderPath, name));
+    }
+    if (error != 0) {
+        return systemFailure("cannot set the permissions of " + quoted(shownPath(folderPath, name)),
+                             error);
+    }
+    return Status::success();
+}
+
+Status setPermissions(const std::string& path, unsigned mode) {
+    return setPermissionsAt(AT_FDCWD, path, mode);
+}
+
+}  // namespace platform::fs

@@ -1,0 +1,271 @@
+#include "platform/text/textfile.h"
+
+#include <QByteArray>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+#include "platform/errortext.h"
+#include "platform/files/filesystem.h"
+#include "platform/files/wholefile.h"
+#include "platform/text/nativepath.h"
+
+namespace platform {
+
+namespace {
+
+// The path's own bytes, as every reason that names a file gives them.
+std::string describe(const QString& path) {
+    return platform::quoted(nativePath(path));
+}
+
+std::string encodeText(const QString& text, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8) {
+        // The path codec: plain UTF-8, except that the stand-ins for undecodable name bytes
+        // become those bytes again.
+        return nativePath(text);
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar ch : text) {
+        bytes.push_back(ch.unicode() > 0xFF ? '?' : static_cast<char>(ch.unicode()));
+    }
+    return bytes;
+}
+
+QString decodeText(QByteArray bytes, TextEncoding encoding) {
+    if (encoding == TextEncoding::Latin1) {
+        return QString::fromLatin1(bytes);
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes.remove(0, 3);
+    }
+    // The path codec, as the writer encodes: a byte that is not UTF-8 (a word typed in the
+    // Windows code page) reads as a name with that byte reads, and is written back as it came.
+    return fromNativePath(bytes.toStdString());
+}
+
+bool hasNul(const std::string& path) {
+    return path.find('\0') != std::string::npos;
+}
+
+// Why `path` cannot take a file of ours, in the words of the error an open reported.
+std::string openFailure(int error) {
+    switch (error) {
+        case ELOOP:
+            return "it is a symbolic link";
+        case EISDIR:
+            return "it is a folder";
+        case ENXIO:
+            return "it is not a regular file";
+        default:
+            return systemErrorText(error);
+    }
+}
+
+}  // namespace
+
+AppendFile::~AppendFile() {
+    close();
+}
+
+void AppendFile::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+Status AppendFile::open(const QString& path) {
+    close();
+    path_ = path;
+    const std::string native = nativePath(path);
+    if (hasNul(native)) {
+        return Status::failure("Cannot append to " + describe(path) +
+                               ": the path holds a NUL character");
+    }
+    // O_NOFOLLOW: a link placed where the file should be is not followed, dangling or not.
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of holding the open.
+    // Read as well, where allowed, to see how the file ends.
+    constexpr int kFlags = O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(native.c_str(), O_RDWR | kFlags, 0666);
+    if (fd < 0 && errno == EACCES) {
+        fd = ::open(native.c_str(), O_WRONLY | kFlags, 0666);
+    }
+    if (fd < 0) {
+        return Status::failure("Cannot append to " + describe(path) + ": " + openFailure(errno));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Status::failure("Cannot append to " + describe(path) + ": it is not a regular file");
+    }
+    fd_ = fd;
+    // A writer that was stopped or ran out of room may have left a line without its end: the
+    // next line starts on a line of its own rather than continuing that one.
+    // A line cut between its CR and its LF needs only the LF.
+    char last = '\n';
+    if (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') {
+        lineEndDue_ = last == '\r' ? "\n" : "\r\n";
+    } else {
+        lineEndDue_ = {};
+    }
+    return Status::success();
+}
+
+Status AppendFile::append(const QString& line, TextEncoding encoding) {
+    return appendLines(QStringList{line}, encoding);
+}
+
+Status AppendFile::appendLines(const QStringList& lines, TextEncoding encoding) {
+    if (fd_ < 0) {
+        return Status::failure("Cannot write to " + describe(path_) + ": it is not open");
+    }
+    // Room for a block of plain lines at once, rather than growing through ever larger copies.
+    qsizetype plain = 2;
+    for (const QString& line : lines) {
+        plain += line.size() + 2;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(plain));
+    bytes += lineEndDue_;
+    for (const QString& line : lines) {
+        bytes += encodeText(line, encoding);
+        bytes += "\r\n";
+    }
+    // Usually one write. One that is cut short (the disk filled) is carried on, for the bytes
+    // may still fit or the system's reason why not; where they do not, the file is cut back to
+    // where it ended, so that a line is on disk whole or not at all.
+    std::size_t done = 0;
+    off_t start = -1;
+    int failure = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = writeSome(fd_, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            failure = put < 0 ? errno : ENOSPC;
+            break;
+        }
+        if (done == 0 && static_cast<std::size_t>(put) < bytes.size()) {
+            // O_APPEND: the first bytes went to the end, wherever that was. Asked only of a
+            // write cut short, the one case that may have to be cut back.
+            start = ::lseek(fd_, 0, SEEK_CUR) - put;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (failure == 0) {
+        lineEndDue_ = {};
+        return Status::success();
+    }
+    if (done > 0 && (start < 0 || ::ftruncate(fd_, start) != 0)) {
+        // The cut-off line stays; the next line that gets written starts a line of its own.
+        lineEndDue_ = bytes[done - 1] == '\r' ? "\n" : "\r\n";
+    }
+    return systemFailure("Cannot write to " + describe(path_), failure);
+}
+
+Status appendLine(const QString& path, const QString& line, TextEncoding encoding) {
+    AppendFile file;
+    if (Status opened = file.open(path); !opened.ok()) {
+        return opened;
+    }
+    Status written = file.append(line, encoding);
+    file.close();
+    return written;
+}
+
+Status writeLines(const QString& path, const QStringList& lines, TextEncoding encoding,
+                  LineEnd lineEnd) {
+    const std::string native = nativePath(path);
+    if (hasNul(native)) {
+        return Status::failure("Cannot replace " + describe(path) +
+                               ": the path holds a NUL character");
+    }
+    struct stat old {};
+    if (::lstat(native.c_str(), &old) == 0) {
+        if (S_ISLNK(old.st_mode)) {
+            return Status::failure("Cannot replace " + describe(path) + ": it is a symbolic link");
+        }
+        if (S_ISDIR(old.st_mode)) {
+            return Status::failure("Cannot replace " + describe(path) + ": it is a folder");
+        }
+        if (!S_ISREG(old.st_mode)) {
+            return Status::failure("Cannot replace " + describe(path) +
+                                   ": it is not a regular file");
+        }
+    } else if (errno != ENOENT) {
+        return systemFailure("Cannot replace " + describe(path), errno);
+    }
+    std::string bytes;
+    for (const QString& line : lines) {
+        bytes += encodeText(line, encoding);
+        bytes += lineEnd == LineEnd::Lf ? "\n" : "\r\n";
+    }
+    const Status status = replaceWholeFile(native, bytes);
+    if (!status) {
+        return Status::failure("Cannot write " + describe(path) + ": " + status.reason());
+    }
+    return Status::success();
+}
+
+Result<QStringList> readLines(const QString& path, TextEncoding encoding) {
+    // Opened without blocking and checked again once open: a FIFO never holds the read.
+    auto opened = fs::ReadFile::open(nativePath(path));
+    if (!opened) {
+        return opened.status();
+    }
+    const fs::ReadFile& file = opened.value();
+    // Read to the end rather than to the size the file had at the open, and no further than
+    // the limit: a file may grow meanwhile, and some report no size at all.
+    QByteArray bytes;
+    constexpr qsizetype kChunk = 65536;
+    bytes.reserve(static_cast<qsizetype>(
+                      std::min<std::uint64_t>(file.size(), std::uint64_t(kMaxTextFileBytes))) +
+                  kChunk);
+    for (;;) {
+        const qsizetype have = bytes.size();
+        bytes.resize(have + kChunk);
+        const auto got = file.readAt(static_cast<std::uint64_t>(have), bytes.data() + have,
+                                     static_cast<std::size_t>(kChunk));
+        if (!got) {
+            return Status::failure("Cannot read " + describe(path) + ": " + got.reason());
+        }
+        bytes.resize(have + static_cast<qsizetype>(got.value()));
+        if (bytes.size() > kMaxTextFileBytes) {
+            return Status::failure("Cannot read " + describe(path) +
+                                   ": it holds more than the 4 MiB a text list may hold");
+        }
+        if (got.value() < static_cast<std::size_t>(kChunk)) {
+            break;
+        }
+    }
+    const QString text = decodeText(std::move(bytes), encoding);
+
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch != u'\r' && ch != u'\n') {
+            continue;
+        }
+        lines.append(text.mid(start, i - start));
+        if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            ++i;
+        }
+        start = i + 1;
+    }
+    if (start < text.size()) {
+        lines.append(text.mid(start));
+    }
+    return lines;
+}
+
+}  // namespace platform
