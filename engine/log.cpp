@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QDateTime>
+#include <QStringBuilder>
 
 #include "platform/controlescape.h"
 #include "platform/localetext.h"
@@ -77,8 +78,9 @@ int g_runLogBatches = 0;
 QStringList g_batchedLines;
 int g_batchedWarnings = 0;
 
+// Made in one piece: a block of a run's lines makes thousands of them.
 QString logLine(const QString& message) {
-    return QLatin1Char('(') + currentDateText() + QLatin1String(") ") + oneLine(message);
+    return QLatin1Char('(') % currentDateText() % QLatin1String(") ") % oneLine(message);
 }
 
 // The same head as logLine's, as the bytes a run log line starts with: made once a second,
