@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QDateTime>
+#include <QStringBuilder>
 
 #include "platform/process/programfolder.h"
 #include "platform/text/controlescape.h"
@@ -77,8 +78,22 @@ int g_runLogBatches = 0;
 QStringList g_batchedLines;
 int g_batchedWarnings = 0;
 
+// Made in one piece: a block of a run's lines makes thousands of them.
 QString logLine(const QString& message) {
-    return QLatin1Char('(') + currentDateText() + QLatin1String(") ") + oneLine(message);
+    return QLatin1Char('(') % currentDateText() % QLatin1String(") ") % oneLine(message);
+}
+
+// The same head as logLine's, as the bytes a run log line starts with: made once a second,
+// not once a line.
+std::string_view lineHeadBytes() {
+    static QString madeFrom;
+    static std::string head;
+    const QString date = currentDateText();
+    if (head.empty() || !date.isSharedWith(madeFrom)) {
+        madeFrom = date;
+        head = platform::nativePath(QLatin1Char('(') + date + QLatin1String(") "));
+    }
+    return head;
 }
 
 // A failed write drops the line: the log is for the user, and the caller's own work must go on
@@ -143,24 +158,41 @@ void logError(const QString& message) {
 
 namespace {
 
-// Appends to the session's open log.txt; false when the lines could not be written.
-bool writeToRunLog(const QStringList& lines, int warnings) {
-    const int count = static_cast<int>(lines.size());
-    if (!g_runLog.isOpen()) {
-        const platform::Status opened =
-            g_runLog.open(platform::programFile(QStringLiteral("log.txt")));
-        if (!opened) {
-            noteWrite(true, opened, count, warnings);
-            return false;
-        }
+// Opens the session's log.txt where it is not open yet; false (the lines counted as unwritten)
+// when it cannot be.
+bool runLogOpen(int lines, int warnings) {
+    if (g_runLog.isOpen()) {
+        return true;
     }
-    const platform::Status written = g_runLog.appendLines(lines);
-    noteWrite(true, written, count, warnings);
+    const platform::Status opened = g_runLog.open(platform::programFile(QStringLiteral("log.txt")));
+    if (!opened) {
+        noteWrite(true, opened, lines, warnings);
+        return false;
+    }
+    return true;
+}
+
+bool noteRunLogWrite(const platform::Status& written, int lines, int warnings) {
+    noteWrite(true, written, lines, warnings);
     if (!written) {
         g_runLog.close();  // the next line tries a fresh open
         return false;
     }
     return true;
+}
+
+// Appends to the session's open log.txt; false when the lines could not be written.
+bool writeToRunLog(const QStringList& lines, int warnings) {
+    const int count = static_cast<int>(lines.size());
+    return runLogOpen(count, warnings) &&
+           noteRunLogWrite(g_runLog.appendLines(lines), count, warnings);
+}
+
+// One line, as writeToRunLog writes it, without a list or a whole line's text made for it.
+bool writeLineToRunLog(const QString& message) {
+    const int warnings = isWarning(message) ? 1 : 0;
+    return runLogOpen(1, warnings) &&
+           noteRunLogWrite(g_runLog.append(lineHeadBytes(), oneLine(message)), 1, warnings);
 }
 
 }  // namespace
@@ -175,7 +207,7 @@ void logRun(const QString& message) {
         g_batchedWarnings += isWarning(message) ? 1 : 0;
         return;
     }
-    (void)writeToRunLog({logLine(message)}, isWarning(message) ? 1 : 0);
+    (void)writeLineToRunLog(message);
 }
 
 RunLogBatch::RunLogBatch() {

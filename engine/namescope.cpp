@@ -1,5 +1,9 @@
 #include "engine/namescope.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 #include <new>
 #include <utility>
 
@@ -61,6 +65,14 @@ QString NameScope::joinNamePart(const QString& part) const {
 }
 
 QString replaceForbiddenChars(const QString& name) {
+    // Nearly every name holds none of them: one look instead of nine passes.
+    static constexpr char16_t kForbidden[] = u"/*\"\\?:<>|";
+    if (std::none_of(name.cbegin(), name.cend(), [](QChar ch) {
+            return std::char_traits<char16_t>::find(kForbidden, std::size(kForbidden) - 1,
+                                                    ch.unicode()) != nullptr;
+        })) {
+        return name;
+    }
     try {
         QString result = name;
         result.replace(QLatin1Char('/'), QLatin1Char('-'));

@@ -47,7 +47,25 @@ QString replacePass(const QString& text, const QList<Replacement>& replacements,
     result.reserve(text.size());
     int made = 0;
     qsizetype pos = first;
+    // With one text to look for, the stretch up to its next match is copied whole instead of
+    // character by character: a run passes every name of a folder through here.
+    const auto onlyKey = std::count_if(findKeys.cbegin(), findKeys.cend(),
+                                       [](const QString& found) { return !found.isEmpty(); }) == 1
+                             ? std::find_if(findKeys.cbegin(), findKeys.cend(),
+                                            [](const QString& found) { return !found.isEmpty(); })
+                             : findKeys.cend();
     while (pos < text.size()) {
+        if (onlyKey != findKeys.cend()) {
+            const qsizetype next = limit == 0 || made < limit
+                                       ? QStringView(key).indexOf(*onlyKey, pos, Qt::CaseSensitive)
+                                       : -1;
+            const qsizetype copyTo = next < 0 ? text.size() : next;
+            result += QStringView(text).mid(pos, copyTo - pos);
+            pos = copyTo;
+            if (next < 0) {
+                break;
+            }
+        }
         qsizetype matched = -1;
         if (limit == 0 || made < limit) {
             for (qsizetype i = 0; i < findKeys.size(); ++i) {

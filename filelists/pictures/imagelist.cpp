@@ -53,6 +53,10 @@ void ImageList::setImageSize(QSize size) {
 }
 
 int ImageList::indexOf(const QString& key) const {
+    // An empty list (the rows show shared icons) is asked once per renamed item: no hashing.
+    if (index_.isEmpty()) {
+        return 0;
+    }
     // Keys are unique, so the entry still holding the key is still the answer.
     if (lastFound_ >= 1 && lastFound_ <= count() && entries_.at(lastFound_ - 1).key == key) {
         return lastFound_;

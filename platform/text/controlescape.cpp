@@ -95,6 +95,10 @@ std::string_view controlEscape(std::u16string_view text, std::size_t i) {
 
 bool hasControlEscape(std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // Printable ASCII, nearly all of every log line, in one comparison.
+        if (static_cast<char16_t>(text[i] - 0x20) < 0x5F) {
+            continue;
+        }
         if (mayHaveEscape(text[i]) && !controlEscape(text, i).empty()) {
             return true;
         }

@@ -80,6 +80,7 @@ void AppendFile::close() {
         ::close(fd_);
         fd_ = -1;
     }
+    std::string().swap(buffer_);
 }
 
 Status AppendFile::open(const QString& path) {
@@ -120,25 +121,45 @@ Status AppendFile::open(const QString& path) {
 }
 
 Status AppendFile::append(const QString& line, TextEncoding encoding) {
-    return appendLines(QStringList{line}, encoding);
+    return append({}, line, encoding);
+}
+
+Status AppendFile::append(std::string_view head, const QString& line, TextEncoding encoding) {
+    if (fd_ < 0) {
+        return notOpen();
+    }
+    // The buffer keeps its room from line to line: a run writes tens of thousands of them.
+    buffer_.assign(lineEndDue_);
+    buffer_ += head;
+    buffer_ += encodeText(line, encoding);
+    buffer_ += "\r\n";
+    return writeBuffer();
+}
+
+Status AppendFile::notOpen() const {
+    return Status::failure("Cannot write to " + describe(path_) + ": it is not open");
 }
 
 Status AppendFile::appendLines(const QStringList& lines, TextEncoding encoding) {
     if (fd_ < 0) {
-        return Status::failure("Cannot write to " + describe(path_) + ": it is not open");
+        return notOpen();
     }
     // Room for a block of plain lines at once, rather than growing through ever larger copies.
     qsizetype plain = 2;
     for (const QString& line : lines) {
         plain += line.size() + 2;
     }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(plain));
-    bytes += lineEndDue_;
+    buffer_.assign(lineEndDue_);
+    buffer_.reserve(static_cast<std::size_t>(plain));
     for (const QString& line : lines) {
-        bytes += encodeText(line, encoding);
-        bytes += "\r\n";
+        buffer_ += encodeText(line, encoding);
+        buffer_ += "\r\n";
     }
+    return writeBuffer();
+}
+
+Status AppendFile::writeBuffer() {
+    const std::string& bytes = buffer_;
     // Usually one write. One that is cut short (the disk filled) is carried on, for the bytes
     // may still fit or the system's reason why not; where they do not, the file is cut back to
     // where it ended, so that a line is on disk whole or not at all.

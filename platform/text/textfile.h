@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <string_view>
+
 #include "platform/files/wholefile.h"
 #include "platform/result.h"
 
@@ -46,12 +49,20 @@ public:
     void close();
     // `line` + CR LF with a single write; whole or not at all, as appendLine.
     Status append(const QString& line, TextEncoding encoding = TextEncoding::Utf8);
+    // `head`, bytes written as they are, then `line` + CR LF, as one line with a single write.
+    Status append(std::string_view head, const QString& line,
+                  TextEncoding encoding = TextEncoding::Utf8);
     // Each line + CR LF, all with a single write.
     Status appendLines(const QStringList& lines, TextEncoding encoding = TextEncoding::Utf8);
 
 private:
+    Status notOpen() const;
+    // Writes buffer_ whole or not at all.
+    Status writeBuffer();
+
     int fd_ = -1;
     QString path_;
+    std::string buffer_;
     // What the file's last line lacks of its end: it was cut off by a writer that ran out of room.
     std::string_view lineEndDue_;
 };

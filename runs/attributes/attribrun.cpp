@@ -172,7 +172,7 @@ void actOn(AttribSlot& slot, const AttribOptions& options, bool simulate, bool l
 void reportItem(RunContext& ctx, LetterTexts& letters, const AttribSlot& slot, bool isDir,
                 const AttribOptions& options) {
     const filelists::PathParts& parts = slot.parts;
-    const QString item = (ctx.showFullPath ? parts.folder : QString()) + parts.name;
+    const QString item = ctx.showFullPath ? parts.folder + parts.name : parts.name;
     if (slot.failed) {
         warn(ctx, isDir, item, unknownAttribText(nullptr), unknownAttribText(&options),
              slot.failure);

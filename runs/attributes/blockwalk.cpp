@@ -179,7 +179,7 @@ bool walkItemByItem(RunContext& ctx, qsizetype count, const BlockSteps& steps) {
             steps.settle(0, 1);
         }
         steps.report(i, 0);
-        if (ctx.state.cancelRequested) {
+        if (stopRequested(ctx.state)) {
             return false;
         }
         updateProgress(ctx);
@@ -229,7 +229,7 @@ bool reportBlock(RunContext& ctx, const BlockSteps& steps, const Block& block, b
     const engine::RunLogBatch batch;
     for (qsizetype i = block.from; i < block.to; ++i) {
         steps.report(i, block.offset + static_cast<std::size_t>(i - block.from));
-        stepping = stepping && !ctx.state.cancelRequested;
+        stepping = stepping && !stopRequested(ctx.state);
         if (stepping) {
             updateProgress(ctx);
         }
@@ -268,14 +268,14 @@ bool walkInBlocks(RunContext& ctx, qsizetype count, const BlockSteps& steps) {
         team.wait();
         actInOrder(steps, current);
         // The next block is acted on while this one is reported, unless the run is over.
-        const bool more = current.to < count && !ctx.state.cancelRequested;
+        const bool more = current.to < count && !stopRequested(ctx.state);
         Block next;
         if (more) {
             next = blockFrom(steps, current.to, count, halfOfSlots(count) - current.offset);
             prepareBlock(steps, next);
             team.start(steps.act, next.offset, next.size());
         }
-        const bool going = reportBlock(ctx, steps, current, true) && !ctx.state.cancelRequested;
+        const bool going = reportBlock(ctx, steps, current, true) && !stopRequested(ctx.state);
         if (!more) {
             return going;
         }

@@ -114,20 +114,56 @@ struct OldTexts {
     }
 };
 
-OldTexts oldTexts(const platform::LocalClock& clock, const FileDatesOutcome& outcome,
-                  TimeIndex which) {
-    OldTexts texts;
-    if (!outcome.read || (which == kCreated && !outcome.before.hasCreated)) {
-        return texts;
+// The old texts of each time, kept from one file to the next: the files of a folder often share
+// their times to the second, and a run would otherwise make the same texts for every one.
+class OldTextsCache {
+public:
+    explicit OldTextsCache(const platform::LocalClock& clock) : clock_(clock) {}
+
+    struct Texts {
+        OldTexts old;
+        QString joined = kUnknownTimeText;  // old.joined()
+    };
+
+    // The texts of `which` as the file has it, unknown ones where it was not read.
+    const Texts& of(const FileDatesOutcome& outcome, TimeIndex which) {
+        if (!outcome.read || (which == kCreated && !outcome.before.hasCreated)) {
+            return unknown_;
+        }
+        const struct timespec& when = which == kCreated    ? outcome.before.created
+                                      : which == kAccessed ? outcome.before.accessed
+                                                           : outcome.before.modified;
+        return at(which, when.tv_sec);
     }
-    const struct timespec& when = which == kCreated    ? outcome.before.created
-                                  : which == kAccessed ? outcome.before.accessed
-                                                       : outcome.before.modified;
-    const platform::LocalClock::Local local = clock.toLocal(when.tv_sec);
-    texts.date = clock.dateText(local.date);
-    texts.time = clock.timeText(local.time);
-    return texts;
-}
+
+    // fileTimeText(clock, when), made once for each second in a row.
+    const QString& joined(TimeIndex which, const struct timespec& when) {
+        return at(which, when.tv_sec).joined;
+    }
+
+private:
+    const Texts& at(TimeIndex which, time_t seconds) {
+        Kept& kept = kept_[which];
+        if (!kept.valid || kept.seconds != seconds) {
+            const platform::LocalClock::Local local = clock_.toLocal(seconds);
+            kept.texts.old.date = clock_.dateText(local.date);
+            kept.texts.old.time = clock_.timeText(local.time);
+            kept.texts.joined = kept.texts.old.date + QStringLiteral(" ") + kept.texts.old.time;
+            kept.seconds = seconds;
+            kept.valid = true;
+        }
+        return kept.texts;
+    }
+
+    struct Kept {
+        bool valid = false;
+        time_t seconds = 0;
+        Texts texts;
+    };
+    const platform::LocalClock& clock_;
+    Kept kept_[std::size(kTimeOrder)];
+    const Texts unknown_;
+};
 
 // The line of one time, made in one piece: tens of thousands of them are made in a run.
 QString timeLine(const QString& head, const QString& item, const QString& oldText,
@@ -156,10 +192,10 @@ struct NewTexts {
 };
 
 // The lines of one file of the run, its count, its journal record and its warning.
-void reportFile(RunContext& ctx, const platform::LocalClock& clock, const NewTexts& texts,
+void reportFile(RunContext& ctx, OldTextsCache& cache, const NewTexts& texts,
                 const filelists::PathParts& parts, const DateChange& change,
                 const FileDatesOutcome& outcome) {
-    const QString item = (ctx.showFullPath ? parts.folder : QString()) + parts.name;
+    const QString item = ctx.showFullPath ? parts.folder + parts.name : parts.name;
     bool warned = false;
     // The old texts of the chosen times, which the journal keeps as well.
     QString oldJoined[std::size(kTimeOrder)];
@@ -167,9 +203,9 @@ void reportFile(RunContext& ctx, const platform::LocalClock& clock, const NewTex
         if (!chosen(change, which)) {
             continue;
         }
-        const OldTexts old = oldTexts(clock, outcome, which);
-        const QString shown = texts.shown(change, old);
-        oldJoined[which] = old.joined();
+        const OldTextsCache::Texts& old = cache.of(outcome, which);
+        const QString shown = texts.shown(change, old.old);
+        oldJoined[which] = old.joined;
         QString reason;
         if (!outcome.read) {
             reason = outcome.failure;
@@ -204,7 +240,7 @@ void reportFile(RunContext& ctx, const platform::LocalClock& clock, const NewTex
         const platform::fs::FileTimes& before = outcome.before;
         // A time whose line was made has its text already (the file was read, so it is known).
         const auto timeText = [&](TimeIndex which, const struct timespec& when) {
-            return oldJoined[which].isNull() ? fileTimeText(clock, when) : oldJoined[which];
+            return oldJoined[which].isNull() ? cache.joined(which, when) : oldJoined[which];
         };
         dates.oldCreated = before.hasCreated ? timeText(kCreated, before.created) : QString();
         dates.oldAccessed = timeText(kAccessed, before.accessed);
@@ -410,6 +446,7 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
     const DateChange change = dateChangeFrom(options);
     const platform::LocalClock clock;
     const NewTexts texts(clock, change);
+    OldTextsCache oldTexts(clock);
     if (change.date && change.time) {
         (void)clock.toEpoch(*change.date, *change.time);  // worked out once, for every copy
     }
@@ -497,9 +534,9 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
             return;
         }
         try {
-            reportFile(ctx, clock, texts, slot.parts, change, slot.outcome);
+            reportFile(ctx, oldTexts, texts, slot.parts, change, slot.outcome);
         } catch (const std::exception& failure) {
-            reportFile(ctx, clock, texts, slot.parts, change, failedWith(failure));
+            reportFile(ctx, oldTexts, texts, slot.parts, change, failedWith(failure));
         }
     };
     walkInBlocks(ctx, files.size(), steps);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "filelists/views/rowtext.h"
+#include "platform/stopsignals.h"
 
 namespace runs {
 
@@ -98,7 +99,7 @@ std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
                 // Also on a failure: an unchanged name keeps the Free Select list complete.
                 renameFile(ctx, item.name, target, item.folder);
             }
-            if (state.cancelRequested || failure) {
+            if (stopRequested(state) || failure) {
                 keepUnwalked(ctx, state.dragDropRefillFiles, files, i + 1, fileCount);
                 cancelled = true;
                 break;
@@ -122,7 +123,7 @@ std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
                 }
                 renameDir(ctx, item.name, target, item.folder);
             }
-            if (state.cancelRequested || failure) {
+            if (stopRequested(state) || failure) {
                 keepUnwalked(ctx, state.dragDropRefillDirs, dirs, 0, i);
                 break;
             }
@@ -200,6 +201,13 @@ void updateProgress(RunContext& ctx) {
             QStringLiteral("... ") + QString::number(percent) + QLatin1Char('%'));
     }
     ctx.report.processEvents();
+}
+
+bool stopRequested(RunState& state) {
+    if (!state.cancelRequested && !state.undoInProgress && platform::stopSignal() != 0) {
+        state.cancelRequested = true;
+    }
+    return state.cancelRequested;
 }
 
 }  // namespace runs

@@ -68,4 +68,10 @@ void setProgressMaximum(RunContext& ctx, int maximum);
 // 100 for an empty range), and the event loop runs once so Cancel gets through.
 void updateProgress(RunContext& ctx);
 
+// Whether the run stops after the item or block in hand: Cancel was pressed, or a stop signal
+// came. The signal is taken as soon as it comes (it sets cancelRequested), not at the run
+// window's next yield, so that a run between two yields does not go on for their length; as
+// the signal's own handling, it never stops an undo.
+bool stopRequested(RunState& state);
+
 }  // namespace runs

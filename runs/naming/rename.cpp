@@ -301,10 +301,16 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
     const std::string& baseNative = ctx.walkedNative;
 
     // During an undo the old name may name the item inside sub-folders ("2003/Jan/a.txt").
-    std::vector<std::string> sourceLevels = fs::pathLevels(platform::nativePath(oldName));
-    const std::string sourceName = sourceLevels.empty() ? std::string() : sourceLevels.back();
-    if (!sourceLevels.empty()) {
-        sourceLevels.pop_back();
+    std::vector<std::string> sourceLevels;
+    std::string sourceName;
+    if (oldName.contains(kSeparator)) {
+        sourceLevels = fs::pathLevels(platform::nativePath(oldName));
+        if (!sourceLevels.empty()) {
+            sourceName = std::move(sourceLevels.back());
+            sourceLevels.pop_back();
+        }
+    } else {
+        sourceName = platform::nativePath(oldName);
     }
     std::optional<fs::FolderHandle> sourceHeld;
     std::string sourceNative;
@@ -444,7 +450,9 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
 
     // Each line made in one piece: a run makes tens of thousands of them.
     const KindTexts texts = textsFor(kind);
-    const QString shortLine = texts.renamed % oldName % u" --> " % target;
+    // The short line only where the window shows it.
+    const QString shortLine =
+        ctx.showFullPath ? QString() : texts.renamed % oldName % u" --> " % target;
     const QString fullLine = texts.renamed % folder % oldName % u" --> " % folder % target;
 
     if (state.simulationMode) {
@@ -573,17 +581,21 @@ TargetName parseNewName(const QString& newName, const QString& oldName) {
     TargetName result;
     // Cut at the markers first: a name may itself contain any text, and only a real marker
     // makes a folder.
-    QStringList pieces = newName.split(kSubfolderMarker);
-    result.leaf = engine::replaceForbiddenChars(pieces.takeLast());
-    for (const QString& piece : pieces) {
-        const QString level = engine::replaceForbiddenChars(piece);
-        if (level.isEmpty()) {
-            continue;
+    if (!newName.contains(kSubfolderMarker)) {
+        result.leaf = engine::replaceForbiddenChars(newName);  // no list made for one piece
+    } else {
+        QStringList pieces = newName.split(kSubfolderMarker);
+        result.leaf = engine::replaceForbiddenChars(pieces.takeLast());
+        for (const QString& piece : pieces) {
+            const QString level = engine::replaceForbiddenChars(piece);
+            if (level.isEmpty()) {
+                continue;
+            }
+            if (isDotName(level)) {
+                result.valid = false;
+            }
+            result.levels.append(level);
         }
-        if (isDotName(level)) {
-            result.valid = false;
-        }
-        result.levels.append(level);
     }
     if (result.leaf.isEmpty() || isDotName(result.leaf)) {
         result.valid = false;
@@ -593,10 +605,13 @@ TargetName parseNewName(const QString& newName, const QString& oldName) {
     for (const QString& level : std::as_const(result.levels)) {
         countControls(level, gained);
     }
-    std::array<int, kControlCount> had{};
-    countControls(oldName, had);
-    for (std::size_t at = 0; at < gained.size(); ++at) {
-        result.controlCharacter = result.controlCharacter || gained[at] > had[at];
+    // The old name is counted only when the new one holds any at all.
+    if (std::any_of(gained.cbegin(), gained.cend(), [](int count) { return count > 0; })) {
+        std::array<int, kControlCount> had{};
+        countControls(oldName, had);
+        for (std::size_t at = 0; at < gained.size(); ++at) {
+            result.controlCharacter = result.controlCharacter || gained[at] > had[at];
+        }
     }
     if (result.controlCharacter) {
         result.valid = false;

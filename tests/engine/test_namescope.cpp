@@ -84,6 +84,9 @@ TEST(ReplaceForbiddenChars, MapsEveryForbiddenCharacter) {
         {"x<y>z|w", "x[y]z-w"},
         {"c:\\dir", "c--dir"},
         {"plain name.txt", "plain name.txt"},
+        {"only the last one|", "only the last one-"},
+        {"\"", "''"},
+        {QStringLiteral("caf\u00e9 \u2192 ok"), QStringLiteral("caf\u00e9 \u2192 ok")},
         {"tab\tand trailing dot. ", "tab\tand trailing dot. "},
         {"", ""},
     };

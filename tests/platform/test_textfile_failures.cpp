@@ -280,6 +280,29 @@ TEST(AppendLine, ALineNeverContinuesACutOffLastLine) {
     EXPECT_EQ(readAll(path), "(1) a\r\n(3) c\r\n(4) d\r\n");
 }
 
+// A line given with a head of bytes (a log's date) is one line, whole or not at all, after a
+// cut-off last line too; and a shorter line after a longer one keeps nothing of that one.
+TEST(AppendLine, AHeadAndItsLineAreOneWholeLine) {
+    TempDir dir;
+    const auto path = dir.write("log.txt", "(1) a");
+    platform::AppendFile file;
+    ASSERT_TRUE(file.open(q(path)).ok());
+    const QString name = QStringLiteral("a longer line, caf") + QChar(0xDCE9) + u'!';
+    ASSERT_TRUE(file.append("(2) ", name).ok());
+    ASSERT_TRUE(file.append("(3) ", QStringLiteral("b")).ok());
+    ASSERT_TRUE(file.appendLines({QStringLiteral("(4) c"), QStringLiteral("(4) d")}).ok());
+    {
+        g_written = 0;
+        ScopedWriteCall failing(failAfterThreeBytes);
+        EXPECT_FALSE(file.append("(5) ", QStringLiteral("e")).ok());
+    }
+    ASSERT_TRUE(file.append("(6) ", QStringLiteral("f")).ok());
+    file.close();
+    EXPECT_FALSE(file.append("(7) ", QStringLiteral("g")).ok());
+    EXPECT_EQ(readAll(path),
+              "(1) a\r\n(2) a longer line, caf\xe9!\r\n(3) b\r\n(4) c\r\n(4) d\r\n(6) f\r\n");
+}
+
 // A reason names the file by its own bytes, as every other reason does, not with "?" for a byte
 // that is not UTF-8.
 TEST(AppendLine, AReasonNamesTheFileByItsBytes) {

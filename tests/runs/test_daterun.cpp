@@ -284,6 +284,43 @@ TEST_F(DateRunTest, ChangesOnlyTheChosenTimesAndJournalsExactValues) {
     }
 }
 
+// Files of one run with their own times, shared or not with the file before: each line and
+// each record gives the file's own old texts.
+TEST_F(DateRunTest, EachFileOfARunShowsAndJournalsItsOwnOldTimes) {
+    const struct timespec other = at(QDate(2001, 2, 3), QTime(4, 5, 6), 0);
+    const struct {
+        const char* name;
+        const struct timespec* accessed;
+        const struct timespec* modified;
+    } files[] = {
+        {"a.txt", &kOldAccessed, &kOldModified}, {"b.txt", &kOldAccessed, &kOldModified},
+        {"c.txt", &other, &kOldAccessed},        {"d.txt", &kOldModified, &other},
+        {"e.txt", &kOldAccessed, &kOldModified},
+    };
+    const auto text = [](const struct timespec& when) { return runs::fileTimeText(when); };
+    QStringList paths;
+    QStringList expected;
+    for (const auto& f : files) {
+        const std::string path = file(f.name);
+        ASSERT_TRUE(pfs::setFileTimes(path, nullptr, f.accessed, f.modified).ok());
+        paths << q(path);
+        expected << "File Modified Date Changed: " + q(f.name) + " [" + text(*f.modified) +
+                        "] --> [" + lineText(kNewDate, kNewTime) + "]";
+    }
+
+    run(paths, dateOptions(false, false, true, true, true));
+
+    EXPECT_EQ(joined(report_.lines), joined(expected));
+    ASSERT_EQ(state_.undoFiles.size(), std::size(files));
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(files[i].name);
+        const runs::FileUndoRecord& record = state_.undoFiles[static_cast<qsizetype>(i)];
+        EXPECT_EQ(record.oldName, q(files[i].name));
+        EXPECT_EQ(record.oldAccessed, text(*files[i].accessed));
+        EXPECT_EQ(record.oldModified, text(*files[i].modified));
+    }
+}
+
 TEST_F(DateRunTest, CreatedTimeIsAWarningWithItsReasonAndTheOthersStillChange) {
     const std::string both = file("both.txt");
     const std::string only = file("only.txt");
