@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "filelists/views/rowtext.h"
-#include "platform/stopsignals.h"
+#include "platform/process/stopsignals.h"
 
 namespace runs {
 
