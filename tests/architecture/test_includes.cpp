@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/architecture/sourcetree.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -166,28 +167,8 @@ std::optional<std::string> violation(std::string_view file, std::string_view inc
     return std::nullopt;
 }
 
-struct Include {
-    int line = 0;
-    std::string written;  // with its quotes or angle brackets
-};
-
-std::vector<Include> includesOf(const std::string& text) {
-    static const std::regex directive(R"(^\s*#\s*include\s*(["<][^">]*[">]))");
-    std::vector<Include> includes;
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        std::smatch match;
-        if (std::regex_search(line, match, directive)) {
-            includes.push_back({number, match[1].str()});
-        }
-    }
-    return includes;
-}
-
 // Every source file of the folders that the parts name, as a path from the source root.
 std::vector<std::string> sourceFiles() {
-    namespace fs = std::filesystem;
     std::set<std::string> folders;
     for (const Part& part : kParts) {
         for (const std::string_view pattern : part.files) {
@@ -196,13 +177,8 @@ std::vector<std::string> sourceFiles() {
     }
     std::vector<std::string> files;
     for (const std::string& folder : folders) {
-        for (const auto& entry : fs::recursive_directory_iterator(kRoot + "/" + folder)) {
-            const std::string extension = entry.path().extension().string();
-            if (entry.is_regular_file() &&
-                (extension == ".h" || extension == ".cpp" || extension == ".def")) {
-                files.push_back(fs::relative(entry.path(), kRoot).generic_string());
-            }
-        }
+        const std::vector<std::string> below = architecture::sourceFilesUnder(kRoot, folder);
+        files.insert(files.end(), below.begin(), below.end());
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -332,14 +308,7 @@ TEST(IncludeRules, ThePlatformCoreIsWhatItsLibraryBuilds) {
 TEST(Includes, EverySourceFileIncludesOnlyWhatItsPartMay) {
     const std::vector<std::string> files = sourceFiles();
     ASSERT_FALSE(files.empty()) << "no sources found below " << kRoot;
-    for (const std::string& file : files) {
-        for (const Include& include : includesOf(testsupport::readAll(kRoot + "/" + file))) {
-            if (const auto why = violation(file, include.written)) {
-                ADD_FAILURE_AT((kRoot + "/" + file).c_str(), include.line)
-                    << file << ":" << include.line << ": " << *why;
-            }
-        }
-    }
+    architecture::expectOnlyAllowedIncludes(kRoot, files, violation);
 }
 
 }  // namespace
