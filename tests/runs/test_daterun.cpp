@@ -316,8 +316,8 @@ TEST_F(DateRunTest, EachFileOfARunShowsAndJournalsItsOwnOldTimes) {
         SCOPED_TRACE(files[i].name);
         const runs::FileUndoRecord& record = state_.undoFiles[static_cast<qsizetype>(i)];
         EXPECT_EQ(record.oldName, q(files[i].name));
-        EXPECT_EQ(record.oldAccessed, text(*files[i].accessed));
-        EXPECT_EQ(record.oldModified, text(*files[i].modified));
+        EXPECT_EQ(record.dates().oldAccessed, text(*files[i].accessed));
+        EXPECT_EQ(record.dates().oldModified, text(*files[i].modified));
     }
 }
 
