@@ -74,12 +74,18 @@ Status replaceWholeFile(const std::string& path, std::string_view bytes, const R
     Status status = writeAll(fd, bytes);
     // The file keeps its owner and group too: root saving a person's file (sudo keeps HOME)
     // must not leave it root's, which the person could no longer replace. Before the mode, as a
-    // change of owner clears the set-id bits.
+    // change of owner clears the set-id bits. Only root may give a file away: a user who may
+    // write another's file (through its group, say) keeps at least its group where the user is
+    // a member, and otherwise replaces it with a file of their own, as any editor would.
     struct stat made {};
     if (status && existed && ::fstat(fd, &made) == 0 &&
         (made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
         ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        status = systemFailure("cannot give the new file the old one's owner", errno);
+        if (errno == EPERM) {
+            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        } else {
+            status = systemFailure("cannot give the new file the old one's owner", errno);
+        }
     }
     if (status && mode && ::fchmod(fd, *mode) != 0) {
         status = systemFailure("cannot give the new file the old one's permissions", errno);

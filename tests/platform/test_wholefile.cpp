@@ -2,7 +2,10 @@
 // whatever the umask, names that are not UTF-8, and failures that change nothing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +96,40 @@ TEST(ReplaceWholeFile, KeepsTheOldOwnerAndGroup) {
         EXPECT_EQ(info.st_mode & 07777, c.mode);
         EXPECT_EQ(readAll(path), "new\n");
     }
+}
+
+// A user who may write a file of another's (it is open to all here) still saves it: only root
+// can give the new file the old owner, so the user's own takes its place, with the old contents
+// replaced and the old permissions kept.
+TEST(ReplaceWholeFile, AUserWhoMayWriteAnothersFileStillReplacesIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can act as another user";
+    }
+    char folder[] = "/tmp/quenza-owner-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    ASSERT_EQ(::chmod(folder, 0777), 0);
+    const std::string path = std::string(folder) + "/file.txt";
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "old", 3), 3);
+        ::close(fd);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool asNobody =
+            ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        _exit(!asNobody ? 2 : platform::replaceWholeFile(path, "new\n") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(readAll(path), "new\n");
+    EXPECT_EQ(modeOf(path), 0666u);
+    ::unlink(path.c_str());
+    ::rmdir(folder);
 }
 
 TEST(ReplaceWholeFile, ANameThatIsNotUtf8IsReplacedByItsBytes) {
