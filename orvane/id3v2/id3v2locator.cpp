@@ -129,14 +129,16 @@ bool cID3V2Tag::IsValidHeader(const ID3V2Header& header) {
 
 std::int64_t cID3V2Tag::FindHeader(const platform::fs::ReadFile& file, std::int64_t fileLength) {
     constexpr auto kHeader = static_cast<std::int64_t>(kHeaderSize);
-    // The last position looked at: the 10 bytes of a header and one more byte follow it.
-    const std::int64_t last = fileLength - kHeader - 1;
+    // The last position looked at: the 10 bytes of a header and one more byte follow it, and
+    // it lies within the scan's bound.
+    const std::int64_t last = std::min(fileLength - kHeader - 1, kLastScanPosition);
     std::int64_t windowSize = kFirstWindow;
     Bytes window;
     for (std::int64_t p = 1; p <= last;) {
-        // The file from p on. The positions whose 10 bytes all lie inside are scanned; the next
-        // window starts at the first one that does not fit.
-        const std::int64_t count = std::min(windowSize, fileLength - p + 1);
+        // The file from p on, up to the header of the last position. The positions whose 10
+        // bytes all lie inside are scanned; the next window starts at the first one that does
+        // not fit.
+        const std::int64_t count = std::min({windowSize, fileLength - p + 1, last - p + kHeader});
         windowSize = std::min(std::max(windowSize * 2, kScanWindow), kLargestWindow);
         window.resize(static_cast<std::size_t>(count));
         const auto got =

@@ -40,14 +40,25 @@ public:
     std::u16string Year() const;
 
     // Library-internal ---------------------------------------------------------------------
+    // The last 1-based position at which the scan looks for "ID3". Encoders and taggers write
+    // the tag at the first byte: every file that lame, sox, twolame, ffmpeg, id3lib, eyeD3 and
+    // mutagen wrote decides the scan at position 1, with a tag or a frame header. The scan goes
+    // further only past bytes in front of a tag that are neither (a capture's stream headers, a
+    // padded start). Unbounded, it read a file holding no frame header (0xFF bytes, zeros, a
+    // text or a video named .mp3) to its end, 0.3 s a GiB from the page cache; 1 MiB leaves
+    // such a prefix far more room than it takes and costs well under a millisecond.
+    static constexpr std::int64_t kLastScanPosition = std::int64_t{1} << 20;
+
     // Scans `file` (of `fileLength` bytes) from its first byte for "ID3" with a valid header,
-    // giving up at the first MPEG audio frame header met before it or at the end of the file,
-    // then reads the tag with the reader of its major version. True when a tag of version 2, 3
-    // or 4 was read completely; a valid header of any other version ends the search with false.
+    // giving up at the first MPEG audio frame header met before it, past kLastScanPosition or
+    // at the end of the file, then reads the tag with the reader of its major version. True
+    // when a tag of version 2, 3 or 4 was read completely; a valid header of any other version
+    // ends the search with false.
     bool ReadTag(const platform::fs::ReadFile& file, std::int64_t fileLength);
-    // The scan of ReadTag on its own: the 1-based position of the first "ID3" with a valid
-    // header, or 0 when an MPEG audio frame header comes first, when the file ends before one
-    // (each position needs 10 more bytes and one after them) or on a read error.
+    // The scan of ReadTag on its own: the 1-based position (at most kLastScanPosition) of the
+    // first "ID3" with a valid header, or 0 when an MPEG audio frame header comes first, when
+    // none starts up to kLastScanPosition or before the file ends (each position needs 10 more
+    // bytes and one after them), or on a read error. Reads no byte past kLastScanPosition + 9.
     static std::int64_t FindHeader(const platform::fs::ReadFile& file, std::int64_t fileLength);
     // True when neither version byte is 0xFF and every size byte is below 0x80. The identifier
     // and the flags are not looked at.

@@ -558,7 +558,8 @@ TEST_F(OrvaneMP3Test, CombinedTextsPreferID3v2AndFallBackToID3v1) {
 }
 
 // Bytes inside the ID3v2 tags at the start of the file are not audio, however many tags stand
-// there in a row; a tag further in does not move the start of the search.
+// there in a row; a tag further in does not move the start of the search. The search is as
+// long behind a tag as without one.
 TEST_F(OrvaneMP3Test, TheAudioSearchStartsBehindTheID3v2TagsAtTheStart) {
     const std::string tag = tag23(text23("TIT2", "x") + decoyFrame());
     const std::string decoys = decoyFrame();
@@ -576,6 +577,9 @@ TEST_F(OrvaneMP3Test, TheAudioSearchStartsBehindTheID3v2TagsAtTheStart) {
         {"three tags, one of ID3v2.4 with a footer", tag + v4WithFooter + tag + audio(), 128},
         {"tag after four other bytes", "JUNK" + tag + audio(), 320},
         {"no audio behind the tag", tag + std::string(600, '\0'), 0},
+        // The first frame is looked for up to 10,000 bytes behind the tags, not further.
+        {"audio 10,000 bytes behind the tag", tag + std::string(10'000, '\0') + audio(), 128},
+        {"audio 10,001 bytes behind the tag", tag + std::string(10'001, '\0') + audio(), 0},
     };
     const auto file = createFile();
     ASSERT_TRUE(file);

@@ -169,6 +169,34 @@ TEST_F(Id3v2LocatorTest, LooksForTheTagOnlyWhereTenMoreBytesAndOneFollow) {
     EXPECT_FALSE(locate(std::string(3000, 'a')));
 }
 
+// Past its bound the scan gives up: the tag is found when its "I" stands at the last position
+// looked at and not one byte later, whatever comes before it (the three ways the scan passes
+// over bytes: zeros, text, runs of 0xFF), and the file is not read beyond the bound.
+TEST_F(Id3v2LocatorTest, TheScanEndsAtItsBound) {
+    const auto bound = static_cast<std::size_t>(cID3V2Tag::kLastScanPosition);
+    ASSERT_EQ(bound, std::size_t{1} << 20);
+    const std::string t = tag(3, text(3, "TIT2", "Hi")) + kMpeg1Header + std::string(8, '\0');
+    for (const char filler : {'\0', 'a', '\xFF'}) {
+        for (const std::size_t position : {bound - 1, bound, bound + 1}) {
+            SCOPED_TRACE(testing::Message() << "filler " << int(filler) << ", at " << position);
+            // A zero before the tag: 0xFF right before "ID3" would be a frame header.
+            const bool found = locate(std::string(position - 2, filler) + '\0' + t);
+            EXPECT_EQ(found, position <= bound);
+            if (found) {
+                EXPECT_EQ(tag_.TagPosition(), static_cast<std::int64_t>(position));
+                EXPECT_EQ(tag_.Title(), u"Hi");
+            }
+        }
+    }
+    // Bytes the scan may not read are cut off: it answers the same without them.
+    auto opened = platform::fs::ReadFile::open(
+        dir_.write("cut.mp3", std::string(bound - 1, 'a') + t.substr(0, 10)));
+    ASSERT_TRUE(opened.ok()) << opened.reason();
+    // The length told is the whole file's; the bytes behind the header are missing.
+    EXPECT_EQ(cID3V2Tag::FindHeader(*opened, static_cast<std::int64_t>(bound + t.size())),
+              static_cast<std::int64_t>(bound));
+}
+
 TEST_F(Id3v2LocatorTest, FailsWhenTheVersionReaderRejectsTheTag) {
     // Flag 0x04 is refused by the ID3v2.2 reader, and an ID3v2.4 tag needs two bytes after it.
     EXPECT_FALSE(locate(tag(2, text(2, "TT2", "Hi"), 0x04) + std::string(8, '\0')));
@@ -308,10 +336,11 @@ TEST_F(Id3v2LocatorTest, IsValidHeaderLooksAtVersionsAndSizeOnly) {
 
 // The scan as it is specified, one position after the other: the first "ID3" with a valid
 // header, unless a valid frame header comes first; a position counts only when the 10 bytes of
-// a header and one more byte follow from it.
+// a header and one more byte follow from it, and only up to the scan's bound.
 std::int64_t scanEveryPosition(const std::string& bytes) {
     const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    for (std::size_t i = 0; i + 11 < bytes.size(); ++i) {
+    const auto bound = static_cast<std::size_t>(cID3V2Tag::kLastScanPosition);
+    for (std::size_t i = 0; i + 11 < bytes.size() && i < bound; ++i) {
         if (b[i] == 'I' && b[i + 1] == 'D' && b[i + 2] == '3') {
             if (cID3V2Tag::IsValidHeader(ID3V2Header::fromBytes(b + i))) {
                 return static_cast<std::int64_t>(i) + 1;
