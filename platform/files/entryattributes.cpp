@@ -90,8 +90,14 @@ public:
     const struct stat& st() const { return st_; }
     const EntryId& id() const { return id_; }
     // The entry's identity read again through the handle into `now` (left as it was where it
-    // cannot be read).
-    void identifyAgain(EntryId& now) const {
+    // cannot be read). With `numbersKept` (the file system keeps them through a change) only
+    // the file handle is read again; the numbers and birth time stay those of `now`.
+    void identifyAgain(EntryId& now, bool numbersKept) const {
+        if (numbersKept) {
+            now.handle = 0;
+            addHandle(now, fd_, "", AT_EMPTY_PATH);
+            return;
+        }
         EntryId again;
         if (identify(fd_, "", AT_EMPTY_PATH, again) == 0) {
             now = again;
@@ -333,7 +339,7 @@ Result<EntryState> entryStateAt(int folder, const std::string& name, std::string
 AttributeChange changeAttributesAt(
     int folder, const std::string& name,
     const std::function<std::optional<std::uint32_t>(const EntryState&)>& decide,
-    std::string_view folderPath, bool handleBefore) {
+    std::string_view folderPath, bool handleBefore, bool idsKept) {
     AttributeChange change;
     if (hasNul(name)) {
         change.before = nulFailure(shownPath(folderPath, name));
@@ -351,7 +357,7 @@ AttributeChange changeAttributesAt(
         change.written = setAttributesOn(entry, name, folderPath, *wanted, false, stored);
         change.after = change.before->id;
         if (change.written) {
-            entry.identifyAgain(change.after);
+            entry.identifyAgain(change.after, idsKept);
         }
     }
     return change;
