@@ -3,13 +3,16 @@
 // once without following it, examined on that handle and changed through it, so that neither a
 // folder on the way nor the entry swapped for a link afterwards can redirect the change.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 
@@ -24,6 +27,12 @@
 #define QUENZA_FCHMODAT2 SYS_fchmodat2
 #elif defined(__x86_64__) || defined(__aarch64__) || defined(__i386__) || defined(__riscv)
 #define QUENZA_FCHMODAT2 452
+#endif
+// getxattrat (Linux 6.13), the same way.
+#if defined(SYS_getxattrat)
+#define QUENZA_GETXATTRAT SYS_getxattrat
+#elif defined(__x86_64__) || defined(__aarch64__) || defined(__i386__) || defined(__riscv)
+#define QUENZA_GETXATTRAT 464
 #endif
 
 namespace platform::fs {
@@ -44,6 +53,45 @@ using detail::nulFailure;
 using detail::shownPath;
 using detail::storedBits;
 using detail::StoredValue;
+
+#ifdef QUENZA_GETXATTRAT
+// This process's /proc/self/fd, open once: an entry's stored value is read by its handle's
+// number inside it (one step of lookup instead of the four of the whole /proc path). -2 until
+// opened, -1 where it cannot be. A child made by fork would find its parent's folder there,
+// so the child starts again.
+std::atomic<int> procFdFolder{-2};
+
+void forgetProcFdFolder() {
+    const int fd = procFdFolder.exchange(-2);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+int procFds() {
+    int fd = procFdFolder.load(std::memory_order_acquire);
+    if (fd != -2) {
+        return fd;
+    }
+    static const bool watched = pthread_atfork(nullptr, nullptr, forgetProcFdFolder) == 0;
+    if (!watched) {
+        procFdFolder.store(-1);
+        return -1;
+    }
+    const int opened = ::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int expected = -2;
+    if (!procFdFolder.compare_exchange_strong(expected, opened < 0 ? -1 : opened)) {
+        if (opened >= 0) {
+            ::close(opened);  // another thread was first
+        }
+        return expected;
+    }
+    return opened < 0 ? -1 : opened;
+}
+
+// Whether getxattrat answered for itself: false for a kernel or sandbox without it.
+std::atomic<bool> getxattratMissing{false};
+#endif
 
 // One entry opened as itself (O_PATH | O_NOFOLLOW): a link is the link, a FIFO or a device is
 // never opened for reading. Its stored value and its permissions are reached through the
@@ -195,6 +243,31 @@ private:
 
     // getxattr into `buffer` (its size asked for when `size` is 0).
     ssize_t readInto(char* buffer, std::size_t size) {
+#ifdef QUENZA_GETXATTRAT
+        // The handle's number inside /proc/self/fd leads to the very entry it holds, as the
+        // whole /proc path does.
+        if (const int fds =
+                procMissing_ || getxattratMissing.load(std::memory_order_relaxed) ? -1 : procFds();
+            fds >= 0) {
+            struct {
+                std::uint64_t value;
+                std::uint32_t size;
+                std::uint32_t flags;
+            } args{reinterpret_cast<std::uintptr_t>(buffer), static_cast<std::uint32_t>(size), 0};
+            char number[16];
+            std::snprintf(number, sizeof number, "%d", fd_);
+            const long length =
+                syscall(QUENZA_GETXATTRAT, fds, number, 0, kDosAttributeName, &args, sizeof args);
+            if (length >= 0) {
+                return length;
+            }
+            if (errno == ENOSYS || errno == EPERM || errno == EINVAL) {
+                getxattratMissing.store(true, std::memory_order_relaxed);
+            } else if (errno != ENOENT) {
+                return -1;  // the path form below would answer the same
+            }
+        }
+#endif
         return act(
             [&](const char* path) { return getxattr(path, kDosAttributeName, buffer, size); },
             [&](int fd) { return fgetxattr(fd, kDosAttributeName, buffer, size); });
