@@ -94,10 +94,12 @@ std::atomic<bool> getxattratMissing{false};
 #endif
 
 // One entry opened as itself (O_PATH | O_NOFOLLOW): a link is the link, a FIFO or a device is
-// never opened for reading. Its stored value and its permissions are reached through the
-// handle's /proc/self/fd path, since the f*xattr calls do not take an O_PATH handle. Where
-// /proc is missing, a regular file or a folder is opened for reading without blocking and
-// checked to be the same entry; anything else then has no stored value.
+// never opened for reading. Its permissions change on the handle itself (fchmodat2) and its
+// stored value is reached through the handle's entry in /proc/self/fd (its number inside the
+// open folder for a read, the whole path for a write or on an older kernel), since neither the
+// f*xattr nor the *xattrat calls take an O_PATH handle. Where /proc is missing, a regular file
+// or a folder is opened for reading without blocking and checked to be the same entry;
+// anything else then has no stored value.
 class OpenedEntry {
 public:
     OpenedEntry(int folder, const std::string& name) : folder_(folder), name_(name) {}
