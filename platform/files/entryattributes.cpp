@@ -3,13 +3,16 @@
 // once without following it, examined on that handle and changed through it, so that neither a
 // folder on the way nor the entry swapped for a link afterwards can redirect the change.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 
@@ -24,6 +27,12 @@
 #define QUENZA_FCHMODAT2 SYS_fchmodat2
 #elif defined(__x86_64__) || defined(__aarch64__) || defined(__i386__) || defined(__riscv)
 #define QUENZA_FCHMODAT2 452
+#endif
+// getxattrat (Linux 6.13), the same way.
+#if defined(SYS_getxattrat)
+#define QUENZA_GETXATTRAT SYS_getxattrat
+#elif defined(__x86_64__) || defined(__aarch64__) || defined(__i386__) || defined(__riscv)
+#define QUENZA_GETXATTRAT 464
 #endif
 
 namespace platform::fs {
@@ -45,11 +54,52 @@ using detail::shownPath;
 using detail::storedBits;
 using detail::StoredValue;
 
+#ifdef QUENZA_GETXATTRAT
+// This process's /proc/self/fd, open once: an entry's stored value is read by its handle's
+// number inside it (one step of lookup instead of the four of the whole /proc path). -2 until
+// opened, -1 where it cannot be. A child made by fork would find its parent's folder there,
+// so the child starts again.
+std::atomic<int> procFdFolder{-2};
+
+void forgetProcFdFolder() {
+    const int fd = procFdFolder.exchange(-2);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+int procFds() {
+    int fd = procFdFolder.load(std::memory_order_acquire);
+    if (fd != -2) {
+        return fd;
+    }
+    static const bool watched = pthread_atfork(nullptr, nullptr, forgetProcFdFolder) == 0;
+    if (!watched) {
+        procFdFolder.store(-1);
+        return -1;
+    }
+    const int opened = ::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int expected = -2;
+    if (!procFdFolder.compare_exchange_strong(expected, opened < 0 ? -1 : opened)) {
+        if (opened >= 0) {
+            ::close(opened);  // another thread was first
+        }
+        return expected;
+    }
+    return opened < 0 ? -1 : opened;
+}
+
+// Whether getxattrat answered for itself: false for a kernel or sandbox without it.
+std::atomic<bool> getxattratMissing{false};
+#endif
+
 // One entry opened as itself (O_PATH | O_NOFOLLOW): a link is the link, a FIFO or a device is
-// never opened for reading. Its stored value and its permissions are reached through the
-// handle's /proc/self/fd path, since the f*xattr calls do not take an O_PATH handle. Where
-// /proc is missing, a regular file or a folder is opened for reading without blocking and
-// checked to be the same entry; anything else then has no stored value.
+// never opened for reading. Its permissions change on the handle itself (fchmodat2) and its
+// stored value is reached through the handle's entry in /proc/self/fd (its number inside the
+// open folder for a read, the whole path for a write or on an older kernel), since neither the
+// f*xattr nor the *xattrat calls take an O_PATH handle. Where /proc is missing, a regular file
+// or a folder is opened for reading without blocking and checked to be the same entry;
+// anything else then has no stored value.
 class OpenedEntry {
 public:
     OpenedEntry(int folder, const std::string& name) : folder_(folder), name_(name) {}
@@ -90,8 +140,14 @@ public:
     const struct stat& st() const { return st_; }
     const EntryId& id() const { return id_; }
     // The entry's identity read again through the handle into `now` (left as it was where it
-    // cannot be read).
-    void identifyAgain(EntryId& now) const {
+    // cannot be read). With `numbersKept` (the file system keeps them through a change) only
+    // the file handle is read again; the numbers and birth time stay those of `now`.
+    void identifyAgain(EntryId& now, bool numbersKept) const {
+        if (numbersKept) {
+            now.handle = 0;
+            addHandle(now, fd_, "", AT_EMPTY_PATH);
+            return;
+        }
         EntryId again;
         if (identify(fd_, "", AT_EMPTY_PATH, again) == 0) {
             now = again;
@@ -189,6 +245,31 @@ private:
 
     // getxattr into `buffer` (its size asked for when `size` is 0).
     ssize_t readInto(char* buffer, std::size_t size) {
+#ifdef QUENZA_GETXATTRAT
+        // The handle's number inside /proc/self/fd leads to the very entry it holds, as the
+        // whole /proc path does.
+        if (const int fds =
+                procMissing_ || getxattratMissing.load(std::memory_order_relaxed) ? -1 : procFds();
+            fds >= 0) {
+            struct {
+                std::uint64_t value;
+                std::uint32_t size;
+                std::uint32_t flags;
+            } args{reinterpret_cast<std::uintptr_t>(buffer), static_cast<std::uint32_t>(size), 0};
+            char number[16];
+            std::snprintf(number, sizeof number, "%d", fd_);
+            const long length =
+                syscall(QUENZA_GETXATTRAT, fds, number, 0, kDosAttributeName, &args, sizeof args);
+            if (length >= 0) {
+                return length;
+            }
+            if (errno == ENOSYS || errno == EPERM || errno == EINVAL) {
+                getxattratMissing.store(true, std::memory_order_relaxed);
+            } else if (errno != ENOENT) {
+                return -1;  // the path form below would answer the same
+            }
+        }
+#endif
         return act(
             [&](const char* path) { return getxattr(path, kDosAttributeName, buffer, size); },
             [&](int fd) { return fgetxattr(fd, kDosAttributeName, buffer, size); });
@@ -333,7 +414,7 @@ Result<EntryState> entryStateAt(int folder, const std::string& name, std::string
 AttributeChange changeAttributesAt(
     int folder, const std::string& name,
     const std::function<std::optional<std::uint32_t>(const EntryState&)>& decide,
-    std::string_view folderPath, bool handleBefore) {
+    std::string_view folderPath, bool handleBefore, bool idsKept) {
     AttributeChange change;
     if (hasNul(name)) {
         change.before = nulFailure(shownPath(folderPath, name));
@@ -351,7 +432,7 @@ AttributeChange changeAttributesAt(
         change.written = setAttributesOn(entry, name, folderPath, *wanted, false, stored);
         change.after = change.before->id;
         if (change.written) {
-            entry.identifyAgain(change.after);
+            entry.identifyAgain(change.after, idsKept);
         }
     }
     return change;

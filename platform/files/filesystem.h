@@ -125,11 +125,14 @@ struct AttributeChange {
     EntryId after;
 };
 // Without `handleBefore`, the state handed to `decide` has no file handle in its identity (one
-// call fewer): for a caller that compares it with nothing and journals `after`.
+// call fewer): for a caller that compares it with nothing and journals `after`. With
+// `idsKept` (the folder's file system keeps an entry's identity through the change, as
+// FolderHandle::keepsEntryIds tells), `after` takes the numbers and birth time of the look
+// before the change and only its file handle is read after it.
 AttributeChange changeAttributesAt(
     int folder, const std::string& name,
     const std::function<std::optional<std::uint32_t>(const EntryState&)>& decide,
-    std::string_view folderPath = {}, bool handleBefore = true);
+    std::string_view folderPath = {}, bool handleBefore = true, bool idsKept = false);
 
 // File times -------------------------------------------------------------------------------
 struct FileTimes {

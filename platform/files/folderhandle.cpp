@@ -1,7 +1,9 @@
 #include "platform/files/folderhandle.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -132,11 +134,33 @@ bool FolderHandle::isFolder(const FolderId& found) const {
     return found == now_;
 }
 
+bool FolderHandle::keepsEntryIds() const {
+    if (keepsIds_ < 0) {
+        struct statfs info {};
+        bool keeps = false;
+        if (fstatfs(fd_, &info) == 0) {
+            switch (static_cast<unsigned long>(info.f_type)) {
+                case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+                case XFS_SUPER_MAGIC:
+                case BTRFS_SUPER_MAGIC:
+                case TMPFS_MAGIC:
+                    keeps = true;
+                    break;
+                default:
+                    break;
+            }
+        }
+        keepsIds_ = keeps ? 1 : 0;
+    }
+    return keepsIds_ == 1;
+}
+
 FolderHandle::FolderHandle(FolderHandle&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       id_(other.id_),
       now_(other.now_),
-      settled_(other.settled_) {}
+      settled_(other.settled_),
+      keepsIds_(other.keepsIds_) {}
 
 FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
     if (this != &other) {
@@ -147,6 +171,7 @@ FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
         id_ = other.id_;
         now_ = other.now_;
         settled_ = other.settled_;
+        keepsIds_ = other.keepsIds_;
     }
     return *this;
 }

@@ -53,6 +53,14 @@ public:
     // Whether `found` is this folder: its identity as opened, or as last read again through
     // the handle (read again once more when neither is).
     bool isFolder(const FolderId& found) const;
+    // Whether the entries of this folder keep their identity (EntryId) when their permissions,
+    // stored value or times change: true on the file systems known to give every entry one
+    // inode, handle and birth time for its whole life (ext2/3/4, xfs, btrfs, tmpfs), so that
+    // the identity read just before such a change is the one it leaves. False elsewhere (an
+    // overlay file system copies a changed entry to its upper layer, with a new identity),
+    // where the identity is read again after the change. Asked once per handle, on the run's
+    // thread only.
+    bool keepsEntryIds() const;
 
     // Takes over an open directory handle (closed on failure).
     static Result<FolderHandle> adopt(int fd);
@@ -65,6 +73,8 @@ private:
     // The identity last read again through the handle, on the run's thread only.
     mutable FolderId now_;
     mutable bool settled_ = false;
+    // keepsEntryIds(): -1 not yet asked, else 0 or 1.
+    mutable signed char keepsIds_ = -1;
 };
 
 // Why a walk stopped.

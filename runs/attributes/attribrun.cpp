@@ -79,6 +79,7 @@ struct AttribSlot {
     int folder = -1;
     const fs::FolderHandle* handle = nullptr;  // the handle of `folder`, borrowed from the walk
     std::string_view folderPath;               // its bytes, borrowed from the walk like the handle
+    bool idsKept = false;                      // handle->keepsEntryIds()
     fs::FolderId folderId;                     // as the change left it, once the block is settled
     std::string name;                          // the name's bytes
     // A Free Select folder item as it was added: another entry at its name is left alone.
@@ -117,6 +118,7 @@ void prepareItem(RunContext& ctx, const QString& entry, AttribSlot& slot) {
         slot.handle = *folder;
         slot.folder = slot.handle->fd();
         slot.folderPath = ctx.walkedNative;
+        slot.idsKept = slot.handle->keepsEntryIds();
         slot.folderId = slot.handle->id();
         slot.name = platform::nativePath(slot.parts.name);
         slot.dotName = hiddenByName(slot.parts.name);
@@ -162,7 +164,7 @@ void actOn(AttribSlot& slot, const AttribOptions& options, bool simulate, bool l
             },
             // The whole identity only to compare it: the journal takes the one the change
             // leaves.
-            slot.folderPath, slot.added.known());
+            slot.folderPath, slot.added.known(), slot.idsKept);
     } catch (const std::exception& failure) {
         slot.failed = true;
         slot.failure = QString::fromLocal8Bit(failure.what());

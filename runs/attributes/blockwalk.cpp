@@ -23,10 +23,12 @@ namespace {
 
 // Below this many items the walk goes item by item: threads pay off only over many items.
 constexpr qsizetype kShortWalk = 256;
-// The threads take a block's items in runs of this many; past four threads the kernel's own
-// locks on one folder give nothing more.
+// The threads take a block's items in runs of this many. Two helpers beside the walk's own
+// thread (which takes runs too once it has reported) already keep the reporting busy: more
+// contend for the kernel's locks on one folder and their wakeups, which costs processor time
+// and gains no wall time.
 constexpr std::size_t kItemsPerTake = 64;
-constexpr unsigned kMostThreads = 4;
+constexpr unsigned kMostThreads = 2;
 
 // A few threads kept for one walk, acting on one block at a time while the walk reports the
 // block before it. Without threads to be had, start() does the work itself. What a thread's

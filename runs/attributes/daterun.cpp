@@ -262,6 +262,7 @@ struct DateSlot {
     int folder = -1;  // the open folder; -1 when the outcome already says why there is none
     const fs::FolderHandle* handle = nullptr;  // the handle of `folder`, borrowed from the walk
     std::string_view folderPath;               // its bytes, borrowed from the walk like the handle
+    bool idsKept = false;                      // handle->keepsEntryIds()
     FileDatesOutcome outcome;
 };
 
@@ -344,7 +345,7 @@ static bool readTimes(int folder, const std::string& name, FileDatesOutcome& out
 
 FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, const QString& name,
                               const DateChange& change, bool simulate, std::string_view folderPath,
-                              bool leaveShared) {
+                              bool leaveShared, bool idsKept) {
     FileDatesOutcome outcome;
     const std::string native = platform::nativePath(name);
     unsigned links = 0;
@@ -378,8 +379,11 @@ FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, con
         // The file as the change left it, for the journal: a file system may give it a new
         // identity for the change (an overlay file system copies it to its upper layer, with
         // a new birth time, and a name of a file with several a number of its own), and the
-        // undo compares it with what the run left.
-        if (outcome.written) {
+        // undo compares it with what the run left. A file system that keeps the numbers and
+        // birth time through the change is asked only for the file handle.
+        if (outcome.written && idsKept) {
+            fs::addHandle(outcome.entry, folder, native.c_str(), 0);
+        } else if (outcome.written) {
             fs::identify(folder, native.c_str(), 0, outcome.entry);
         }
     }
@@ -474,6 +478,7 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
                 slot.handle = *folder;
                 slot.folder = slot.handle->fd();
                 slot.folderPath = ctx.walkedNative;
+                slot.idsKept = slot.handle->keepsEntryIds();
                 slot.outcome.folder = (*folder)->id();
             } else {
                 slot.outcome.failure = platform::fromNativePath(folder.reason());
@@ -499,7 +504,7 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
             const fs::FolderId folder = slot.outcome.folder;
             try {
                 slot.outcome = setFileDates(own ? *own : clock, slot.folder, slot.parts.name,
-                                            change, simulate, slot.folderPath, true);
+                                            change, simulate, slot.folderPath, true, slot.idsKept);
                 slot.outcome.folder = folder;
             } catch (const std::exception& failure) {
                 slot.outcome = failedWith(failure);
@@ -514,7 +519,7 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
         const fs::FolderId folder = slot.outcome.folder;
         try {
             slot.outcome = setFileDates(clock, slot.folder, slot.parts.name, change, simulate,
-                                        slot.folderPath);
+                                        slot.folderPath, false, slot.idsKept);
             slot.outcome.folder = folder;
         } catch (const std::exception& failure) {
             slot.outcome = failedWith(failure);

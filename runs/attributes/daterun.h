@@ -89,9 +89,13 @@ struct FileDatesOutcome {
 // changed. With `leaveShared`, a file that has other names as well (hard links) is only read
 // and the outcome `shared`. Never fails its caller: the outcome says what happened. `folderPath`
 // (the folder's bytes, ending with "/") lets a failure's reason name the file by its whole path.
+// The journal's identity of the file is the one the change leaves: read again after it, or,
+// with `idsKept` (FolderHandle::keepsEntryIds of the folder), the numbers and birth time read
+// with the times and only the file handle read after the change.
 FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, const QString& name,
                               const DateChange& change, bool simulate,
-                              std::string_view folderPath = {}, bool leaveShared = false);
+                              std::string_view folderPath = {}, bool leaveShared = false,
+                              bool idsKept = false);
 
 // Puts back the times of the file `name` in the open folder `folder` that a date run changed
 // (`changed`, ChangedTime bits of runs/runstate.h), and only those: the accessed and modified

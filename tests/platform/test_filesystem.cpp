@@ -6,6 +6,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -438,6 +439,39 @@ TEST(Attributes, MissingPathFails) {
 
 // The look and the change act on one entry: one that takes the name in between is left alone,
 // a link is refused untouched, and no answer changes nothing.
+// The stored value is read through the process's own /proc/self/fd: a child made by fork reads
+// its own entries, not what its parent holds at the same numbers.
+TEST(Attributes, AForkedChildReadsItsOwnEntries) {
+    TempDir dir;
+    const std::string mine = dir.write("child.txt", "c");
+    const std::string theirs = dir.write("parent.txt", "p");
+    ASSERT_TRUE(fs::setAttributes(mine, fs::System).ok());
+    ASSERT_TRUE(fs::setAttributes(theirs, fs::Hidden).ok());
+    constexpr std::uint32_t kBoth = fs::Hidden | fs::System;
+    ASSERT_EQ(fs::attributes(mine).valueOr(0) & kBoth, std::uint32_t{fs::System});
+    int go[2];
+    ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child's handle on its file gets the lowest free number, the one the parent takes
+        // for its own file meanwhile.
+        char byte = 0;
+        const bool told = read(go[0], &byte, 1) == 1;
+        _exit(told ? static_cast<int>(fs::attributes(mine).valueOr(0) & kBoth) : 255);
+    }
+    const int held = open(theirs.c_str(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(write(go[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(held);
+    close(go[0]);
+    close(go[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(fs::System));
+}
+
 TEST(Attributes, ChangeActsOnTheEntryItExamined) {
     TempDir dir;
     const std::string file = dir.write("file.txt", "x");

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -246,6 +247,55 @@ TEST_F(AttribRunTest, ReversalRestoresExactlyAndNamesTheItemAlone) {
     EXPECT_EQ(undoReport_.dirsLabel, "1 Directories Changed.");
     EXPECT_EQ(undoReport_.progressValue, 3);
     EXPECT_EQ(undoReport_.warnings, 0);
+}
+
+// A stored value another program wrote, in whatever form, comes back byte for byte when a run
+// that changed only the read-only bit is undone; the line shows the bits it carries.
+TEST_F(AttribRunTest, AnotherProgramsStoredValueComesBackByteForByte) {
+    struct Case {
+        const char* name;
+        std::string blob;
+        const char* oldLetters;  // H, S and A as the value gives them
+    };
+    const Case cases[] = {
+        {"text.txt", "0x22", "-H-A"},                         // setfattr -v '"0x22"'
+        {"terminated.txt", std::string("0x4\0", 4), "--S-"},  // the text form with its NUL
+        {"foreign.txt", "not a value of ours", "----"},       // read as nothing, kept
+        {"long.txt", std::string(3000, 'x'), "----"},         // longer than any layout
+    };
+    QStringList list;
+    for (const Case& c : cases) {
+        const std::string path = dir_.write(c.name, "x");
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        if (setxattr(path.c_str(), pfs::kDosAttributeName, c.blob.data(), c.blob.size(), 0) != 0) {
+            GTEST_SKIP() << "this file system keeps no extended attributes";
+        }
+        list.append(q(path));
+    }
+    run(list, {}, boxes(1, 2, 2, 2));
+    ASSERT_EQ(report_.lines.size(), qsizetype(std::size(cases))) << joined(report_.lines);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string path = dir_.file(c.name);
+        const std::string old = c.oldLetters;
+        EXPECT_EQ(report_.lines.value(qsizetype(i)),
+                  q("File Attribute Changed: " + std::string(c.name) + " [" + old + "] -> [R" +
+                    old.substr(1) + "]"));
+        EXPECT_EQ(itemState(path).mode & 0222, 0u) << c.name;
+        EXPECT_EQ(fourBits(path),
+                  R | (platform::dosattrib::decode(c.blob).value_or(0) & (H | S | A)))
+            << c.name;
+    }
+    revert();
+    for (const Case& c : cases) {
+        const std::string path = dir_.file(c.name);
+        EXPECT_EQ(itemState(path).mode & 07777, 0644u) << c.name;
+        char buffer[4096];
+        const ssize_t length =
+            getxattr(path.c_str(), pfs::kDosAttributeName, buffer, sizeof buffer);
+        ASSERT_GE(length, 0) << c.name;
+        EXPECT_EQ(std::string(buffer, std::size_t(length)), c.blob) << c.name;
+    }
 }
 
 TEST_F(AttribRunTest, ReversalGivesBackEveryWriteBitOfAReadOnlyFile) {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -321,6 +322,33 @@ TEST_F(LongRunTest, AnAttributeRunChangesFilesAndFoldersInTheirOrderAndIsUndone)
         ASSERT_TRUE(bits.ok());
         ASSERT_EQ(bits.value() & runs::kAttribRunBits, 0u) << path.toStdString();
     }
+}
+
+// The identity each record keeps is the one the entry has after the run, whole: on a file
+// system that keeps an entry's numbers through a change they are read once, before it, and
+// only the file handle after; the undo tells a new entry at the name apart by exactly these.
+TEST_F(LongRunTest, EveryRecordKeepsTheWholeIdentityTheChangeLeft) {
+    const auto expectIdentities = [&](const char* run) {
+        ASSERT_GT(state_.lastRunFileCount, 0) << run;
+        for (qsizetype i = 0; i < state_.lastRunFileCount; ++i) {
+            const runs::FileUndoRecord& record = state_.undoFiles[i];
+            const std::string path = (record.folder + record.oldName).toStdString();
+            pfs::EntryId now;
+            ASSERT_EQ(pfs::identify(AT_FDCWD, path.c_str(), 0, now), 0) << path;
+            const pfs::EntryId& kept = record.entryId;
+            ASSERT_TRUE(kept.device == now.device && kept.inode == now.inode &&
+                        kept.handle == now.handle && kept.birth == now.birth)
+                << run << " " << path << " handle " << kept.handle << "/" << now.handle << " birth "
+                << kept.birth << "/" << now.birth;
+        }
+    };
+    const QStringList list = files("many", 300);
+    attribRun(list, {});
+    expectIdentities("attribute run");
+    revert();
+    state_ = runs::RunState();
+    dateRun(list);
+    expectIdentities("date run");
 }
 
 }  // namespace
