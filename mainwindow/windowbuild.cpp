@@ -15,6 +15,7 @@
 #include "mainwindow/widgets/gaplabel.h"
 #include "mainwindow/widgets/toolicons.h"
 #include "platform/widgets/accessibletree.h"
+#include "platform/widgets/standardicon.h"
 
 namespace mainwindow {
 
@@ -398,23 +399,6 @@ QStatusBar* FrmMain::createStatusBar() {
     return bar;
 }
 
-namespace {
-
-// A style's standard picture, made once per style and picture: the style reads it from its
-// image files at every size, and several buttons show the same one. Kept for the life of the
-// process, as the list pictures are.
-QIcon standardPicture(const QStyle* style, QStyle::StandardPixmap which) {
-    static auto* made = new QHash<QString, QIcon>;
-    const QString key = style->name() + QLatin1Char('/') + QString::number(which);
-    auto found = made->constFind(key);
-    if (found == made->constEnd()) {
-        found = made->insert(key, style->standardIcon(which));
-    }
-    return *found;
-}
-
-}  // namespace
-
 void FrmMain::setUpControl(QWidget* widget, const ControlDef& def,
                            const QStyle::StandardPixmap* picture) {
     const QString name = QString::fromUtf8(def.name);
@@ -437,7 +421,7 @@ void FrmMain::setUpControl(QWidget* widget, const ControlDef& def,
     if (picture) {
         QIcon icon = drawnToolIcon(name);
         if (icon.isNull()) {
-            icon = standardPicture(style(), *picture);
+            icon = platform::standardIcon(style(), *picture);
         }
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             button->setIcon(icon);

@@ -1,0 +1,16 @@
+// A style's standard pictures, each made once. A style builds a standard icon anew at every
+// request, decoding every size of its image files (the folder icon alone is six), while the
+// window's buttons, the lists' default pictures and the theme fallbacks ask for the same few
+// icons again and again.
+#pragma once
+
+#include <QIcon>
+#include <QStyle>
+
+namespace platform {
+
+// `style`'s standard icon `which`, built at the first request for that style and icon and kept
+// for the life of the process; a null icon without a style. For the window's thread.
+QIcon standardIcon(const QStyle* style, QStyle::StandardPixmap which);
+
+}  // namespace platform
