@@ -9,8 +9,9 @@
 
 namespace platform {
 
-// `style`'s standard icon `which`, built at the first request for that style and icon and kept
-// for the life of the process; a null icon without a style. For the window's thread.
+// `style`'s standard icon `which`, one for each style and icon, kept for the life of the process
+// and built at the first picture asked of it (platform/widgets/lazyicon.h); a null icon without
+// a style. For the window's thread.
 QIcon standardIcon(const QStyle* style, QStyle::StandardPixmap which);
 
 }  // namespace platform
