@@ -12,6 +12,7 @@
 #include "mainwindow/frmmain.h"
 #include "mainwindow/modes/modetable.h"
 #include "mainwindow/widgets/datebox.h"
+#include "mainwindow/widgets/firstpaint.h"
 #include "mainwindow/widgets/gaplabel.h"
 #include "mainwindow/widgets/toolicons.h"
 #include "platform/widgets/accessibletree.h"
@@ -274,7 +275,10 @@ void FrmMain::buildControls() {
     makeRoomAfterGaps();
     nameInputsForAssistiveTechnology();
     if (auto* logo = control<QLabel>(QStringLiteral("imgLogo"))) {
-        logo->setPixmap(logoPixmap(logo->size(), state_.appName, palette()));
+        setPixmapAtFirstPaint(logo,
+                              [size = logo->size(), name = state_.appName, colours = palette()] {
+                                  return logoPixmap(size, name, colours);
+                              });
     }
     groupOptions();
     startPreviewTimer();
@@ -426,7 +430,9 @@ void FrmMain::setUpControl(QWidget* widget, const ControlDef& def,
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             button->setIcon(icon);
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-            label->setPixmap(icon.pixmap(twipsToPixels(def.width), twipsToPixels(def.height)));
+            setPixmapAtFirstPaint(
+                label, [icon, width = twipsToPixels(def.width),
+                        height = twipsToPixels(def.height)] { return icon.pixmap(width, height); });
         }
     }
     if (def.state & Disabled) {
