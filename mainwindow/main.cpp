@@ -73,6 +73,13 @@ int runProgram(int argc, char** argv) {
         messages.setParent(&window);
         const platform::StopSignalWatch stopSignals(
             [&window](int signal) { window.closeOnSignal(signal); });
+        // A start that ends by itself where nobody can see the window (the offscreen or
+        // minimal platform, no display) would draw every state of it into a picture nobody
+        // looks at: building and laying out the window, its reads and its run stay as they are,
+        // only the drawing is left out.
+        if (endsByItself && platform::nobodyCanAnswer()) {
+            window.setUpdatesEnabled(false);
+        }
         window.show();
         // A platform that activates the window as it is shown (the minimal one) runs the first
         // activation, and with it a command line's run and close, before the event loop starts;

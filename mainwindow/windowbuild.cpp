@@ -12,9 +12,11 @@
 #include "mainwindow/frmmain.h"
 #include "mainwindow/modes/modetable.h"
 #include "mainwindow/widgets/datebox.h"
+#include "mainwindow/widgets/firstpaint.h"
 #include "mainwindow/widgets/gaplabel.h"
 #include "mainwindow/widgets/toolicons.h"
 #include "platform/widgets/accessibletree.h"
+#include "platform/widgets/standardicon.h"
 
 namespace mainwindow {
 
@@ -273,7 +275,10 @@ void FrmMain::buildControls() {
     makeRoomAfterGaps();
     nameInputsForAssistiveTechnology();
     if (auto* logo = control<QLabel>(QStringLiteral("imgLogo"))) {
-        logo->setPixmap(logoPixmap(logo->size(), state_.appName, palette()));
+        setPixmapAtFirstPaint(logo,
+                              [size = logo->size(), name = state_.appName, colours = palette()] {
+                                  return logoPixmap(size, name, colours);
+                              });
     }
     groupOptions();
     startPreviewTimer();
@@ -398,23 +403,6 @@ QStatusBar* FrmMain::createStatusBar() {
     return bar;
 }
 
-namespace {
-
-// A style's standard picture, made once per style and picture: the style reads it from its
-// image files at every size, and several buttons show the same one. Kept for the life of the
-// process, as the list pictures are.
-QIcon standardPicture(const QStyle* style, QStyle::StandardPixmap which) {
-    static auto* made = new QHash<QString, QIcon>;
-    const QString key = style->name() + QLatin1Char('/') + QString::number(which);
-    auto found = made->constFind(key);
-    if (found == made->constEnd()) {
-        found = made->insert(key, style->standardIcon(which));
-    }
-    return *found;
-}
-
-}  // namespace
-
 void FrmMain::setUpControl(QWidget* widget, const ControlDef& def,
                            const QStyle::StandardPixmap* picture) {
     const QString name = QString::fromUtf8(def.name);
@@ -437,12 +425,14 @@ void FrmMain::setUpControl(QWidget* widget, const ControlDef& def,
     if (picture) {
         QIcon icon = drawnToolIcon(name);
         if (icon.isNull()) {
-            icon = standardPicture(style(), *picture);
+            icon = platform::standardIcon(style(), *picture);
         }
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             button->setIcon(icon);
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-            label->setPixmap(icon.pixmap(twipsToPixels(def.width), twipsToPixels(def.height)));
+            setPixmapAtFirstPaint(
+                label, [icon, width = twipsToPixels(def.width),
+                        height = twipsToPixels(def.height)] { return icon.pixmap(width, height); });
         }
     }
     if (def.state & Disabled) {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/widgets/listview/listview.h"
+#include "platform/widgets/standardicon.h"
 #include "settings/programsettings.h"
 
 namespace filelists {
@@ -20,12 +21,9 @@ bool canPaint() {
 }
 
 QIcon standardIcon(int defaultIndex) {
-    QStyle* style = QApplication::style();
-    if (!style) {
-        return {};
-    }
-    return style->standardIcon(defaultIndex == kDefaultFile ? QStyle::SP_FileIcon
-                                                            : QStyle::SP_DirIcon);
+    return platform::standardIcon(QApplication::style(), defaultIndex == kDefaultFile
+                                                             ? QStyle::SP_FileIcon
+                                                             : QStyle::SP_DirIcon);
 }
 
 // The picture of a default at a square side, the ghost folder faded so that a listed folder

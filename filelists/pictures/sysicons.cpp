@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "platform/files/filesystem.h"
 #include "platform/text/nativepath.h"
+#include "platform/widgets/standardicon.h"
 #include "settings/programsettings.h"
 
 namespace filelists {
@@ -132,9 +133,8 @@ QIcon themeIcon(const QMimeType& mime, bool isDirectory) {
         icon = QIcon::fromTheme(QStringLiteral("folder"));
     }
     if (icon.isNull()) {
-        if (QStyle* style = QApplication::style()) {
-            icon = style->standardIcon(isDirectory ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
-        }
+        icon = platform::standardIcon(QApplication::style(),
+                                      isDirectory ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
     }
     cache->insert(cacheKey, icon);
     return icon;

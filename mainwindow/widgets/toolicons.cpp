@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "platform/widgets/lazyicon.h"
+
 namespace mainwindow {
 
 namespace {
@@ -150,7 +152,8 @@ QIcon drawnToolIcon(const QString& control) {
     };
     for (const auto& entry : icons) {
         if (control == QLatin1String(entry.control)) {
-            return drawn(entry.draw);
+            // Drawn when first shown: most of these buttons stay on pages nobody opens.
+            return platform::lazyIcon([draw = entry.draw] { return drawn(draw); });
         }
     }
     return {};

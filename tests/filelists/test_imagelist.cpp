@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 
 #include "filelists/pictures/imagelist.h"
 #include "platform/widgets/listview/listview.h"
+#include "platform/widgets/standardicon.h"
 #include "settings/programsettings.h"
 
 namespace {
@@ -193,6 +196,39 @@ TEST(ImageListPair, LargeDefaultsAreCentred) {
                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         EXPECT_EQ(actual, expected) << c.size.width() << "x" << c.size.height();
     }
+}
+
+// The defaults are the style's own file and folder icons, the ghost folder faded: the icons
+// made once and shared must still be the right one for each default.
+TEST(ImageListPair, SmallDefaultsAreTheStylesFileAndFolderIcons) {
+    const struct {
+        int index;
+        QStyle::StandardPixmap picture;
+        qreal opacity;
+    } cases[] = {
+        {filelists::kDefaultFile, QStyle::SP_FileIcon, 1.0},
+        {filelists::kDefaultDir, QStyle::SP_DirIcon, 1.0},
+        {filelists::kDefaultGhostDir, QStyle::SP_DirIcon, 0.4},
+    };
+    for (const auto& c : cases) {
+        QImage expected(16, 16, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.setOpacity(c.opacity);
+            painter.drawPixmap(0, 0, QApplication::style()->standardIcon(c.picture).pixmap(16, 16));
+        }
+        const QImage actual = filelists::defaultSmallImage(c.index).toImage().convertToFormat(
+            QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(actual, expected) << c.index;
+    }
+    // One icon per picture, built once; none without a style.
+    const QStyle* style = QApplication::style();
+    EXPECT_EQ(platform::standardIcon(style, QStyle::SP_DirIcon).cacheKey(),
+              platform::standardIcon(style, QStyle::SP_DirIcon).cacheKey());
+    EXPECT_NE(platform::standardIcon(style, QStyle::SP_DirIcon).cacheKey(),
+              platform::standardIcon(style, QStyle::SP_FileIcon).cacheKey());
+    EXPECT_TRUE(platform::standardIcon(nullptr, QStyle::SP_DirIcon).isNull());
 }
 
 TEST(ImageListPair, LargeSizeComesFromTheSettingsWithinLimits) {

@@ -1,0 +1,71 @@
+// Icons made at their first use: nothing is built before a picture is asked for, once for all
+// copies, and every answer is the one the made icon gives.
+#include <gtest/gtest.h>
+
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
+#include "platform/widgets/lazyicon.h"
+
+namespace {
+
+QPixmap square(int side, QColor colour) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.fillRect(2, 2, side - 4, side - 4, colour);
+    return pixmap;
+}
+
+QIcon twoSizes() {
+    QIcon icon;
+    icon.addPixmap(square(16, Qt::red));
+    icon.addPixmap(square(32, Qt::blue));
+    return icon;
+}
+
+TEST(LazyIcon, IsMadeAtTheFirstPictureOnceForEveryCopy) {
+    int made = 0;
+    const QIcon icon = platform::lazyIcon([&made] {
+        ++made;
+        return twoSizes();
+    });
+    const QIcon copy = icon;
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_FALSE(copy.isNull());
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(copy.pixmap(16, 16).isNull());
+    EXPECT_FALSE(icon.pixmap(32, 32, QIcon::Disabled).isNull());
+    EXPECT_EQ(made, 1);
+}
+
+TEST(LazyIcon, AnswersAsTheIconItStandsFor) {
+    const QIcon real = twoSizes();
+    const QIcon lazy = platform::lazyIcon(twoSizes);
+    EXPECT_EQ(lazy.availableSizes(), real.availableSizes());
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+        for (const int side : {8, 16, 24, 32, 48}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", side " << side);
+            const QSize size(side, side);
+            EXPECT_EQ(lazy.actualSize(size, mode), real.actualSize(size, mode));
+            EXPECT_EQ(lazy.pixmap(size, mode).toImage(), real.pixmap(size, mode).toImage());
+            // Drawn into a larger place, as a button draws it: aligned alike.
+            QImage drawnLazy(64, 40, QImage::Format_ARGB32_Premultiplied);
+            drawnLazy.fill(Qt::white);
+            QImage drawnReal = drawnLazy;
+            {
+                QPainter painter(&drawnLazy);
+                lazy.paint(&painter, QRect(3, 5, 50, side), Qt::AlignCenter, mode);
+            }
+            {
+                QPainter painter(&drawnReal);
+                real.paint(&painter, QRect(3, 5, 50, side), Qt::AlignCenter, mode);
+            }
+            EXPECT_EQ(drawnLazy, drawnReal);
+        }
+    }
+}
+
+}  // namespace
