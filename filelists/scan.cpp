@@ -183,9 +183,13 @@ private:
     bool listing(const QString& folder) {
         if (listedFolder_ != folder || !listed_) {
             // A file's read-only bit, the one thing a read of kinds leaves out, matters only
-            // when write-protected files are kept out.
-            const fs::FolderDetail detail =
-                options_.processWriteProtected ? fs::FolderDetail::Kinds : fs::FolderDetail::Full;
+            // when write-protected files are kept out; the stored value (the Hidden and System
+            // bits beyond a name's dot, a folder's read-only bit) only when hidden or system
+            // entries are.
+            const fs::FolderDetail detail = !options_.processWriteProtected ? fs::FolderDetail::Full
+                                            : options_.processHidden && options_.processSystem
+                                                ? fs::FolderDetail::Listing
+                                                : fs::FolderDetail::Kinds;
             auto entries =
                 !branch_.empty() && branch_.back().path == folder
                     ? fs::readFolderAt(branch_.back().handle.fd(), branch_.back().native, detail)
