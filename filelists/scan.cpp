@@ -248,7 +248,14 @@ private:
         // The files of a folder in name order, as the file systems the program was made for
         // hand them out, rather than in the hashed order of a Linux folder: the tree shows
         // them in this order, and so does every walk of the work list.
-        for (const Listed& entry : filesInNameOrder()) {
+        const std::vector<Listed> order = filesInNameOrder();
+        // Room for the folder's files at once (doubling, so a tree of small folders does not
+        // grow the list folder by folder).
+        const qsizetype needed = files_.size() + static_cast<qsizetype>(order.size());
+        if (needed > files_.capacity()) {
+            files_.reserve(std::max(needed, 2 * files_.capacity()));
+        }
+        for (const Listed& entry : order) {
             if (cancelled()) {
                 return ScanOutcome::Cancelled;
             }
