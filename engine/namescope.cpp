@@ -1,5 +1,7 @@
 #include "engine/namescope.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -60,8 +62,9 @@ QString NameScope::joinNamePart(const QString& part) const {
     if (part.isEmpty()) {
         return keptPart_;
     }
-    return current == Mode::NameOnly ? part + QLatin1Char('.') + keptPart_
-                                     : keptPart_ + QLatin1Char('.') + part;
+    // One allocation for the whole name.
+    return current == Mode::NameOnly ? QString(part % u'.' % keptPart_)
+                                     : QString(keptPart_ % u'.' % part);
 }
 
 QString replaceForbiddenChars(const QString& name) {
