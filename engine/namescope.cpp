@@ -1,8 +1,13 @@
 #include "engine/namescope.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include <new>
 #include <utility>
@@ -60,16 +65,24 @@ QString NameScope::joinNamePart(const QString& part) const {
     if (part.isEmpty()) {
         return keptPart_;
     }
-    return current == Mode::NameOnly ? part + QLatin1Char('.') + keptPart_
-                                     : keptPart_ + QLatin1Char('.') + part;
+    // One allocation for the whole name.
+    return current == Mode::NameOnly ? QString(part % u'.' % keptPart_)
+                                     : QString(keptPart_ % u'.' % part);
 }
 
 QString replaceForbiddenChars(const QString& name) {
-    // Nearly every name holds none of them: one look instead of nine passes.
-    static constexpr char16_t kForbidden[] = u"/*\"\\?:<>|";
+    // Nearly every name holds none of them: one look instead of nine passes, each character
+    // tested against a mask of the forbidden ones (all of them ASCII).
+    static constexpr auto kForbidden = [] {
+        std::array<std::uint64_t, 2> mask{};
+        for (const char c : std::string_view("/*\"\\?:<>|")) {
+            mask[static_cast<unsigned char>(c) >> 6] |= std::uint64_t{1} << (c & 63);
+        }
+        return mask;
+    }();
     if (std::none_of(name.cbegin(), name.cend(), [](QChar ch) {
-            return std::char_traits<char16_t>::find(kForbidden, std::size(kForbidden) - 1,
-                                                    ch.unicode()) != nullptr;
+            const char16_t unit = ch.unicode();
+            return unit < 0x80 && ((kForbidden[unit >> 6] >> (unit & 63)) & 1) != 0;
         })) {
         return name;
     }

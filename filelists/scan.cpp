@@ -183,9 +183,13 @@ private:
     bool listing(const QString& folder) {
         if (listedFolder_ != folder || !listed_) {
             // A file's read-only bit, the one thing a read of kinds leaves out, matters only
-            // when write-protected files are kept out.
-            const fs::FolderDetail detail =
-                options_.processWriteProtected ? fs::FolderDetail::Kinds : fs::FolderDetail::Full;
+            // when write-protected files are kept out; the stored value (the Hidden and System
+            // bits beyond a name's dot, a folder's read-only bit) only when hidden or system
+            // entries are.
+            const fs::FolderDetail detail = !options_.processWriteProtected ? fs::FolderDetail::Full
+                                            : options_.processHidden && options_.processSystem
+                                                ? fs::FolderDetail::Listing
+                                                : fs::FolderDetail::Kinds;
             auto entries =
                 !branch_.empty() && branch_.back().path == folder
                     ? fs::readFolderAt(branch_.back().handle.fd(), branch_.back().native, detail)
@@ -244,7 +248,14 @@ private:
         // The files of a folder in name order, as the file systems the program was made for
         // hand them out, rather than in the hashed order of a Linux folder: the tree shows
         // them in this order, and so does every walk of the work list.
-        for (const Listed& entry : filesInNameOrder()) {
+        const std::vector<Listed> order = filesInNameOrder();
+        // Room for the folder's files at once (doubling, so a tree of small folders does not
+        // grow the list folder by folder).
+        const qsizetype needed = files_.size() + static_cast<qsizetype>(order.size());
+        if (needed > files_.capacity()) {
+            files_.reserve(std::max(needed, 2 * files_.capacity()));
+        }
+        for (const Listed& entry : order) {
             if (cancelled()) {
                 return ScanOutcome::Cancelled;
             }

@@ -3,6 +3,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <new>
 #include <string>
@@ -43,7 +44,7 @@ void appendRun(QString& out, QStringView run, int width) {
 
 // The whole number an option box holds: its leading number, rounded with halves to even. An
 // empty box (the user is still typing) holds no number at all.
-const ErrorInfo* readWholeNumber(const QString& text, qint64& value) {
+const ErrorInfo* parseWholeNumber(const QString& text, qint64& value) {
     if (text.trimmed().isEmpty()) {
         return &kTypeMismatch;
     }
@@ -55,6 +56,36 @@ const ErrorInfo* readWholeNumber(const QString& text, qint64& value) {
     }
     value = static_cast<qint64>(rounded);
     return nullptr;
+}
+
+// The same, remembering the last few boxes read on this thread: a pass reads the same boxes
+// for every name.
+const ErrorInfo* readWholeNumber(const QString& text, qint64& value) {
+    struct Known {
+        bool used = false;
+        QString text;
+        const ErrorInfo* error = nullptr;
+        qint64 value = 0;
+    };
+    thread_local std::array<Known, 4> known;
+    thread_local std::size_t next = 0;
+    for (const Known& box : known) {
+        if (box.used && box.text == text) {
+            if (box.error == nullptr) {
+                value = box.value;
+            }
+            return box.error;
+        }
+    }
+    Known& box = known[next];
+    next = (next + 1) % known.size();
+    box.error = parseWholeNumber(text, box.value);
+    box.text = text;
+    box.used = true;
+    if (box.error == nullptr) {
+        value = box.value;
+    }
+    return box.error;
 }
 
 // The fewest digits d >= 1 with top <= 10^d.

@@ -1,6 +1,8 @@
 #include "engine/transforms/addcrop.h"
 
 #include <QList>
+#include <QStringBuilder>
+#include <QStringView>
 
 #include <algorithm>
 
@@ -25,11 +27,19 @@ QString applyAddCrop(const QString& name, const AddCropOptions& options) {
     if (name.isEmpty()) {
         return QString();
     }
-    const QList<qsizetype> starts = characterStarts(name);
-    const qsizetype length = starts.size() - 1;
-    // The first `count` characters and what follows them, in code units.
-    const auto head = [&](qsizetype count) { return name.left(starts.at(count)); };
-    const auto tailFrom = [&](qsizetype index) { return name.mid(starts.at(index)); };
+    // Positions count characters; a name without surrogate pairs (nearly every one) counts
+    // them as its units, with no table of where each character starts.
+    const bool pairs =
+        std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.isSurrogate(); });
+    const QList<qsizetype> starts = pairs ? characterStarts(name) : QList<qsizetype>();
+    const qsizetype length = pairs ? starts.size() - 1 : name.size();
+    const auto unitAt = [&](qsizetype count) { return pairs ? starts.at(count) : count; };
+    const QStringView whole(name);
+    // The kept pieces joined in one allocation.
+    const auto joined = [&](qsizetype headCount, QStringView inserted,
+                            qsizetype tailIndex) -> QString {
+        return whole.first(unitAt(headCount)) % inserted % whole.sliced(unitAt(tailIndex));
+    };
 
     if (!options.crop) {
         const qsizetype position = boxValue(options.addPos);
@@ -37,7 +47,7 @@ QString applyAddCrop(const QString& name, const AddCropOptions& options) {
             return name;
         }
         const qsizetype split = options.addFromEnd ? length - position : position;
-        return head(split) + options.add + tailFrom(split);
+        return joined(split, options.add, split);
     }
 
     const qsizetype position = boxValue(options.cropPos);
@@ -47,9 +57,9 @@ QString applyAddCrop(const QString& name, const AddCropOptions& options) {
     const qsizetype count = std::min(boxValue(options.cropNumber), length - position);
     if (options.cropFromEnd) {
         const qsizetype kept = length - position - count;
-        return head(kept) + tailFrom(length - position);
+        return joined(kept, QStringView(), length - position);
     }
-    return head(position) + tailFrom(position + count);
+    return joined(position, QStringView(), position + count);
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/transforms/caseconvert.h"
 
+#include <algorithm>
+
 #include <QLocale>
 #include <QStringView>
 
@@ -67,6 +69,20 @@ public:
     }
 
     QString map(const QString& text, bool upper) const {
+        // A name of ASCII characters alone (nearly every one), where the locale maps them as
+        // every locale does, is mapped in place without a look at each character's form.
+        if (asciiI_ && !text.isEmpty() &&
+            std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+            QString out(text.size(), Qt::Uninitialized);
+            QChar* put = out.data();
+            for (const QChar c : text) {
+                const char16_t unit = c.unicode();
+                *put++ = QChar(upper && unit >= u'a' && unit <= u'z'    ? unit - u'a' + u'A'
+                               : !upper && unit >= u'A' && unit <= u'Z' ? unit - u'A' + u'a'
+                                                                        : unit);
+            }
+            return out;
+        }
         QString out;
         out.reserve(text.size());
         for (qsizetype pos = 0; pos < text.size();) {

@@ -242,15 +242,23 @@ bool examineStoredOnly(const StoredValue& stored, mode_t type, Entry& entry) {
 }
 
 // Fills in what the entry named `entry.name` is; the errno of a look that failed goes to
-// `failure` (the entry vanished or cannot be examined).
+// `failure` (the entry vanished or cannot be examined). `look` asks for the look even where
+// the folder told what the entry is.
 void examine(int dirFd, StoredReader& stored, unsigned char listedType, FolderDetail detail,
-             Entry& entry, int& failure, std::string& path) {
+             bool look, Entry& entry, int& failure, std::string& path) {
     // A link is still looked at (it has no stored value to read), so that a folder whose
     // entries cannot be examined fails the read whatever it holds.
     const mode_t type = modeOfListedType(listedType);
-    if (detail == FolderDetail::Kinds && type != 0 && type != S_IFLNK &&
-        examineStoredOnly(stored.read(entry.name, path), type, entry)) {
-        return;
+    if (!look && type != 0 && type != S_IFLNK) {
+        if (detail == FolderDetail::Listing) {
+            entry.kind = kindFromMode(type);
+            entry.attributes = attributesFrom(type | detail::kWriteBits, entry.name, 0);
+            return;
+        }
+        if (detail == FolderDetail::Kinds &&
+            examineStoredOnly(stored.read(entry.name, path), type, entry)) {
+            return;
+        }
     }
     // The entry itself, never what a link points to: a linked folder is an item of this
     // folder, not a folder to read, so no read reaches outside the chosen folder and a link
@@ -268,6 +276,11 @@ void examine(int dirFd, StoredReader& stored, unsigned char listedType, FolderDe
     }
     entry.kind = kindFromMode(st.st_mode);
     entry.size = entry.kind == Kind::File ? static_cast<std::uint64_t>(st.st_size) : 0;
+    if (detail == FolderDetail::Listing) {
+        // As the listing alone would tell it: no stored bits, no read-only file.
+        entry.attributes = attributesFrom(st.st_mode | detail::kWriteBits, entry.name, 0);
+        return;
+    }
     // One getxattr per entry: the common answer, "no such attribute", is cheap.
     entry.attributes =
         attributesFrom(st.st_mode, entry.name, storedBits(stored.read(entry.name, path)));
@@ -286,6 +299,7 @@ struct ListedBlock {
     std::vector<Entry> entries;
     std::vector<unsigned char> types;  // as the folder records them, DT_UNKNOWN where it does not
     std::vector<int> failures;
+    bool first = false;  // the folder's first block
 };
 
 class BlockExamination {
@@ -313,8 +327,11 @@ public:
             waiting_.push_back(&block);
         }
         ready_.notify_one();
-        // One more helper per full block, as long as the cores (at most kMostThreads) allow.
-        if (helpers_.size() + 1 < std::min(coreCount(), kMostThreads)) {
+        // One more helper per full block, as long as the cores (at most kMostThreads) allow;
+        // none where an entry costs no system call (a read of the listing alone), as a thread
+        // costs more than what it would take over.
+        if (detail_ != FolderDetail::Listing &&
+            helpers_.size() + 1 < std::min(coreCount(), kMostThreads)) {
             try {
                 helpers_.emplace_back([this] {
                     // An exception let out of a thread ends the program: it is the caller's.
@@ -369,8 +386,11 @@ private:
         block.failures.assign(block.entries.size(), 0);
         std::string path;
         for (std::size_t i = 0; i < block.entries.size(); ++i) {
-            examine(dirFd_, stored_, block.types[i], detail_, block.entries[i], block.failures[i],
-                    path);
+            // A read of the listing alone still looks at one entry, the folder's first: a
+            // folder that may be listed but not entered fails there, as every look would.
+            const bool look = detail_ == FolderDetail::Listing && block.first && i == 0;
+            examine(dirFd_, stored_, block.types[i], detail_, look, block.entries[i],
+                    block.failures[i], path);
         }
     }
 
@@ -444,6 +464,7 @@ Result<std::vector<Entry>> readFolderAt(int folderFd, const std::string& folder,
     // The names with the types the folder records for them, in blocks that are examined
     // while the rest is listed.
     std::deque<ListedBlock> blocks(1);
+    blocks.front().first = true;
     BlockExamination examination(folderFd, prefix, detail);
     alignas(struct dirent64) char buffer[8192];
     for (;;) {

@@ -33,7 +33,11 @@ struct Entry {
 // lives in its permissions): the entry's type as the folder records it spares looking at the
 // entry itself, so such a read costs one system call per entry (its stored value) instead of
 // two. For reads that only sort entries by kind and by the hidden and system bits.
-enum class FolderDetail { Full, Kinds };
+// `Listing`: what the listing itself tells, what each entry is and whether its name hides it,
+// and no stored value (no stored Hidden, System or Archive bit, no folder's read-only bit):
+// where the folder records each entry's type it costs one system call for the whole folder,
+// not one per entry. For reads that let hidden and system entries through alike.
+enum class FolderDetail { Full, Kinds, Listing };
 
 // Every entry of one folder except "." and "..", in no particular order. A symbolic link is
 // never followed: it is an entry of Kind::Other (whatever it points to, a folder included),

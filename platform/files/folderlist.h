@@ -38,7 +38,8 @@ bool passesAttributeMask(std::uint32_t attributes, std::uint32_t attributeMask);
 // System and Directory bits outside `attributeMask` (so folders need Directory in the mask,
 // and a hidden system file needs both). Read-only and archive never exclude. "." and ".."
 // never appear. The order is the file system's. With fs::FolderDetail::Kinds the sizes are 0
-// and a file's ReadOnly bit is not read (clear).
+// and a file's ReadOnly bit is not read (clear); with fs::FolderDetail::Listing no stored bit
+// is read either, so only a name's dot hides an entry and no entry is a system one.
 Result<QList<FolderEntry>> listFolder(const QString& folder, const QString& pattern,
                                       std::uint32_t attributeMask,
                                       fs::FolderDetail detail = fs::FolderDetail::Full);

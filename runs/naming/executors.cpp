@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "filelists/views/rowtext.h"
 #include "platform/process/stopsignals.h"
@@ -23,12 +24,15 @@ QHash<QString, QString> enumNamesByRow(const RunContext& ctx, NamingMode mode,
                                        const QStringList& dirs, bool walkFiles, bool walkDirs,
                                        EnumCounter& counter) {
     const RunState& state = ctx.state;
+    // Made in place: a set of each list united into another would hash every path twice.
     QSet<QString> walked;
-    if (walkFiles) {
-        walked.unite(QSet<QString>(files.cbegin(), files.cend()));
-    }
-    if (walkDirs) {
-        walked.unite(QSet<QString>(dirs.cbegin(), dirs.cend()));
+    walked.reserve((walkFiles ? files.size() : 0) + (walkDirs ? dirs.size() : 0));
+    for (const auto& [walk, list] : {std::pair{walkFiles, &files}, std::pair{walkDirs, &dirs}}) {
+        if (walk) {
+            for (const QString& path : *list) {
+                walked.insert(path);
+            }
+        }
     }
     const bool onlySelected = state.onlySelectedInForce && !state.undoInProgress;
     const QSet<QString> selected =

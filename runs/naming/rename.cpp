@@ -152,7 +152,11 @@ QString shownName(const QString& name) {
 // The first piece of the target of `path` past the file system's limit, as a reason; empty
 // when none is.
 QString overlongDetail(const TargetName& target, const QString& path) {
-    const auto tooLong = [](const QString& piece) { return byteLength(piece) > kLongestName; };
+    // No unit takes more than three bytes: a piece that short is within the limit unencoded.
+    const auto tooLong = [](const QString& piece) {
+        return static_cast<std::size_t>(piece.size()) > kLongestName / 3 &&
+               byteLength(piece) > kLongestName;
+    };
     const auto level = std::find_if(target.levels.cbegin(), target.levels.cend(), tooLong);
     const bool leafTooLong = level == target.levels.cend() && tooLong(target.leaf);
     if (level == target.levels.cend() && !leafTooLong) {

@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "platform/files/filesystem.h"
 #include "platform/text/nativepath.h"
 #include "tests/support/fakemessages.h"
+#include "tests/support/syscallfilter.h"
 #include "tests/support/tempdir.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -112,6 +115,12 @@ TEST_F(AttributeRulesTest, HiddenSystemAndReadOnlyEntriesFollowTheirSettings) {
          false,
          {".dotfile", "hidsys.txt", "plain.txt", "system.txt"},
          {".dotdir", "plaindir", "sysdir"}},
+        // Everything: the read that needs no stored value still lists every entry.
+        {true,
+         true,
+         true,
+         {".dotfile", "hidsys.txt", "plain.txt", "readonly.txt", "system.txt"},
+         {".dotdir", "plaindir", "rodir", "sysdir"}},
     };
     for (const Case& c : cases) {
         ScanOptions options;
@@ -126,6 +135,48 @@ TEST_F(AttributeRulesTest, HiddenSystemAndReadOnlyEntriesFollowTheirSettings) {
         ASSERT_EQ(result.outcome, ScanOutcome::Completed);
         EXPECT_EQ(sorted(relative(result.files, options.folder)), c.files);
         EXPECT_EQ(relative(result.dirs, options.folder), c.dirs);
+    }
+}
+
+// The stored value is read only where a setting leaves out what it marks: a read that lets
+// hidden and system entries through makes no getxattr call at all (a child whose every such
+// call ends it), and one that leaves either out still asks each entry.
+TEST_F(AttributeRulesTest, TheStoredValueIsReadOnlyWhereASettingNeedsIt) {
+    const struct {
+        bool hidden, system, writeProtected;
+        bool readsStored;
+    } cases[] = {
+        {true, true, true, false},  {false, true, true, true}, {true, false, true, true},
+        {false, false, true, true}, {true, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hidden " << c.hidden << ", system " << c.system
+                                        << ", write-protected " << c.writeProtected);
+        ScanOptions options;
+        options.folder = folderOf(dir);
+        options.processHidden = c.hidden;
+        options.processSystem = c.system;
+        options.processWriteProtected = c.writeProtected;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!testsupport::filterSyscalls({SYS_getxattr, SYS_lgetxattr, SYS_fgetxattr, 464},
+                                             SECCOMP_RET_KILL_PROCESS)) {
+                _exit(3);
+            }
+            _exit(scanFolder(options).outcome == ScanOutcome::Completed ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+            GTEST_SKIP() << "no system call filter here";
+        }
+        if (c.readsStored) {
+            EXPECT_TRUE(WIFSIGNALED(status)) << "the read did not ask for the stored value";
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << "the read asked for the stored value";
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
     }
 }
 

@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/syscallfilter.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -28,32 +26,13 @@ namespace {
 namespace fs = platform::fs;
 using testsupport::TempDir;
 
-#if defined(__x86_64__)
-constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
-#else
-constexpr std::uint32_t kArch = 0;
-#endif
 // The numbers every architecture shares since Linux 5.1.
 constexpr std::uint32_t kFchmodat2 = 452;
 constexpr std::uint32_t kGetxattrat = 464;
 
 // In this process from now on, both calls fail with ENOSYS; false when that cannot be had.
 bool withoutNewerCalls() {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kFchmodat2, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kGetxattrat, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return testsupport::filterSyscalls({kFchmodat2, kGetxattrat}, SECCOMP_RET_ERRNO | ENOSYS);
 }
 
 // What the services answer about one folder, as one text, so that the child can hand it over.
@@ -98,7 +77,7 @@ void makeFolder(const TempDir& dir) {
 }
 
 TEST(OlderKernels, AttributesAndFolderReadsAnswerAlike) {
-    if (kArch == 0) {
+    if (testsupport::kSyscallArch == 0) {
         GTEST_SKIP() << "no filter for this architecture";
     }
     TempDir with;

@@ -25,14 +25,16 @@ namespace fs = platform::fs;
 using testsupport::TempDir;
 
 // The same entries alone, and among thousands of plain files (a folder that large is examined
-// in blocks by several threads while it is listed); read whole, and read for kinds only, which
-// leaves out sizes and a file's read-only bit and nothing else.
+// in blocks by several threads while it is listed); read whole, read for kinds only, which
+// leaves out sizes and a file's read-only bit and nothing else, and read for the listing alone,
+// which also leaves out every stored bit (a name's dot still hides it).
 class ReadFolderAmong : public ::testing::TestWithParam<std::tuple<int, fs::FolderDetail>> {};
 
 INSTANTIATE_TEST_SUITE_P(Fillers, ReadFolderAmong,
                          ::testing::Combine(::testing::Values(0, 9000),
                                             ::testing::Values(fs::FolderDetail::Full,
-                                                              fs::FolderDetail::Kinds)));
+                                                              fs::FolderDetail::Kinds,
+                                                              fs::FolderDetail::Listing)));
 
 TEST_P(ReadFolderAmong, ListsEntriesWithKindSizeAndAttributes) {
     TempDir dir;
@@ -93,8 +95,12 @@ TEST_P(ReadFolderAmong, ListsEntriesWithKindSizeAndAttributes) {
         EXPECT_EQ(found->second.kind, e.kind);
         EXPECT_EQ(found->second.size, whole ? e.size : 0);
         const bool fileBit = e.kind != fs::Kind::Directory;
-        EXPECT_EQ(found->second.attributes,
-                  whole || !fileBit ? e.attributes : e.attributes & ~std::uint32_t{fs::ReadOnly});
+        const std::uint32_t byName =
+            (e.attributes & fs::Directory) | (e.name[0] == '.' ? fs::Hidden : 0u);
+        EXPECT_EQ(found->second.attributes, detail == fs::FolderDetail::Listing ? byName
+                                            : whole || !fileBit
+                                                ? e.attributes
+                                                : e.attributes & ~std::uint32_t{fs::ReadOnly});
     }
 }
 
@@ -132,7 +138,8 @@ TEST(ReadFolder, AFolderThatCanBeListedButNotEnteredFails) {
     // 0 when every read answered as it should, else the number of the first that did not.
     const auto check = [&]() -> int {
         int step = 10;
-        for (const fs::FolderDetail detail : {fs::FolderDetail::Full, fs::FolderDetail::Kinds}) {
+        for (const fs::FolderDetail detail :
+             {fs::FolderDetail::Full, fs::FolderDetail::Kinds, fs::FolderDetail::Listing}) {
             if (fs::readFolder(dir.file("closed"), detail).ok() ||
                 fs::readFolder(dir.file("closed-large"), detail).ok()) {
                 return step;
@@ -171,8 +178,8 @@ TEST(ReadFolder, AFolderThatCanBeListedButNotEnteredFails) {
         ::chmod(dir.file("closed-large").c_str(), 0755);
         GTEST_SKIP() << "cannot give up root here, or the folder is out of the user's reach";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10, 12: the folder read as empty; 11, 13: the "
-                                         "file without read permission was not listed";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10, 12, 14: the folder read as empty; 11, 13, 15: "
+                                         "the file without read permission was not listed";
     ::chmod(dir.file("closed").c_str(), 0755);
     ::chmod(dir.file("closed-large").c_str(), 0755);
 }
@@ -194,7 +201,8 @@ TEST(ReadFolder, ALargeFolderKeepsTheOrderTheFolderGives) {
         }
     }
     ::closedir(listing);
-    for (const fs::FolderDetail detail : {fs::FolderDetail::Full, fs::FolderDetail::Kinds}) {
+    for (const fs::FolderDetail detail :
+         {fs::FolderDetail::Full, fs::FolderDetail::Kinds, fs::FolderDetail::Listing}) {
         const auto entries = fs::readFolder(dir.path(), detail);
         ASSERT_TRUE(entries.ok()) << entries.reason();
         std::vector<std::string> read;
