@@ -28,12 +28,6 @@
 #elif defined(__x86_64__) || defined(__aarch64__) || defined(__i386__) || defined(__riscv)
 #define QUENZA_FCHMODAT2 452
 #endif
-// getxattrat (Linux 6.13), the same way.
-#if defined(SYS_getxattrat)
-#define QUENZA_GETXATTRAT SYS_getxattrat
-#elif defined(__x86_64__) || defined(__aarch64__) || defined(__i386__) || defined(__riscv)
-#define QUENZA_GETXATTRAT 464
-#endif
 
 namespace platform::fs {
 
@@ -54,7 +48,6 @@ using detail::shownPath;
 using detail::storedBits;
 using detail::StoredValue;
 
-#ifdef QUENZA_GETXATTRAT
 // This process's /proc/self/fd, open once: an entry's stored value is read by its handle's
 // number inside it (one step of lookup instead of the four of the whole /proc path). -2 until
 // opened, -1 where it cannot be. A child made by fork would find its parent's folder there,
@@ -91,7 +84,6 @@ int procFds() {
 
 // Whether getxattrat answered for itself: false for a kernel or sandbox without it.
 std::atomic<bool> getxattratMissing{false};
-#endif
 
 // One entry opened as itself (O_PATH | O_NOFOLLOW): a link is the link, a FIFO or a device is
 // never opened for reading. Its permissions change on the handle itself (fchmodat2) and its
@@ -245,31 +237,23 @@ private:
 
     // getxattr into `buffer` (its size asked for when `size` is 0).
     ssize_t readInto(char* buffer, std::size_t size) {
-#ifdef QUENZA_GETXATTRAT
         // The handle's number inside /proc/self/fd leads to the very entry it holds, as the
         // whole /proc path does.
         if (const int fds =
                 procMissing_ || getxattratMissing.load(std::memory_order_relaxed) ? -1 : procFds();
             fds >= 0) {
-            struct {
-                std::uint64_t value;
-                std::uint32_t size;
-                std::uint32_t flags;
-            } args{reinterpret_cast<std::uintptr_t>(buffer), static_cast<std::uint32_t>(size), 0};
             char number[16];
             std::snprintf(number, sizeof number, "%d", fd_);
-            const long length =
-                syscall(QUENZA_GETXATTRAT, fds, number, 0, kDosAttributeName, &args, sizeof args);
+            const ssize_t length = detail::getXattrAt(fds, number, 0, buffer, size);
             if (length >= 0) {
                 return length;
             }
-            if (errno == ENOSYS || errno == EPERM || errno == EINVAL) {
+            if (detail::getxattrMissing(errno)) {
                 getxattratMissing.store(true, std::memory_order_relaxed);
             } else if (errno != ENOENT) {
                 return -1;  // the path form below would answer the same
             }
         }
-#endif
         return act(
             [&](const char* path) { return getxattr(path, kDosAttributeName, buffer, size); },
             [&](int fd) { return fgetxattr(fd, kDosAttributeName, buffer, size); });

@@ -175,15 +175,6 @@ mode_t modeOfListedType(unsigned char type) {
     }
 }
 
-// getxattrat (Linux 6.13) reads an entry's value by its name inside an open folder. Its number
-// is the one every architecture shares since Linux 5.1, where the C library's headers are
-// older than the call.
-#if defined(SYS_getxattrat)
-#define QUENZA_GETXATTRAT SYS_getxattrat
-#elif defined(__x86_64__) || defined(__aarch64__) || defined(__i386__) || defined(__riscv)
-#define QUENZA_GETXATTRAT 464
-#endif
-
 std::string storedValuePrefix(int dirFd, const std::string& prefix);
 
 // Reads the stored values of the entries of one folder: by name inside the folder's handle,
@@ -195,26 +186,17 @@ public:
     StoredReader(int dirFd, const std::string& folder) : dirFd_(dirFd), folder_(folder) {}
 
     StoredValue read(const std::string& name, std::string& path) {
-#ifdef QUENZA_GETXATTRAT
         if (!byPathOnly_.load(std::memory_order_relaxed)) {
-            struct {
-                std::uint64_t value;
-                std::uint32_t size;
-                std::uint32_t flags;
-            } args{};
             char buffer[detail::kXattrBuffer];
-            args.value = reinterpret_cast<std::uintptr_t>(buffer);
-            args.size = sizeof buffer;
-            const long length = syscall(QUENZA_GETXATTRAT, dirFd_, name.c_str(),
-                                        AT_SYMLINK_NOFOLLOW, kDosAttributeName, &args, sizeof args);
+            const ssize_t length = detail::getXattrAt(dirFd_, name.c_str(), AT_SYMLINK_NOFOLLOW,
+                                                      buffer, sizeof buffer);
             const int error = length < 0 ? errno : 0;
             // A kernel without the call, or a sandbox that refuses calls it does not know.
-            if (error != ENOSYS && error != EPERM && error != EINVAL) {
+            if (!detail::getxattrMissing(error)) {
                 return detail::storedValueFrom(buffer, length, error);
             }
             byPathOnly_.store(true, std::memory_order_relaxed);
         }
-#endif
         std::call_once(prefixMade_, [this] { prefix_ = storedValuePrefix(dirFd_, folder_); });
         path.assign(prefix_).append(name);
         return readStored(path.c_str());

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -100,6 +103,37 @@ inline StoredValue storedValueFrom(const char* buffer, ssize_t length, int error
         result.error = error;
     }
     return result;
+}
+
+// The stored value of the entry `name` inside the open folder `dirFd` into `buffer`, by
+// getxattrat (Linux 6.13): one step of lookup instead of a whole path. Its number is the one
+// every architecture shares since Linux 5.1, where the C library's headers are older than the
+// call. -1 with ENOSYS where it cannot be asked for at all; a kernel or a sandbox without it
+// answers ENOSYS, EPERM or EINVAL (getxattrMissing).
+inline ssize_t getXattrAt(int dirFd, const char* name, int flags, char* buffer, std::size_t size) {
+#if defined(SYS_getxattrat)
+    constexpr long kCall = SYS_getxattrat;
+#elif defined(__x86_64__) || defined(__aarch64__) || defined(__i386__) || defined(__riscv)
+    constexpr long kCall = 464;
+#else
+    constexpr long kCall = -1;
+#endif
+    if constexpr (kCall < 0) {
+        errno = ENOSYS;
+        return -1;
+    } else {
+        struct {
+            std::uint64_t value;
+            std::uint32_t size;
+            std::uint32_t flags;
+        } args{reinterpret_cast<std::uintptr_t>(buffer), static_cast<std::uint32_t>(size), 0};
+        return static_cast<ssize_t>(
+            syscall(kCall, dirFd, name, flags, kDosAttributeName, &args, sizeof args));
+    }
+}
+
+inline bool getxattrMissing(int error) {
+    return error == ENOSYS || error == EPERM || error == EINVAL;
 }
 
 // The entry's own value: a link that took the entry's place since it was examined is not read
