@@ -319,7 +319,10 @@ filelists::ScanResult FolderSource::scan(const QString& folder) {
     sinceYield.start();
     filelists::ScanHooks hooks;
     hooks.cancelRequested = [&sinceYield] { return platform::EscapeWatch::pressed(sinceYield); };
+    ++reads_;
+    const int errorsBefore = engine::errorLineCount();
     filelists::ScanResult result = filelists::scanFolder(options, hooks);
+    readLoggedErrors_ = engine::errorLineCount() != errorsBefore;
     readProblem_ = readProblemText(result, folder);
     if (result.outcome == filelists::ScanOutcome::Completed) {
         QCoreApplication::processEvents();

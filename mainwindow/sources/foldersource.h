@@ -89,6 +89,11 @@ public:
     // cancelled read, too many entries), as one sentence naming the folder; empty after a
     // read that completed or with an empty path box.
     const QString& readProblem() const { return readProblem_; }
+    // The work lists hold the one read of the folder this window made so far, and it logged
+    // no line (no sub-folder it could not enter): a run may act on them as read.
+    bool onlyReadIsClean() const {
+        return reads_ == 1 && !readLoggedErrors_ && readProblem_.isEmpty();
+    }
 
 signals:
     // The work lists changed without a change of options: a read of the folder ended
@@ -145,6 +150,8 @@ private:
         bool& flag_;
     };
     QString readProblem_;
+    int reads_ = 0;
+    bool readLoggedErrors_ = false;
 };
 
 }  // namespace mainwindow

@@ -91,7 +91,7 @@ WorkLists readWorkLists(RunSession& session) {
         // The folder the user saw the list and the preview of.
         const QString shownFolder = readFolder();
         const platform::fs::EntryId shownId = readFolderId();
-        if (!modeKeepsGivenRows(in.mode) && ctx.hooks.readDirectoryStructure) {
+        if (!modeKeepsGivenRows(in.mode) && !in.listJustRead && ctx.hooks.readDirectoryStructure) {
             ctx.hooks.readDirectoryStructure();
         }
         work.folderId = readFolderId();
@@ -293,14 +293,24 @@ bool runSteps(DriverContext& ctx) {
     window.disableCancel();
     checkFiles(session);
     const bool realNamingRun = !state.simulationMode && !state.lastRunChangedAttributes;
-    rebuildViews(session, realNamingRun);
+    // Nothing the rebuild does outlives the window: the work lists it reads again, the rows,
+    // the counts and the captions. The journal, the totals, the logs and the outcome are the
+    // run's own.
+    const bool viewsSeen = !session.inputs().closesAfterRun;
+    if (viewsSeen) {
+        rebuildViews(session, realNamingRun);
+    }
     checkFiles(session);
     if (realNamingRun) {
         carryToOtherSource(session);
     }
-    restoreOrderAndSelection(session, keepsOrder);
+    if (viewsSeen) {
+        restoreOrderAndSelection(session, keepsOrder);
+    }
     recordOutcome(session);
-    session.updateSelectedCount();
+    if (viewsSeen) {
+        session.updateSelectedCount();
+    }
     session.showReady(session.inputs().simulationBox ? QStringLiteral("Status: Simulation Ready!")
                                                      : QStringLiteral("Status: Ready!"),
                       window.lineCount() > 0);

@@ -53,6 +53,14 @@ struct DriverInputs {
     bool thumbnailsFreeSelect = false;
     // The user reordered the Directory rows since the last build.
     bool listOrderChanged = false;
+    // The Directory work lists were read by this very start just before the run, and nobody
+    // could act in the window in between: the run walks them as read instead of reading the
+    // folder again. What changed on disk since is met by the run's own checks (the folder's
+    // identity when it is opened, each entry when it is acted on), as after a re-read.
+    bool listJustRead = false;
+    // The program ends right after the run: nobody sees the views again, so they are not
+    // rebuilt, nor their rows' order and selection given back.
+    bool closesAfterRun = false;
 };
 
 // What belongs to the main window. Every hook may be left empty; it is then skipped.
