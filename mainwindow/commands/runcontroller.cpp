@@ -140,11 +140,10 @@ runs::DriverInputs RunController::driverInputs() const {
     in.listOrderChanged = state_.listOrderChanged;
     if (commandLineRun_) {
         // The start has just read the folder, and where nobody can see the window nobody can
-        // have changed the list or the options since: a second read would find what the first
-        // did, or what the run's own checks meet anyway.
+        // have changed the list or the options since: unless the folder changed, a second read
+        // would find what the first did.
         in.listJustRead = state_.fileMode == Source::Directory && platform::nobodyCanAnswer() &&
-                          folders_.onlyReadIsClean() && !state_.lastReadPath.isEmpty() &&
-                          folders_.pathText() == state_.lastReadPath;
+                          folders_.onlyReadStillHolds();
         in.closesAfterRun = state_.cmdAutoExit;
     }
     return in;

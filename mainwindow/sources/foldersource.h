@@ -8,10 +8,13 @@
 #include <QPoint>
 #include <QString>
 
+#include <optional>
+
 #include "filelists/pictures/sysicons.h"
 #include "filelists/scan.h"
 #include "filelists/views/listbuilder.h"
 #include "filelists/views/treebuilder.h"
+#include "platform/files/filesystem.h"
 
 class QEvent;
 class QWidget;
@@ -89,11 +92,11 @@ public:
     // cancelled read, too many entries), as one sentence naming the folder; empty after a
     // read that completed or with an empty path box.
     const QString& readProblem() const { return readProblem_; }
-    // The work lists hold the one read of the folder this window made so far, and it logged
-    // no line (no sub-folder it could not enter): a run may act on them as read.
-    bool onlyReadIsClean() const {
-        return reads_ == 1 && !readLoggedErrors_ && readProblem_.isEmpty();
-    }
+    // The work lists hold the one read of the folder this window made so far, it logged no
+    // line (no sub-folder it could not enter), and the folder has had no entry made, removed
+    // or renamed in it since just before that read: a run may act on them as read, since
+    // reading the folder again would find the same entries.
+    bool onlyReadStillHolds() const;
 
 signals:
     // The work lists changed without a change of options: a read of the folder ended
@@ -152,6 +155,11 @@ private:
     QString readProblem_;
     int reads_ = 0;
     bool readLoggedErrors_ = false;
+    // The folder as it was looked at just before the last read of it alone (no sub-folders):
+    // its identity and its modification time, which every entry made, removed or renamed in it
+    // moves on. Empty when the look failed, or when a change could still come within the tick
+    // the time shows, which would leave the time as it is.
+    std::optional<platform::fs::EntryTimes> lookBeforeRead_;
 };
 
 }  // namespace mainwindow
