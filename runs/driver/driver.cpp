@@ -13,6 +13,7 @@
 #include "runs/driver/rows.h"
 #include "runs/driver/runsession.h"
 #include "runs/driver/runwindow.h"
+#include "runs/naming/modes.h"
 #include "settings/programsettings.h"
 
 namespace runs {
@@ -39,6 +40,21 @@ void dropPreviousJournal(RunState& state) {
     state.undoInProgress = false;
 }
 
+// The rows' order is put back after the run only in these cases (and never when nobody sees
+// the list again); otherwise the renames need not be carried into its snapshot.
+bool restoresOrder(const RunSession& session) {
+    const DriverInputs& in = session.inputs();
+    return session.list() && !in.closesAfterRun &&
+           (in.listOrderChanged || session.source() == Source::FreeSelect ||
+            session.context().settings.alwaysKeepOrder == 1);
+}
+
+// The snapshot of the rows' order serves the restore and a mode that numbers the rows in it.
+bool needsRowOrder(const RunSession& session) {
+    const DriverInputs& in = session.inputs();
+    return restoresOrder(session) || (!in.attributeRun && modeNumbersRows(in.mode));
+}
+
 // The hourglass, the locked window, the inputs, the run window and a clean state.
 void prepare(RunSession& session) {
     RunState& state = session.state();
@@ -57,7 +73,7 @@ void prepare(RunSession& session) {
     window.showRunning();
     window.setStatus(QStringLiteral("Status: Preparing..."));
 
-    const RowSnapshot snapshot = session.snapshotRows();
+    const RowSnapshot snapshot = session.snapshotRows(needsRowOrder(session));
     state.selectedSnapshot = snapshot.selected;
     state.onlySelectedInForce = session.inputs().onlySelectedInForce;
 }
@@ -139,14 +155,6 @@ int progressMaximum(const DriverInputs& in, const WorkLists& work) {
     const qsizetype files = work.kinds.files ? work.files.size() : 0;
     const qsizetype dirs = work.kinds.dirs ? work.dirs.size() : 0;
     return static_cast<int>(isDateRun(in) ? files : files + dirs);
-}
-
-// The rows' order is put back after the run only in these cases; otherwise the renames need
-// not be carried into its snapshot.
-bool restoresOrder(const RunSession& session) {
-    return session.list() &&
-           (session.inputs().listOrderChanged || session.source() == Source::FreeSelect ||
-            session.context().settings.alwaysKeepOrder == 1);
 }
 
 // The progress range, room in the journal and the captions of the renaming.
