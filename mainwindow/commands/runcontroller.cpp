@@ -145,6 +145,7 @@ runs::DriverInputs RunController::driverInputs() const {
         in.listJustRead = state_.fileMode == Source::Directory && platform::nobodyCanAnswer() &&
                           folders_.onlyReadStillHolds();
         in.closesAfterRun = state_.cmdAutoExit;
+        in.listUnseen = platform::nobodyCanAnswer();
     }
     return in;
 }

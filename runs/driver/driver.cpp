@@ -76,6 +76,10 @@ void prepare(RunSession& session) {
     const RowSnapshot snapshot = session.snapshotRows(needsRowOrder(session));
     state.selectedSnapshot = snapshot.selected;
     state.onlySelectedInForce = session.inputs().onlySelectedInForce;
+    const DriverInputs& in = session.inputs();
+    if (in.closesAfterRun && in.listUnseen && session.list()) {
+        session.list()->clear();
+    }
 }
 
 // What the run walks: copies of the work lists as they are now, whatever a yield may do.

@@ -61,6 +61,10 @@ struct DriverInputs {
     // The program ends right after the run: nobody sees the views again, so they are not
     // rebuilt, nor their rows' order and selection given back.
     bool closesAfterRun = false;
+    // Besides, nobody can see the main window even during the run: the rows of the list are let
+    // go once the run has taken the selection from them, and the run's journal and lines take
+    // their room instead of adding to it.
+    bool listUnseen = false;
 };
 
 // What belongs to the main window. Every hook may be left empty; it is then skipped.

@@ -6,6 +6,9 @@ namespace runs {
 
 namespace {
 
+// Less than the size the allocator hands out as pages of their own, so a block costs its size.
+constexpr qsizetype kBlockBytes = 60 * 1024;
+
 bool isLatin1(const QString& line) {
     return std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x100; });
 }
@@ -13,11 +16,11 @@ bool isLatin1(const QString& line) {
 }  // namespace
 
 int LogLines::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(starts_.size());
+    return parent.isValid() ? 0 : static_cast<int>(places_.size());
 }
 
 QVariant LogLines::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= starts_.size() ||
+    if (!index.isValid() || index.row() >= places_.size() ||
         (role != Qt::DisplayRole && role != Qt::EditRole)) {
         return {};
     }
@@ -36,38 +39,44 @@ void LogLines::append(const QStringList& lines) {
     if (lines.isEmpty()) {
         return;
     }
-    const int first = static_cast<int>(starts_.size());
+    const int first = static_cast<int>(places_.size());
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(lines.size()) - 1);
-    starts_.reserve(starts_.size() + lines.size());
     for (const QString& line : lines) {
-        starts_.append(text_.size());
         const bool wide = !isLatin1(line);
-        wide_.push_back(wide);
+        const qsizetype size = wide ? line.size() * qsizetype(sizeof(QChar)) : line.size();
+        if (blocks_.empty() || blocks_.back().size() + size > kBlockBytes) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(std::max(kBlockBytes, size));
+        }
+        QByteArray& block = blocks_.back();
+        const qsizetype offset = block.size();
+        places_.append(Place{static_cast<quint32>(blocks_.size() - 1), static_cast<quint32>(offset),
+                             static_cast<quint32>(size), wide});
         if (wide) {
-            text_.append(reinterpret_cast<const char*>(line.constData()),
-                         line.size() * qsizetype(sizeof(QChar)));
+            block.append(reinterpret_cast<const char*>(line.constData()), size);
         } else {
-            text_.append(line.toLatin1());
+            block.resize(offset + size);
+            std::transform(line.cbegin(), line.cend(), block.data() + offset,
+                           [](QChar c) { return static_cast<char>(c.unicode()); });
         }
     }
     endInsertRows();
 }
 
 QString LogLines::line(int row) const {
-    const qsizetype start = starts_.at(row);
-    const qsizetype end = row + 1 < starts_.size() ? starts_.at(row + 1) : text_.size();
-    const char* bytes = text_.constData() + start;
-    if (wide_[static_cast<std::size_t>(row)]) {
+    const Place& place = places_.at(row);
+    const char* bytes = blocks_[place.block].constData() + place.offset;
+    if (place.wide) {
         return QString(reinterpret_cast<const QChar*>(bytes),
-                       (end - start) / qsizetype(sizeof(QChar)));
+                       static_cast<qsizetype>(place.size / sizeof(QChar)));
     }
-    return QString::fromLatin1(bytes, end - start);
+    return QString::fromLatin1(bytes, static_cast<qsizetype>(place.size));
 }
 
 QStringList LogLines::lines() const {
     QStringList all;
-    all.reserve(starts_.size());
-    for (int row = 0; row < starts_.size(); ++row) {
+    all.reserve(places_.size());
+    for (int row = 0; row < places_.size(); ++row) {
         all.append(line(row));
     }
     return all;

@@ -1,8 +1,9 @@
 // The run window's lines as a list model: each line is held once, as the text the run made,
 // with no item object around it, since a run of tens of thousands of items shows as many lines.
-// The texts lie one after another in one block, a line of Latin-1 characters alone (names of
-// plain letters, the usual case) at one byte a character, any other at two; the text of a line
-// is made again when the view asks for it.
+// The texts lie one after another in blocks of a fixed size (a block that doubled as it grew
+// would hold up to twice the text), a line of Latin-1 characters alone (names of plain letters,
+// the usual case) at one byte a character, any other at two; the text of a line is made again
+// when the view asks for it.
 #pragma once
 
 #include <QAbstractListModel>
@@ -10,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <vector>
 
@@ -32,11 +34,14 @@ public:
     QStringList lines() const;
 
 private:
-    QByteArray text_;
-    // Where each line begins in text_; the next line's start (or the end) is where it ends.
-    QList<qsizetype> starts_;
-    // Lines held at two bytes a character.
-    std::vector<bool> wide_;
+    struct Place {
+        quint32 block;
+        quint32 offset;
+        quint32 size;  // bytes
+        bool wide;     // two bytes a character
+    };
+    std::vector<QByteArray> blocks_;
+    QList<Place> places_;
 };
 
 }  // namespace runs

@@ -445,6 +445,48 @@ TEST_F(DriverTest, RowsKeepTheirOrderAndSelectionUnderTheirNewNames) {
     EXPECT_FALSE(h.listOrderChanged);
 }
 
+// A run the program ends after leaves the rows as they were, in the order the user gave them;
+// where nobody can see the list either, it lets the rows go once it has taken the selection
+// from them. Either way "Only Rename Selected" renames the rows selected, the journal and the
+// undo are whole, and the other rows' files stay as they are.
+TEST_F(DriverTest, ARunTheProgramEndsAfterLeavesTheRowsAlone) {
+    for (const bool unseen : {false, true}) {
+        SCOPED_TRACE(unseen ? "nobody sees the list" : "the list is seen");
+        h.closeWindow();
+        h.loadFolder(dir.path());
+        if (!exists("file1.txt")) {
+            makeFiles(3);
+        }
+        testsupport::replaceNames(h.inputs, QStringLiteral("file"), QStringLiteral("item"));
+        const QStringList order{h.folder + "other.txt", h.folder + "file3.txt",
+                                h.folder + "file1.txt", h.folder + "file2.txt"};
+        runs::restoreRowOrder(h.directory, order);
+        h.directory.selectRow(1);
+        h.directory.selectRow(2);
+        h.inputs.listOrderChanged = true;
+        h.inputs.onlySelectedInForce = true;
+        h.inputs.closesAfterRun = true;
+        h.inputs.listUnseen = unseen;
+        h.run();
+
+        EXPECT_TRUE(exists("item1.txt"));
+        EXPECT_TRUE(exists("item3.txt"));
+        EXPECT_TRUE(exists("file2.txt"));
+        EXPECT_EQ(h.state.undoFiles.size(), 2);
+        EXPECT_EQ(h.rowPaths(h.directory), unseen ? QStringList() : order);
+        EXPECT_EQ(h.selectionCounts, 0);
+        EXPECT_TRUE(h.undoEnabled);
+
+        h.answerYes();
+        ASSERT_TRUE(h.undo());
+        for (const char* name : {"file1.txt", "file2.txt", "file3.txt", "other.txt"}) {
+            EXPECT_TRUE(exists(name)) << name;
+        }
+        h.inputs = {};
+        h.selectionCounts = 0;
+    }
+}
+
 TEST_F(DriverTest, LifetimeTotalsSaturate) {
     makeFiles(3);
     testsupport::replaceNames(h.inputs, QStringLiteral("file"), QStringLiteral("item"));
