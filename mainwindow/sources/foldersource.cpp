@@ -160,6 +160,14 @@ void FolderSource::setPathText(const QString& text) {
     ui_.txtPath->setEditText(text);
 }
 
+void FolderSource::showStartFolder(const QString& folder) {
+    {
+        const QSignalBlocker quiet(ui_.txtPath);
+        setPathText(folder);
+    }
+    setPathRed(false);
+}
+
 void FolderSource::setPathRed(bool red) {
     QComboBox* path = ui_.txtPath;
     QWidget* box = path->lineEdit() ? static_cast<QWidget*>(path->lineEdit()) : path;

@@ -86,6 +86,9 @@ public:
     // or in the normal text colour.
     void setPathRed(bool red);
 
+    // The start's folder into the path box, in the normal colour: the command line and the
+    // settings choose a folder only where it lists (or none), so it is not checked again.
+    void showStartFolder(const QString& folder);
     // The path box's text: the working folder.
     QString pathText() const;
     // Why the last read left the work lists empty (a hidden system folder, a failed or
