@@ -306,8 +306,9 @@ bool runSteps(DriverContext& ctx) {
     checkFiles(session);
     const bool realNamingRun = !state.simulationMode && !state.lastRunChangedAttributes;
     // Nothing the rebuild does outlives the window: the work lists it reads again, the rows,
-    // the counts and the captions. The journal, the totals, the logs and the outcome are the
-    // run's own.
+    // the counts and the captions. The journal, the totals, the run log and the outcome are the
+    // run's own; the one line a read may add to the error log (a sub-folder it cannot enter)
+    // the read the run acted on has written already.
     const bool viewsSeen = !session.inputs().closesAfterRun;
     if (viewsSeen) {
         rebuildViews(session, realNamingRun);
