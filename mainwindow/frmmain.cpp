@@ -348,7 +348,7 @@ void FrmMain::formLoad(const QStringList& arguments) {
         list->setGridLines(settings_.lwShowGuidelines == 1);
     }
 
-    ui_.txtPath->setEditText(state_.startPath);
+    folderSource_->showStartFolder(state_.startPath);
     // The simulation box's handler wrote "Sim. Rename!" while loading; start-up settles the
     // caption for the whole run.
     ui_.cmdExecute->setText(runState_.simulationMode ? QStringLiteral("Sim. Rename")

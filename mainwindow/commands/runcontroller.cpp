@@ -138,6 +138,15 @@ runs::DriverInputs RunController::driverInputs() const {
     in.simulationBox = vbValue(ui_.chkSimulation) == 1;
     in.thumbnailsFreeSelect = vbValue(ui_.chkThumbnailsFreeSelect) == 1;
     in.listOrderChanged = state_.listOrderChanged;
+    if (commandLineRun_) {
+        // The start has just read the folder, and where nobody can see the window nobody can
+        // have changed the list or the options since: unless the folder changed, a second read
+        // would find what the first did.
+        in.listJustRead = state_.fileMode == Source::Directory && platform::nobodyCanAnswer() &&
+                          folders_.onlyReadStillHolds();
+        in.closesAfterRun = state_.cmdAutoExit;
+        in.listUnseen = platform::nobodyCanAnswer();
+    }
     return in;
 }
 
@@ -299,7 +308,9 @@ void RunController::runCommandLineMode() {
     // written is said once as such (tellLostLogLines), never as logged.
     const LinesWritten before{engine::errorLinesWritten(), engine::warningLinesWritten()};
     if (enabledSetting(ui_.cmdExecute)) {
+        commandLineRun_ = true;
         outcome = cmdExecuteClick();
+        commandLineRun_ = false;
     }
     if (!state_.cmdAutoExit) {
         return;

@@ -100,6 +100,8 @@ private:
     FolderSource& folders_;
     FreeSelect& freeSelect_;
     QPointer<runs::RunWindow> runWindow_;
+    // The run under way is the one the command line asked for.
+    bool commandLineRun_ = false;
 };
 
 }  // namespace mainwindow

@@ -1,6 +1,7 @@
 #include "mainwindow/sources/foldersource.h"
 
 #include <stdlib.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QCompleter>
@@ -159,6 +160,14 @@ void FolderSource::setPathText(const QString& text) {
     ui_.txtPath->setEditText(text);
 }
 
+void FolderSource::showStartFolder(const QString& folder) {
+    {
+        const QSignalBlocker quiet(ui_.txtPath);
+        setPathText(folder);
+    }
+    setPathRed(false);
+}
+
 void FolderSource::setPathRed(bool red) {
     QComboBox* path = ui_.txtPath;
     QWidget* box = path->lineEdit() ? static_cast<QWidget*>(path->lineEdit()) : path;
@@ -298,6 +307,39 @@ filelists::ScanOptions FolderSource::scanOptions(const QString& folder) const {
     return options;
 }
 
+namespace {
+
+// The folder's identity and times, only when its modification time lies in an earlier tick of
+// the clock that stamps it than the present one: a change made from now on moves it.
+std::optional<platform::fs::EntryTimes> settledLook(const QString& folder) {
+    platform::Result<platform::fs::EntryTimes> look =
+        platform::fs::entryTimes(platform::nativePath(folder));
+    struct timespec now {};
+    if (!look || ::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) {
+        return std::nullopt;
+    }
+    const struct timespec& modified = look->times.modified;
+    if (modified.tv_sec > now.tv_sec ||
+        (modified.tv_sec == now.tv_sec && modified.tv_nsec >= now.tv_nsec)) {
+        return std::nullopt;
+    }
+    return std::move(look).value();
+}
+
+}  // namespace
+
+bool FolderSource::onlyReadStillHolds() const {
+    if (reads_ != 1 || readLoggedErrors_ || !readProblem_.isEmpty() || !lookBeforeRead_ ||
+        state_.lastReadPath.isEmpty() || pathText() != state_.lastReadPath) {
+        return false;
+    }
+    const platform::Result<platform::fs::EntryTimes> now =
+        platform::fs::entryTimes(platform::nativePath(state_.lastReadPath));
+    return now && now->id == lookBeforeRead_->id && now->kind == lookBeforeRead_->kind &&
+           now->times.modified.tv_sec == lookBeforeRead_->times.modified.tv_sec &&
+           now->times.modified.tv_nsec == lookBeforeRead_->times.modified.tv_nsec;
+}
+
 filelists::ScanResult FolderSource::scan(const QString& folder) {
     auto& files = state_.files(Source::Directory);
     auto& dirs = state_.dirs(Source::Directory);
@@ -319,7 +361,11 @@ filelists::ScanResult FolderSource::scan(const QString& folder) {
     sinceYield.start();
     filelists::ScanHooks hooks;
     hooks.cancelRequested = [&sinceYield] { return platform::EscapeWatch::pressed(sinceYield); };
+    ++reads_;
+    lookBeforeRead_ = options.subfolders ? std::nullopt : settledLook(folder);
+    const int errorsBefore = engine::errorLineCount();
     filelists::ScanResult result = filelists::scanFolder(options, hooks);
+    readLoggedErrors_ = engine::errorLineCount() != errorsBefore;
     readProblem_ = readProblemText(result, folder);
     if (result.outcome == filelists::ScanOutcome::Completed) {
         QCoreApplication::processEvents();

@@ -8,10 +8,13 @@
 #include <QPoint>
 #include <QString>
 
+#include <optional>
+
 #include "filelists/pictures/sysicons.h"
 #include "filelists/scan.h"
 #include "filelists/views/listbuilder.h"
 #include "filelists/views/treebuilder.h"
+#include "platform/files/filesystem.h"
 
 class QEvent;
 class QWidget;
@@ -83,12 +86,20 @@ public:
     // or in the normal text colour.
     void setPathRed(bool red);
 
+    // The start's folder into the path box, in the normal colour: the command line and the
+    // settings choose a folder only where it lists (or none), so it is not checked again.
+    void showStartFolder(const QString& folder);
     // The path box's text: the working folder.
     QString pathText() const;
     // Why the last read left the work lists empty (a hidden system folder, a failed or
     // cancelled read, too many entries), as one sentence naming the folder; empty after a
     // read that completed or with an empty path box.
     const QString& readProblem() const { return readProblem_; }
+    // The work lists hold the one read of the folder this window made so far, it logged no
+    // line (no sub-folder it could not enter), and the folder has had no entry made, removed
+    // or renamed in it since just before that read: a run may act on them as read, since
+    // reading the folder again would find the same entries.
+    bool onlyReadStillHolds() const;
 
 signals:
     // The work lists changed without a change of options: a read of the folder ended
@@ -145,6 +156,13 @@ private:
         bool& flag_;
     };
     QString readProblem_;
+    int reads_ = 0;
+    bool readLoggedErrors_ = false;
+    // The folder as it was looked at just before the last read of it alone (no sub-folders):
+    // its identity and its modification time, which every entry made, removed or renamed in it
+    // moves on. Empty when the look failed, or when a change could still come within the tick
+    // the time shows, which would leave the time as it is.
+    std::optional<platform::fs::EntryTimes> lookBeforeRead_;
 };
 
 }  // namespace mainwindow

@@ -13,6 +13,7 @@
 #include "runs/driver/rows.h"
 #include "runs/driver/runsession.h"
 #include "runs/driver/runwindow.h"
+#include "runs/naming/modes.h"
 #include "settings/programsettings.h"
 
 namespace runs {
@@ -39,6 +40,21 @@ void dropPreviousJournal(RunState& state) {
     state.undoInProgress = false;
 }
 
+// The rows' order is put back after the run only in these cases (and never when nobody sees
+// the list again); otherwise the renames need not be carried into its snapshot.
+bool restoresOrder(const RunSession& session) {
+    const DriverInputs& in = session.inputs();
+    return session.list() && !in.closesAfterRun &&
+           (in.listOrderChanged || session.source() == Source::FreeSelect ||
+            session.context().settings.alwaysKeepOrder == 1);
+}
+
+// The snapshot of the rows' order serves the restore and a mode that numbers the rows in it.
+bool needsRowOrder(const RunSession& session) {
+    const DriverInputs& in = session.inputs();
+    return restoresOrder(session) || (!in.attributeRun && modeNumbersRows(in.mode));
+}
+
 // The hourglass, the locked window, the inputs, the run window and a clean state.
 void prepare(RunSession& session) {
     RunState& state = session.state();
@@ -57,9 +73,13 @@ void prepare(RunSession& session) {
     window.showRunning();
     window.setStatus(QStringLiteral("Status: Preparing..."));
 
-    const RowSnapshot snapshot = session.snapshotRows();
+    const RowSnapshot snapshot = session.snapshotRows(needsRowOrder(session));
     state.selectedSnapshot = snapshot.selected;
     state.onlySelectedInForce = session.inputs().onlySelectedInForce;
+    const DriverInputs& in = session.inputs();
+    if (in.closesAfterRun && in.listUnseen && session.list()) {
+        session.list()->clear();
+    }
 }
 
 // What the run walks: copies of the work lists as they are now, whatever a yield may do.
@@ -91,7 +111,7 @@ WorkLists readWorkLists(RunSession& session) {
         // The folder the user saw the list and the preview of.
         const QString shownFolder = readFolder();
         const platform::fs::EntryId shownId = readFolderId();
-        if (!modeKeepsGivenRows(in.mode) && ctx.hooks.readDirectoryStructure) {
+        if (!modeKeepsGivenRows(in.mode) && !in.listJustRead && ctx.hooks.readDirectoryStructure) {
             ctx.hooks.readDirectoryStructure();
         }
         work.folderId = readFolderId();
@@ -139,14 +159,6 @@ int progressMaximum(const DriverInputs& in, const WorkLists& work) {
     const qsizetype files = work.kinds.files ? work.files.size() : 0;
     const qsizetype dirs = work.kinds.dirs ? work.dirs.size() : 0;
     return static_cast<int>(isDateRun(in) ? files : files + dirs);
-}
-
-// The rows' order is put back after the run only in these cases; otherwise the renames need
-// not be carried into its snapshot.
-bool restoresOrder(const RunSession& session) {
-    return session.list() &&
-           (session.inputs().listOrderChanged || session.source() == Source::FreeSelect ||
-            session.context().settings.alwaysKeepOrder == 1);
 }
 
 // The progress range, room in the journal and the captions of the renaming.
@@ -293,14 +305,25 @@ bool runSteps(DriverContext& ctx) {
     window.disableCancel();
     checkFiles(session);
     const bool realNamingRun = !state.simulationMode && !state.lastRunChangedAttributes;
-    rebuildViews(session, realNamingRun);
+    // Nothing the rebuild does outlives the window: the work lists it reads again, the rows,
+    // the counts and the captions. The journal, the totals, the run log and the outcome are the
+    // run's own; the one line a read may add to the error log (a sub-folder it cannot enter)
+    // the read the run acted on has written already.
+    const bool viewsSeen = !session.inputs().closesAfterRun;
+    if (viewsSeen) {
+        rebuildViews(session, realNamingRun);
+    }
     checkFiles(session);
     if (realNamingRun) {
         carryToOtherSource(session);
     }
-    restoreOrderAndSelection(session, keepsOrder);
+    if (viewsSeen) {
+        restoreOrderAndSelection(session, keepsOrder);
+    }
     recordOutcome(session);
-    session.updateSelectedCount();
+    if (viewsSeen) {
+        session.updateSelectedCount();
+    }
     session.showReady(session.inputs().simulationBox ? QStringLiteral("Status: Simulation Ready!")
                                                      : QStringLiteral("Status: Ready!"),
                       window.lineCount() > 0);

@@ -53,6 +53,18 @@ struct DriverInputs {
     bool thumbnailsFreeSelect = false;
     // The user reordered the Directory rows since the last build.
     bool listOrderChanged = false;
+    // The Directory work lists were read by this very start just before the run, and nobody
+    // could act in the window in between: the run walks them as read instead of reading the
+    // folder again. What changed on disk since is met by the run's own checks (the folder's
+    // identity when it is opened, each entry when it is acted on), as after a re-read.
+    bool listJustRead = false;
+    // The program ends right after the run: nobody sees the views again, so they are not
+    // rebuilt, nor their rows' order and selection given back.
+    bool closesAfterRun = false;
+    // Besides, nobody can see the main window even during the run: the rows of the list are let
+    // go once the run has taken the selection from them, and the run's journal and lines take
+    // their room instead of adding to it.
+    bool listUnseen = false;
 };
 
 // What belongs to the main window. Every hook may be left empty; it is then skipped.

@@ -1,10 +1,19 @@
 // The run window's lines as a list model: each line is held once, as the text the run made,
 // with no item object around it, since a run of tens of thousands of items shows as many lines.
+// The texts lie one after another in blocks of a fixed size (a block that doubled as it grew
+// would hold up to twice the text), a line of Latin-1 characters alone (names of plain letters,
+// the usual case) at one byte a character, any other at two; the text of a line is made again
+// when the view asks for it.
 #pragma once
 
 #include <QAbstractListModel>
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
+
+#include <vector>
 
 namespace runs {
 
@@ -20,10 +29,19 @@ public:
 
     // Appends the lines in one insertion.
     void append(const QStringList& lines);
-    const QStringList& lines() const { return lines_; }
+    // The line at `row` (0 <= row < rowCount()), exactly as it was appended.
+    QString line(int row) const;
+    QStringList lines() const;
 
 private:
-    QStringList lines_;
+    struct Place {
+        quint32 block;
+        quint32 offset;
+        quint32 size;  // bytes
+        bool wide;     // two bytes a character
+    };
+    std::vector<QByteArray> blocks_;
+    QList<Place> places_;
 };
 
 }  // namespace runs

@@ -20,17 +20,19 @@ QString rowPath(const platform::ListView& list, int row) {
     return list.text(row, filelists::kColumnFolder) + list.text(row, filelists::kColumnName);
 }
 
-RowSnapshot takeRowSnapshot(const platform::ListView& list) {
+RowSnapshot takeRowSnapshot(const platform::ListView& list, bool withOrder) {
     RowSnapshot snapshot;
-    const int count = list.rowCount();
-    snapshot.order.reserve(count);
-    for (int row = 0; row < count; ++row) {
-        snapshot.order.append(rowPath(list, row));
+    if (withOrder) {
+        const int count = list.rowCount();
+        snapshot.order.reserve(count);
+        for (int row = 0; row < count; ++row) {
+            snapshot.order.append(rowPath(list, row));
+        }
     }
     const QList<int> selected = list.selectedRows();
     snapshot.selected.reserve(selected.size());
     for (const int row : selected) {
-        snapshot.selected.append(snapshot.order.at(row));
+        snapshot.selected.append(withOrder ? snapshot.order.at(row) : rowPath(list, row));
     }
     return snapshot;
 }

@@ -22,7 +22,9 @@ struct RowSnapshot {
     QStringList order;
     QStringList selected;
 };
-RowSnapshot takeRowSnapshot(const platform::ListView& list);
+// Without `withOrder` only the selected rows' paths are taken (a path for every row of a long
+// list is megabytes, for a run that neither numbers the rows nor puts their order back).
+RowSnapshot takeRowSnapshot(const platform::ListView& list, bool withOrder = true);
 
 // Brings the rows back to the order of `order`: for every position p (up to the smaller of the
 // two counts), the row whose path is order[p] is exchanged with the row at p, unless it is

@@ -99,10 +99,10 @@ void RunSession::resetCounters() {
     state.warningCount = 0;
 }
 
-RowSnapshot RunSession::snapshotRows() {
+RowSnapshot RunSession::snapshotRows(bool withOrder) {
     RowSnapshot snapshot;
     if (list_) {
-        snapshot = takeRowSnapshot(*list_);
+        snapshot = takeRowSnapshot(*list_, withOrder);
     }
     ctx_.state.orderSnapshot = snapshot.order;
     ctx_.state.reselectList = snapshot.selected;

@@ -78,8 +78,9 @@ public:
     RunWindow& openWindow();
     // The counters of what the coming run or undo achieves.
     void resetCounters();
-    // The rows' order and selection as they stand, kept for the restore afterwards.
-    RowSnapshot snapshotRows();
+    // The rows' order (without `withOrder` left empty) and selection as they stand, kept for
+    // the restore afterwards.
+    RowSnapshot snapshotRows(bool withOrder = true);
     // The context the executors and the reversals act in; made once, after openWindow().
     RunContext& runContext();
     bool hasRunContext() const { return run_.has_value(); }

@@ -226,8 +226,7 @@ bool RunWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == log_->viewport() && event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (const QModelIndex index = log_->indexAt(help->pos()); index.isValid()) {
-            QToolTip::showText(help->globalPos(), lines_->lines().at(index.row()),
-                               log_->viewport());
+            QToolTip::showText(help->globalPos(), lines_->line(index.row()), log_->viewport());
         } else {
             QToolTip::hideText();
         }

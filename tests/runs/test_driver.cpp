@@ -445,6 +445,48 @@ TEST_F(DriverTest, RowsKeepTheirOrderAndSelectionUnderTheirNewNames) {
     EXPECT_FALSE(h.listOrderChanged);
 }
 
+// A run the program ends after leaves the rows as they were, in the order the user gave them;
+// where nobody can see the list either, it lets the rows go once it has taken the selection
+// from them. Either way "Only Rename Selected" renames the rows selected, the journal and the
+// undo are whole, and the other rows' files stay as they are.
+TEST_F(DriverTest, ARunTheProgramEndsAfterLeavesTheRowsAlone) {
+    for (const bool unseen : {false, true}) {
+        SCOPED_TRACE(unseen ? "nobody sees the list" : "the list is seen");
+        h.closeWindow();
+        h.loadFolder(dir.path());
+        if (!exists("file1.txt")) {
+            makeFiles(3);
+        }
+        testsupport::replaceNames(h.inputs, QStringLiteral("file"), QStringLiteral("item"));
+        const QStringList order{h.folder + "other.txt", h.folder + "file3.txt",
+                                h.folder + "file1.txt", h.folder + "file2.txt"};
+        runs::restoreRowOrder(h.directory, order);
+        h.directory.selectRow(1);
+        h.directory.selectRow(2);
+        h.inputs.listOrderChanged = true;
+        h.inputs.onlySelectedInForce = true;
+        h.inputs.closesAfterRun = true;
+        h.inputs.listUnseen = unseen;
+        h.run();
+
+        EXPECT_TRUE(exists("item1.txt"));
+        EXPECT_TRUE(exists("item3.txt"));
+        EXPECT_TRUE(exists("file2.txt"));
+        EXPECT_EQ(h.state.undoFiles.size(), 2);
+        EXPECT_EQ(h.rowPaths(h.directory), unseen ? QStringList() : order);
+        EXPECT_EQ(h.selectionCounts, 0);
+        EXPECT_TRUE(h.undoEnabled);
+
+        h.answerYes();
+        ASSERT_TRUE(h.undo());
+        for (const char* name : {"file1.txt", "file2.txt", "file3.txt", "other.txt"}) {
+            EXPECT_TRUE(exists(name)) << name;
+        }
+        h.inputs = {};
+        h.selectionCounts = 0;
+    }
+}
+
 TEST_F(DriverTest, LifetimeTotalsSaturate) {
     makeFiles(3);
     testsupport::replaceNames(h.inputs, QStringLiteral("file"), QStringLiteral("item"));
@@ -474,6 +516,72 @@ TEST_F(DriverTest, TheEnumTabKeepsTheRowsItWasGiven) {
     h.run();
     EXPECT_EQ(h.reads, before + 1);  // only the read after the run
 }
+
+// A run on the list a start has just read (the command line's, when the folder has had no entry
+// made, removed or renamed since) reads the folder neither before nor after itself, and rebuilds
+// no views when the program ends after it. Should an entry leave all the same, the run says so
+// for that entry and acts on nothing else; an entry made since is not in the list. The journal,
+// the undo and the outcome are those of a run that read the folder again.
+class ChangedSinceReadTest : public DriverTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChangedSinceReadTest, EntriesChangedAfterTheReadAreMetOneByOne) {
+    const bool justRead = GetParam();
+    {
+        makeFiles(3);
+        testsupport::replaceNames(h.inputs, QStringLiteral("file"), QStringLiteral("item"));
+        h.inputs.listJustRead = justRead;
+        h.inputs.closesAfterRun = justRead;
+        ASSERT_EQ(::rename(dir.file("file1.txt").c_str(), dir.file("away.txt").c_str()), 0);
+        testsupport::writeFile(dir, "file9.txt", "made after the read");
+        const QStringList rowsBefore = h.rowPaths(h.directory);
+        const int readsBefore = h.reads;
+        const int countsBefore = h.selectionCounts;
+
+        runs::DriverContext ctx = h.context();
+        const runs::RunOutcome outcome = runs::executeRun(ctx);
+
+        EXPECT_TRUE(exists("away.txt"));
+        EXPECT_TRUE(exists("item2.txt"));
+        EXPECT_TRUE(exists("item3.txt"));
+        ASSERT_EQ(h.state.undoFiles.size(), justRead ? 2 : 3);
+        EXPECT_EQ(h.state.undoFiles.constFirst().oldName, QStringLiteral("file2.txt"));
+        const QString lines = h.lines().join(u'\n');
+        EXPECT_TRUE(lines.contains(QStringLiteral("File Renamed: file3.txt --> item3.txt")))
+            << lines.toStdString();
+        if (justRead) {
+            // Said, and nothing else renamed: the entries the read did not see stay as they are.
+            EXPECT_EQ(outcome, runs::RunOutcome::WithProblems);
+            EXPECT_TRUE(lines.contains(QStringLiteral("WARNING: Couldn't rename file <file1.txt>")))
+                << lines.toStdString();
+            EXPECT_EQ(h.state.warningCount, 1);
+            EXPECT_FALSE(lines.contains(QStringLiteral("away.txt"))) << lines.toStdString();
+            EXPECT_TRUE(exists("file9.txt"));
+            EXPECT_EQ(h.reads, readsBefore);
+            EXPECT_EQ(h.rowPaths(h.directory), rowsBefore);  // the views were not rebuilt
+            EXPECT_EQ(h.selectionCounts, countsBefore);
+        } else {
+            EXPECT_EQ(outcome, runs::RunOutcome::Clean);
+            EXPECT_TRUE(exists("item9.txt"));
+            EXPECT_EQ(h.reads, readsBefore + 2);
+        }
+        EXPECT_TRUE(h.undoEnabled);
+        EXPECT_EQ(h.state.lastRunFileCount, justRead ? 2 : 3);
+
+        // The undo puts back what the run renamed, and only that.
+        h.answerYes();
+        ASSERT_TRUE(h.undo());
+        EXPECT_TRUE(exists("file2.txt"));
+        EXPECT_TRUE(exists("file3.txt"));
+        EXPECT_FALSE(exists("item3.txt"));
+        EXPECT_TRUE(exists("away.txt"));
+        EXPECT_TRUE(exists("file9.txt"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ChangedSinceReadTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OnTheListAsRead" : "ReadingTheFolderAgain";
+                         });
 
 TEST_F(DriverTest, TheOtherSourceFollowsTheRenames) {
     makeFiles(2);

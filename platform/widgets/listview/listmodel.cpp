@@ -188,7 +188,9 @@ void ListViewModel::removeRowAt(int row) {
 
 void ListViewModel::clearRows() {
     beginResetModel();
-    rows.clear();
+    // Its room too: a list of tens of thousands of rows emptied before a run would otherwise
+    // keep megabytes the run cannot use.
+    rows = QList<ListRow>();
     dropHighlight = -1;
     endResetModel();
 }
