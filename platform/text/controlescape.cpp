@@ -1,6 +1,8 @@
 #include "platform/text/controlescape.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace platform {
@@ -94,7 +96,22 @@ std::string_view controlEscape(std::u16string_view text, std::size_t i) {
 }
 
 bool hasControlEscape(std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+    // Four units at a time while they are all printable ASCII, nearly all of every log line: a
+    // unit below 0x80 is one when adding 0x60 carries into its bit 0x80 and adding 1 does not
+    // (DEL). No sum carries out of its unit.
+    constexpr std::uint64_t kHigh = 0x0080008000800080u;
+    for (; i + 4 <= text.size(); i += 4) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        const std::uint64_t other = (word & 0xFF80FF80FF80FF80u) |
+                                    (~(word + 0x0060006000600060u) & kHigh) |
+                                    ((word + 0x0001000100010001u) & kHigh);
+        if (other != 0) {
+            break;
+        }
+    }
+    for (; i < text.size(); ++i) {
         // Printable ASCII, nearly all of every log line, in one comparison.
         if (static_cast<char16_t>(text[i] - 0x20) < 0x5F) {
             continue;

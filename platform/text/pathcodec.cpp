@@ -1,5 +1,6 @@
 #include "platform/text/pathcodec.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -110,30 +111,50 @@ std::u16string decodePathBytes(std::string_view bytes) {
 }
 
 std::string encodePathText(std::u16string_view text) {
+    std::string out;
+    appendPathText(out, text);
+    return out;
+}
+
+void appendPathText(std::string& out, std::u16string_view text) {
     const std::size_t size = text.size();
+    const std::size_t base = out.size();
     // The ASCII beginning goes straight in; from the first other unit on, room for the longest
     // form of every unit left (three bytes: a pair of two units takes four).
-    std::string out(size, '\0');
+    out.resize(base + size);
+    // Written through a pointer of its own: a store through the string would make every unit's
+    // store reload where the string keeps its bytes.
+    char* const ascii = out.data() + base;
+    const char16_t* const units = text.data();
     std::size_t i = 0;
     for (; i + 4 <= size; i += 4) {
         std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + i, sizeof word);
+        std::memcpy(&word, units + i, sizeof word);
         if ((word & kHighUnits) != 0) {
             break;
         }
-        for (std::size_t k = 0; k < 4; ++k) {
-            out[i + k] = static_cast<char>(text[i + k]);
+        if constexpr (std::endian::native == std::endian::little) {
+            // The four low bytes of the units side by side, in one store.
+            word |= word >> 8;
+            word &= 0x0000FFFF0000FFFFu;
+            word |= word >> 16;
+            const auto bytes = static_cast<std::uint32_t>(word);
+            std::memcpy(ascii + i, &bytes, sizeof bytes);
+        } else {
+            for (std::size_t k = 0; k < 4; ++k) {
+                ascii[i + k] = static_cast<char>(units[i + k]);
+            }
         }
     }
-    while (i < size && text[i] < 0x80) {
-        out[i] = static_cast<char>(text[i]);
+    while (i < size && units[i] < 0x80) {
+        ascii[i] = static_cast<char>(units[i]);
         ++i;
     }
     if (i == size) {
-        return out;
+        return;
     }
-    out.resize(i + (size - i) * 3);
-    char* put = out.data() + i;
+    out.resize(base + i + (size - i) * 3);
+    char* put = out.data() + base + i;
     const auto putUtf8 = [&put](char32_t point) {
         if (point < 0x80) {
             *put++ = static_cast<char>(point);
@@ -165,7 +186,6 @@ std::string encodePathText(std::u16string_view text) {
         }
     }
     out.resize(static_cast<std::size_t>(put - out.data()));
-    return out;
 }
 
 }  // namespace platform

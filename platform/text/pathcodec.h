@@ -23,5 +23,7 @@ std::size_t decodePathBytesInto(std::string_view bytes, char16_t* out);
 // U+DC80..U+DCFF) is written as its generalised three-byte form, which is still one fixed byte
 // string per text.
 std::string encodePathText(std::u16string_view text);
+// The same appended to `out`, without a string of its own: a writer of many lines keeps one.
+void appendPathText(std::string& out, std::u16string_view text);
 
 }  // namespace platform

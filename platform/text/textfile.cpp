@@ -15,6 +15,7 @@
 #include "platform/files/filesystem.h"
 #include "platform/files/wholefile.h"
 #include "platform/text/nativepath.h"
+#include "platform/text/pathcodec.h"
 
 namespace platform {
 
@@ -25,18 +26,19 @@ std::string describe(const QString& path) {
     return platform::quoted(nativePath(path));
 }
 
-std::string encodeText(const QString& text, TextEncoding encoding) {
+// `text` in the file's encoding, added to the end of `bytes`.
+void appendEncoded(std::string& bytes, const QString& text, TextEncoding encoding) {
     if (encoding == TextEncoding::Utf8) {
         // The path codec: plain UTF-8, except that the stand-ins for undecodable name bytes
         // become those bytes again.
-        return nativePath(text);
+        appendPathText(bytes, std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                  static_cast<std::size_t>(text.size())));
+        return;
     }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
+    bytes.reserve(bytes.size() + static_cast<std::size_t>(text.size()));
     for (const QChar ch : text) {
         bytes.push_back(ch.unicode() > 0xFF ? '?' : static_cast<char>(ch.unicode()));
     }
-    return bytes;
 }
 
 QString decodeText(QByteArray bytes, TextEncoding encoding) {
@@ -131,7 +133,7 @@ Status AppendFile::append(std::string_view head, const QString& line, TextEncodi
     // The buffer keeps its room from line to line: a run writes tens of thousands of them.
     buffer_.assign(lineEndDue_);
     buffer_ += head;
-    buffer_ += encodeText(line, encoding);
+    appendEncoded(buffer_, line, encoding);
     buffer_ += "\r\n";
     return writeBuffer();
 }
@@ -152,7 +154,7 @@ Status AppendFile::appendLines(const QStringList& lines, TextEncoding encoding) 
     buffer_.assign(lineEndDue_);
     buffer_.reserve(static_cast<std::size_t>(plain));
     for (const QString& line : lines) {
-        buffer_ += encodeText(line, encoding);
+        appendEncoded(buffer_, line, encoding);
         buffer_ += "\r\n";
     }
     return writeBuffer();
@@ -227,7 +229,7 @@ Status writeLines(const QString& path, const QStringList& lines, TextEncoding en
     }
     std::string bytes;
     for (const QString& line : lines) {
-        bytes += encodeText(line, encoding);
+        appendEncoded(bytes, line, encoding);
         bytes += lineEnd == LineEnd::Lf ? "\n" : "\r\n";
     }
     const Status status = replaceWholeFile(native, bytes);

@@ -149,9 +149,9 @@ QString shownName(const QString& name) {
     return pieces.join(kSeparator);
 }
 
-// The first piece of the target of `path` past the file system's limit, as a reason; empty
-// when none is.
-QString overlongDetail(const TargetName& target, const QString& path) {
+// The first piece of the target of folder + oldName past the file system's limit, as a
+// reason; empty when none is. The whole path is made only for the reason.
+QString overlongDetail(const TargetName& target, const QString& folder, const QString& oldName) {
     // No unit takes more than three bytes: a piece that short is within the limit unencoded.
     const auto tooLong = [](const QString& piece) {
         return static_cast<std::size_t>(piece.size()) > kLongestName / 3 &&
@@ -166,7 +166,7 @@ QString overlongDetail(const TargetName& target, const QString& path) {
     return QStringLiteral("%1 \"%2\" is %3 bytes long; a name or sub-folder may hold at most %4")
         .arg(leafTooLong ? QStringLiteral("the new name of")
                          : QStringLiteral("a sub-folder in the new name of"),
-             path)
+             folder + oldName)
         .arg(byteLength(piece))
         .arg(kLongestName);
 }
@@ -440,7 +440,7 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
             return fail(ctx, kind, oldName, target, folder, invalidNameDetail(parsed), false);
         }
         // Refused before the disk is asked: the system's reason would quote the whole name.
-        if (const QString overlong = overlongDetail(parsed, folder + oldName);
+        if (const QString overlong = overlongDetail(parsed, folder, oldName);
             !overlong.isEmpty()) {
             return fail(ctx, kind, oldName, target, folder, overlong, false);
         }
@@ -468,8 +468,9 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
         return true;
     }
 
-    const QString oldPath = folder % oldName;
-    const QString newPath = folder % target;
+    // Through a view: two QStrings alone would join as a copy of the first grown by the second.
+    const QString oldPath = QStringView(folder) % oldName;
+    const QString newPath = QStringView(folder) % target;
     // A Free Select item only in the very folder it was added from, and a folder item only
     // while it is still the folder added.
     const filelists::AddedIdentity added = addedIdentity(ctx, oldPath);
@@ -585,7 +586,8 @@ TargetName parseNewName(const QString& newName, const QString& oldName) {
     TargetName result;
     // Cut at the markers first: a name may itself contain any text, and only a real marker
     // makes a folder.
-    if (!newName.contains(kSubfolderMarker)) {
+    // Nearly no name holds a "<": the marker is looked for only in one that does.
+    if (!newName.contains(u'<') || !newName.contains(kSubfolderMarker)) {
         result.leaf = engine::replaceForbiddenChars(newName);  // no list made for one piece
     } else {
         QStringList pieces = newName.split(kSubfolderMarker);
