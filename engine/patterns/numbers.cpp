@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "engine/blanks.h"
@@ -88,6 +89,36 @@ const ErrorInfo* readWholeNumber(const QString& text, qint64& value) {
     return box.error;
 }
 
+// numberNormalize(QString::number(number), width), made without the texts in between: the
+// sign, then the digits without their leading zeros padded to `width` with zeros (none at all
+// at width 0). A width the normalizer refuses goes to it, for its failure line.
+QString paddedNumber(qint64 number, int width) {
+    if (width < 0 || width > kLargestWidth) {
+        return numberNormalize(QString::number(number), width);
+    }
+    // Digits from the last, on the magnitude as unsigned: the lowest number has no positive.
+    std::array<char16_t, 20> digits{};
+    std::size_t count = 0;
+    auto magnitude = number < 0 ? 0 - static_cast<quint64>(number) : static_cast<quint64>(number);
+    for (; magnitude != 0; magnitude /= 10) {
+        digits[digits.size() - ++count] = static_cast<char16_t>(u'0' + magnitude % 10);
+    }
+    const qsizetype sign = number < 0 ? 1 : 0;
+    if (width == 0) {
+        return sign != 0 ? QStringLiteral("-") : QString();
+    }
+    const auto shown = static_cast<qsizetype>(count);
+    const qsizetype zeros = std::max<qsizetype>(0, width - shown);
+    QString text(sign + zeros + shown, Qt::Uninitialized);
+    char16_t* put = reinterpret_cast<char16_t*>(text.data());
+    if (sign != 0) {
+        *put++ = u'-';
+    }
+    put = std::fill_n(put, zeros, u'0');
+    std::copy(digits.end() - shown, digits.end(), put);
+    return text;
+}
+
 // The fewest digits d >= 1 with top <= 10^d.
 int autoWidth(qint64 top) {
     int digits = 1;
@@ -104,12 +135,21 @@ int autoWidth(qint64 top) {
 
 }  // namespace
 
-// What one numbered item gives the Enum tab's tokens.
+// What one numbered item gives the Enum tab's tokens. The name is split only for a pattern
+// that asks for a part of it: most ask for the whole name.
 struct EnumValues {
-    const QString& base;       // the name before its last "."
-    const QString& extension;  // after it
     const QString& name;
     const QString& number;  // the item's number, padded
+    std::optional<NameParts> parts;
+
+    const NameParts& split() {
+        if (!parts) {
+            // As the Format tab's <NAME> and <EXT>: a leading only dot makes the name all
+            // extension.
+            parts = splitExtension(name, LeadingDot::IsExtension);
+        }
+        return *parts;
+    }
 };
 
 namespace {
@@ -118,10 +158,10 @@ namespace {
 constexpr EnumToken kEnumTokens[] = {
     {"<ENUM>", "Enumeration", [](EnumValues& item) -> TokenValue { return item.number; },
      TokenRole::Value},
-    {"<NAME>", "Current Filename", [](EnumValues& item) -> TokenValue { return item.base; },
+    {"<NAME>", "Current Filename", [](EnumValues& item) -> TokenValue { return item.split().name; },
      TokenRole::Value},
     {"<EXT>", "Current File Extension",
-     [](EnumValues& item) -> TokenValue { return item.extension; }, TokenRole::Value},
+     [](EnumValues& item) -> TokenValue { return item.split().extension; }, TokenRole::Value},
     {"<FULLNAME>", "Curr. Full Name", [](EnumValues& item) -> TokenValue { return item.name; },
      TokenRole::Value},
 };
@@ -196,11 +236,6 @@ platform::Result<QString> enumFilename(const QString& name, qint64 index,
         return platform::Status::failure(errorLine(error, context).toStdString());
     };
 
-    // As the Format tab's <NAME> and <EXT>: a leading only dot makes the name all extension.
-    const NameParts parts = splitExtension(name, LeadingDot::IsExtension);
-    const QString& base = parts.name;
-    const QString& extension = parts.extension;
-
     qint64 start = 0;
     qint64 step = 0;
     if (const ErrorInfo* error = readWholeNumber(options.start, start)) {
@@ -233,9 +268,9 @@ platform::Result<QString> enumFilename(const QString& name, qint64 index,
         width = static_cast<int>(std::clamp<qint64>(zeros, std::numeric_limits<int>::min(),
                                                     std::numeric_limits<int>::max()));
     }
-    const QString numberText = numberNormalize(QString::number(number), width);
+    const QString numberText = paddedNumber(number, width);
 
-    EnumValues values{base, extension, name, numberText};
+    EnumValues values{name, numberText, std::nullopt};
     QString result;
     result.reserve(pattern.size() + name.size());
     const QStringView view(pattern);

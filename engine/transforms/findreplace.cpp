@@ -1,8 +1,11 @@
 #include "engine/transforms/findreplace.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <span>
 
 #include "engine/characters.h"
 #include "engine/lists.h"
@@ -17,6 +20,9 @@ namespace {
 // range the option boxes were designed around.
 constexpr int kLargestStart = std::numeric_limits<qint16>::max() - 1;
 
+// The most texts one pass is given without an allocation: a find, or a find in two forms.
+constexpr qsizetype kFewForms = 4;
+
 // One text to look for and what takes its place.
 struct Replacement {
     QString find;
@@ -28,15 +34,16 @@ struct Replacement {
 // and the scan goes on after it. Without case sensitivity the texts are compared in the
 // locale's upper case, which keeps every character where it was, so a match covers exactly as
 // many characters as its find has.
-QString replacePass(const QString& text, const QList<Replacement>& replacements, int start,
+QString replacePass(const QString& text, std::span<const Replacement> replacements, int start,
                     int limit, bool caseSensitive) {
     const qsizetype first = unitsOfCharacters(text, start);
-    QStringList findKeys;
+    // Kept on the stack: a run passes every name of a folder through here, with one or two.
+    QVarLengthArray<QString, kFewForms> findKeys;
     for (const Replacement& replacement : replacements) {
         // An empty find looks for nothing.
-        findKeys.append(caseSensitive || replacement.find.isEmpty()
-                            ? replacement.find
-                            : upperKeepingLength(replacement.find));
+        findKeys.push_back(caseSensitive || replacement.find.isEmpty()
+                               ? replacement.find
+                               : upperKeepingLength(replacement.find));
     }
     if (first >= text.size() || std::all_of(findKeys.cbegin(), findKeys.cend(),
                                             [](const QString& key) { return key.isEmpty(); })) {
@@ -77,8 +84,9 @@ QString replacePass(const QString& text, const QList<Replacement>& replacements,
             }
         }
         if (matched >= 0) {
-            result += replacements[matched].with;
-            pos += replacements[matched].find.size();
+            const Replacement& found = replacements[static_cast<std::size_t>(matched)];
+            result += found.with;
+            pos += found.find.size();
             ++made;
         } else {
             result += text[pos];
@@ -115,12 +123,12 @@ struct Form {
     QString replace;
 };
 
-QString replaceForms(const QString& source, const QList<Form>& forms, bool exact, int swapMode,
+QString replaceForms(const QString& source, std::span<const Form> forms, bool exact, int swapMode,
                      int start, int count) {
-    QList<Replacement> pass;
+    QVarLengthArray<Replacement, kFewForms> pass;
     if (swapMode == 0) {
         for (const Form& form : forms) {
-            pass.append({form.find, form.replace});
+            pass.push_back({form.find, form.replace});
         }
         return replacePass(source, pass, start, count, exact);
     }
@@ -128,19 +136,19 @@ QString replaceForms(const QString& source, const QList<Form>& forms, bool exact
     for (const Form& form : forms) {
         texts << form.find << form.replace;
     }
-    const QList<QChar> placeholders = swapPlaceholders(forms.size(), texts);
-    for (qsizetype i = 0; i < forms.size(); ++i) {
-        pass.append({forms[i].find, QString(placeholders[i])});
+    const QList<QChar> placeholders = swapPlaceholders(static_cast<qsizetype>(forms.size()), texts);
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        pass.push_back({forms[i].find, QString(placeholders[static_cast<qsizetype>(i)])});
     }
     QString text = replacePass(source, pass, start, count, exact);
     pass.clear();
     for (const Form& form : forms) {
-        pass.append({form.replace, form.find});
+        pass.push_back({form.replace, form.find});
     }
     text = replacePass(text, pass, start, count, exact);
     pass.clear();
-    for (qsizetype i = 0; i < forms.size(); ++i) {
-        pass.append({QString(placeholders[i]), forms[i].replace});
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        pass.push_back({QString(placeholders[static_cast<qsizetype>(i)]), forms[i].replace});
     }
     return replacePass(text, pass, start, count, exact);
 }
@@ -153,10 +161,10 @@ QString failureContext(const QString& source, const QString& find, const QString
 }
 
 // The forms are the ones the name can hold: `find` and `replace` in the first.
-QString findReplaceForms(const QString& source, const QList<Form>& forms, int caseSensitive,
+QString findReplaceForms(const QString& source, std::span<const Form> forms, int caseSensitive,
                          int swapMode, int start, int count, bool* failed) {
-    const QString& find = forms.first().find;
-    const QString& replace = forms.first().replace;
+    const QString& find = forms.front().find;
+    const QString& replace = forms.front().replace;
     if (failed) {
         *failed = false;
     }
@@ -187,8 +195,8 @@ QString findReplaceForms(const QString& source, const QList<Form>& forms, int ca
 
 QString findReplace(const QString& source, const QString& find, const QString& replace,
                     int caseSensitive, int swapMode, int start, int count, bool* failed) {
-    return findReplaceForms(source, {{find, replace}}, caseSensitive, swapMode, start, count,
-                            failed);
+    const Form forms[] = {{find, replace}};
+    return findReplaceForms(source, forms, caseSensitive, swapMode, start, count, failed);
 }
 
 QString findReplace(const QString& source, const BatchReplaceItem& item, bool* failed) {
@@ -204,8 +212,9 @@ QString findReplace(const QString& source, const BatchReplaceItem& item, bool* f
         // A name of raw bytes takes the item's own bytes first, then its texts.
         forms = {asStored.first(), asText};
     }
-    return findReplaceForms(source, forms, item.caseSensitive, item.swapMode, item.start,
-                            item.count, failed);
+    return findReplaceForms(
+        source, std::span<const Form>(forms.constData(), static_cast<std::size_t>(forms.size())),
+        item.caseSensitive, item.swapMode, item.start, item.count, failed);
 }
 
 QString findReplace(const QString& source, const ReplaceOptions& options, bool* failed) {

@@ -440,8 +440,7 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
             return fail(ctx, kind, oldName, target, folder, invalidNameDetail(parsed), false);
         }
         // Refused before the disk is asked: the system's reason would quote the whole name.
-        if (const QString overlong = overlongDetail(parsed, folder, oldName);
-            !overlong.isEmpty()) {
+        if (const QString overlong = overlongDetail(parsed, folder, oldName); !overlong.isEmpty()) {
             return fail(ctx, kind, oldName, target, folder, overlong, false);
         }
         if (const QString link = linkedLevel(folder, levels); !link.isEmpty()) {

@@ -158,6 +158,23 @@ const EnumCase kEnumCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Engine, EnumFilenameTable, testing::ValuesIn(kEnumCases));
 
+// The number is padded without a text made for it first: it reads as the normalizer pads the
+// number's text, at either sign, at width 0 and past the digits, and at the ends of 64 bits.
+TEST(EnumFilename, TheNumberIsPaddedAsTheNormalizerPadsItsText) {
+    const char* const starts[] = {
+        "0", "7", "-7", "120", "-9223372036854775808", "9223372036854774784"};
+    for (const char* start : starts) {
+        for (const int width : {0, 1, 3, 25}) {
+            const auto result = engine::enumFilename(
+                "a.txt", 1, enumOptions("<ENUM>", start, "1", QString::number(width)), 0, 0, false);
+            ASSERT_TRUE(result.ok()) << start << " @ " << width;
+            const qint64 number = QString::fromLatin1(start).toLongLong();
+            EXPECT_EQ(*result, engine::numberNormalize(QString::number(number), width))
+                << start << " @ " << width;
+        }
+    }
+}
+
 TEST(EnumFilename, AnEmptyPatternGivesTheEmptyText) {
     const auto result = engine::enumFilename("a.txt", 1, enumOptions(""), 10, 0, false);
     ASSERT_TRUE(result.ok());
