@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 
 #include "engine/characters.h"
 #include "platform/text/numberrules.h"
@@ -16,9 +17,25 @@ namespace {
 // The boxes hold up to three digits; anything larger already lies beyond every name.
 constexpr qint64 kLargestBoxValue = 32767;
 
-// The number a position or count box stands for, never below 0.
+// The number a position or count box stands for, never below 0. A run asks for the same two
+// boxes for every name: the last few texts read on this thread are remembered by their text.
 qsizetype boxValue(const QString& text) {
-    return static_cast<qsizetype>(platform::boxNumber(text, 0, kLargestBoxValue));
+    struct Known {
+        QString text;
+        qsizetype value = -1;
+    };
+    thread_local std::array<Known, 2> known;
+    thread_local std::size_t next = 0;
+    for (const Known& box : known) {
+        if (box.value >= 0 && box.text == text) {
+            return box.value;
+        }
+    }
+    Known& box = known[next];
+    next = (next + 1) % known.size();
+    box.text = text;
+    box.value = static_cast<qsizetype>(platform::boxNumber(text, 0, kLargestBoxValue));
+    return box.value;
 }
 
 }  // namespace

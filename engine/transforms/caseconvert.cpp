@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QLocale>
+#include <QStringBuilder>
 #include <QStringView>
 
 #include <chrono>
@@ -295,7 +296,8 @@ QString convertCase(const QString& name, const CaseOptions& options, const QStri
         applyExceptions(part, exceptions, kExceptionRightName, mapper);
         applyExceptions(extension, exceptions, kExceptionRightExtension, mapper);
     }
-    return extension.isEmpty() ? part : part + QLatin1Char('.') + extension;
+    // One allocation for the whole name.
+    return extension.isEmpty() ? part : QString(part % u'.' % extension);
 }
 
 }  // namespace engine

@@ -605,13 +605,18 @@ TargetName parseNewName(const QString& newName, const QString& oldName) {
     if (result.leaf.isEmpty() || isDotName(result.leaf)) {
         result.valid = false;
     }
-    std::array<int, kControlCount> gained{};
-    countControls(result.leaf, gained);
-    for (const QString& level : std::as_const(result.levels)) {
-        countControls(level, gained);
-    }
-    // The old name is counted only when the new one holds any at all.
-    if (std::any_of(gained.cbegin(), gained.cend(), [](int count) { return count > 0; })) {
+    const auto holdsControl = [](const QString& text) {
+        return std::any_of(text.cbegin(), text.cend(),
+                           [](QChar ch) { return controlIndex(ch) >= 0; });
+    };
+    // Counted only in a new name that holds any at all, and the old name only then.
+    if (holdsControl(result.leaf) ||
+        std::any_of(result.levels.cbegin(), result.levels.cend(), holdsControl)) {
+        std::array<int, kControlCount> gained{};
+        countControls(result.leaf, gained);
+        for (const QString& level : std::as_const(result.levels)) {
+            countControls(level, gained);
+        }
         std::array<int, kControlCount> had{};
         countControls(oldName, had);
         for (std::size_t at = 0; at < gained.size(); ++at) {
@@ -701,7 +706,10 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(RunContext& ctx,
             ctx.chosenFolderId);
     }
     ctx.folders->setRecheckEvery(ctx.folderRecheckEvery);
-    if (ctx.walkedText.isNull() || folder != ctx.walkedText) {
+    // The walk's paths share their folder's text: the same units are the same folder.
+    const bool sameText =
+        folder.constData() == ctx.walkedText.constData() && folder.size() == ctx.walkedText.size();
+    if (ctx.walkedText.isNull() || (!sameText && folder != ctx.walkedText)) {
         ctx.walkedNative = platform::nativePath(folder);
         ctx.walkedText = folder;
     }
