@@ -39,15 +39,19 @@ QHash<QString, QString> enumNamesByRow(const RunContext& ctx, NamingMode mode,
         onlySelected ? QSet<QString>(state.selectedSnapshot.cbegin(), state.selectedSnapshot.cend())
                      : QSet<QString>();
     QHash<QString, QString> names;
+    names.reserve(walked.size());
     for (const QString& path : state.orderSnapshot) {
         if (!walked.contains(path) || (onlySelected && !selected.contains(path))) {
             continue;
         }
         const filelists::PathParts item = filelists::splitPath(path);
-        const QString name = newNameFor(mode, options, item.folder, item.name, &counter);
-        // A path listed twice is renamed once, by its first row.
-        if (!names.contains(path)) {
-            names.insert(path, name);
+        QString name = newNameFor(mode, options, item.folder, item.name, &counter);
+        // A path listed twice is renamed once, by its first row: a slot that was there already
+        // keeps its name. One look-up finds or makes it.
+        const qsizetype known = names.size();
+        QString& slot = names[path];
+        if (names.size() != known) {
+            slot = std::move(name);
         }
     }
     return names;

@@ -359,6 +359,21 @@ TEST(EnumRun, RestartsAtOneInEveryNewFolderAndUndoes) {
     }
 }
 
+// A path listed twice takes the name of its first row; the later row still counts.
+TEST(EnumRun, APathListedTwiceTakesTheNameOfItsFirstRow) {
+    TempDir dir;
+    DriverHarness h;
+    testsupport::writeFile(dir, "a.txt", "a", 1);
+    testsupport::writeFile(dir, "b.txt", "b", 2);
+    testsupport::writeFile(dir, "c.txt", "c", 3);
+    h.setFolder(dir.path());
+    h.useFreeSelect(
+        {h.folder + "a.txt", h.folder + "b.txt", h.folder + "a.txt", h.folder + "c.txt"});
+    numbering::sequential(h.inputs, QStringLiteral("<NAME>_<ENUM>.<EXT>"));
+
+    numbering::runThenUndo(dir, h, {"a_01.txt", "b_02.txt", "c_04.txt"});
+}
+
 TEST(EnumRun, OnlyTheSelectedRowsTakeNumbers) {
     TempDir dir;
     DriverHarness h;
