@@ -215,6 +215,19 @@ QStringList previewColumn(platform::ListView& list, const runs::DriverInputs& in
     return column;
 }
 
+// a.txt, b.txt and c.txt in the folder, listed in Free Select as `rows` name them.
+void listedInFreeSelect(const TempDir& dir, DriverHarness& h, const QStringList& rows) {
+    testsupport::writeFile(dir, "a.txt", "a", 1);
+    testsupport::writeFile(dir, "b.txt", "b", 2);
+    testsupport::writeFile(dir, "c.txt", "c", 3);
+    h.setFolder(dir.path());
+    QStringList paths;
+    for (const QString& row : rows) {
+        paths << h.folder + row;
+    }
+    h.useFreeSelect(paths);
+}
+
 }  // namespace numbering
 
 // A transform that fails (options no box should hold) leaves every name as it was; the failure
@@ -363,12 +376,7 @@ TEST(EnumRun, RestartsAtOneInEveryNewFolderAndUndoes) {
 TEST(EnumRun, APathListedTwiceTakesTheNameOfItsFirstRow) {
     TempDir dir;
     DriverHarness h;
-    testsupport::writeFile(dir, "a.txt", "a", 1);
-    testsupport::writeFile(dir, "b.txt", "b", 2);
-    testsupport::writeFile(dir, "c.txt", "c", 3);
-    h.setFolder(dir.path());
-    h.useFreeSelect(
-        {h.folder + "a.txt", h.folder + "b.txt", h.folder + "a.txt", h.folder + "c.txt"});
+    numbering::listedInFreeSelect(dir, h, {"a.txt", "b.txt", "a.txt", "c.txt"});
     numbering::sequential(h.inputs, QStringLiteral("<NAME>_<ENUM>.<EXT>"));
 
     numbering::runThenUndo(dir, h, {"a_01.txt", "b_02.txt", "c_04.txt"});
@@ -377,11 +385,7 @@ TEST(EnumRun, APathListedTwiceTakesTheNameOfItsFirstRow) {
 TEST(EnumRun, OnlyTheSelectedRowsTakeNumbers) {
     TempDir dir;
     DriverHarness h;
-    testsupport::writeFile(dir, "a.txt", "a", 1);
-    testsupport::writeFile(dir, "b.txt", "b", 2);
-    testsupport::writeFile(dir, "c.txt", "c", 3);
-    h.setFolder(dir.path());
-    h.useFreeSelect({h.folder + "a.txt", h.folder + "b.txt", h.folder + "c.txt"});
+    numbering::listedInFreeSelect(dir, h, {"a.txt", "b.txt", "c.txt"});
     h.dragDrop.selectRow(0);
     h.dragDrop.selectRow(2);
     h.inputs.onlySelectedInForce = true;
