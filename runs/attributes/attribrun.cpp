@@ -211,34 +211,30 @@ void reportItem(RunContext& ctx, LetterTexts& letters, const AttribSlot& slot, b
                            : QStringLiteral("File Attribute Changed: ")) %
                         item % u" [" % oldText % u"] -> [" % newText % u']');
     RunState& state = ctx.state;
-    if (isDir) {
-        ++state.dirsRenamedCount;
-        ctx.report.setDirsCount(state.dirsRenamedCount, kDirsChangedSuffix);
-        DirUndoRecord record;
+    // What a file's and a folder's record share; a file's also keeps its permissions.
+    const auto fill = [&](auto& record) {
         record.oldName = parts.name;
         record.folder = parts.folder;
         record.folderId = slot.folderId;
+        record.entryId = entryId;
         AttribUndo& attrib = record.attrib();
         attrib.oldAttributes = static_cast<int>(oldValue);
         attrib.newAttribText = newText;
         attrib.oldAttribText = oldText;
         attrib.oldStoredValue = std::move(oldStored);
-        record.entryId = entryId;
+        return &attrib;
+    };
+    if (isDir) {
+        ++state.dirsRenamedCount;
+        ctx.report.setDirsCount(state.dirsRenamedCount, kDirsChangedSuffix);
+        DirUndoRecord record;
+        fill(record);
         putJournalRecord(state.undoDirs, state.dirsRenamedCount, std::move(record));
     } else {
         ++state.filesRenamedCount;
         ctx.report.setFilesCount(state.filesRenamedCount, kFilesChangedSuffix);
         FileUndoRecord record;
-        record.oldName = parts.name;
-        record.folder = parts.folder;
-        record.folderId = slot.folderId;
-        AttribUndo& attrib = record.attrib();
-        attrib.oldAttributes = static_cast<int>(oldValue);
-        attrib.oldMode = oldMode;
-        attrib.newAttribText = newText;
-        attrib.oldAttribText = oldText;
-        attrib.oldStoredValue = std::move(oldStored);
-        record.entryId = entryId;
+        fill(record)->oldMode = oldMode;
         putJournalRecord(state.undoFiles, state.filesRenamedCount, std::move(record));
     }
 }

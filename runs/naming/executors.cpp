@@ -92,18 +92,22 @@ std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
 
     bool cancelled = false;
     std::optional<engine::ErrorInfo> failure;
+    // A name that cannot be made stops the walk after its item, which keeps its name.
+    const auto targetOf = [&](const QString& entry, const filelists::PathParts& item) {
+        try {
+            return newName(entry, item);
+        } catch (const engine::TransformFailure& error) {
+            failure = error.error();
+            return QString();
+        }
+    };
     qsizetype fileCount = files.size();
     if (kinds.files) {
         for (qsizetype i = 0; i < fileCount; ++i) {
             const QString& entry = files.at(i);
             if (isIncluded(ctx, entry)) {
                 const filelists::PathParts item = filelists::splitPath(entry);
-                QString target;
-                try {
-                    target = newName(entry, item);
-                } catch (const engine::TransformFailure& error) {
-                    failure = error.error();
-                }
+                const QString target = targetOf(entry, item);
                 // Also on a failure: an unchanged name keeps the Free Select list complete.
                 renameFile(ctx, item.name, target, item.folder);
             }
@@ -123,12 +127,7 @@ std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
             const QString& entry = dirs.at(i);
             if (isIncluded(ctx, entry)) {
                 const filelists::PathParts item = filelists::splitPath(entry);
-                QString target;
-                try {
-                    target = newName(entry, item);
-                } catch (const engine::TransformFailure& error) {
-                    failure = error.error();
-                }
+                const QString target = targetOf(entry, item);
                 renameDir(ctx, item.name, target, item.folder);
             }
             if (stopRequested(state) || failure) {
