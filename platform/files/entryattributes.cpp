@@ -12,8 +12,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "platform/errortext.h"
@@ -125,7 +126,11 @@ public:
         st_.st_nlink = look.stx_nlink;
         st_.st_uid = look.stx_uid;
         st_.st_gid = look.stx_gid;
-        std::snprintf(proc_, sizeof proc_, "/proc/self/fd/%d", fd_);
+        // Made for every entry of a run: without printf, which costs more than the rest of it.
+        static constexpr char kProcFds[] = "/proc/self/fd/";
+        std::memcpy(proc_, kProcFds, sizeof kProcFds - 1);
+        number_ = proc_ + sizeof kProcFds - 1;
+        *std::to_chars(number_, proc_ + sizeof proc_ - 1, fd_).ptr = '\0';
         return 0;
     }
 
@@ -242,9 +247,7 @@ private:
         if (const int fds =
                 procMissing_ || getxattratMissing.load(std::memory_order_relaxed) ? -1 : procFds();
             fds >= 0) {
-            char number[16];
-            std::snprintf(number, sizeof number, "%d", fd_);
-            const ssize_t length = detail::getXattrAt(fds, number, 0, buffer, size);
+            const ssize_t length = detail::getXattrAt(fds, number_, 0, buffer, size);
             if (length >= 0) {
                 return length;
             }
@@ -332,6 +335,7 @@ private:
     struct stat st_ {};
     EntryId id_;
     char proc_[40] = {};
+    char* number_ = proc_;  // the handle's number, the tail of proc_
 };
 
 Status linkFailure(const std::string& path) {

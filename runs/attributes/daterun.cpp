@@ -301,6 +301,9 @@ DateChange dateChangeFrom(const AttribOptions& options) {
 
 struct timespec changedTime(const platform::LocalClock& clock, const struct timespec& old,
                             const DateChange& change) {
+    if (change.instant) {
+        return *change.instant;
+    }
     struct timespec result {};
     result.tv_nsec = change.time ? 0 : old.tv_nsec;
     const platform::LocalClock::Local before =
@@ -312,6 +315,14 @@ struct timespec changedTime(const platform::LocalClock& clock, const struct time
     }
     result.tv_sec = static_cast<time_t>(toEpoch(clock, date, time));
     return result;
+}
+
+DateChange withInstant(const platform::LocalClock& clock, DateChange change) {
+    change.instant.reset();
+    if (change.date && change.time) {
+        change.instant = changedTime(clock, {}, change);
+    }
+    return change;
 }
 
 struct timespec changedTime(const struct timespec& old, const DateChange& change) {
@@ -447,13 +458,10 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
     state.lastRunChangedAttributes = true;
     state.lastRunChangedDates = true;
 
-    const DateChange change = dateChangeFrom(options);
     const platform::LocalClock clock;
+    const DateChange change = withInstant(clock, dateChangeFrom(options));
     const NewTexts texts(clock, change);
     OldTextsCache oldTexts(clock);
-    if (change.date && change.time) {
-        (void)clock.toEpoch(*change.date, *change.time);  // worked out once, for every copy
-    }
     // What the helper threads copy their clocks from: never used itself, so copying it races
     // with nothing, while the run's thread converts through `clock` as it reports.
     const platform::LocalClock prototype = clock;

@@ -44,9 +44,14 @@ struct DateChange {
     // its own.
     std::optional<QDate> date;
     std::optional<QTime> time;  // whole seconds
+    // With a date and a time alike every chosen time becomes one instant: worked out once for
+    // a run (withInstant) instead of once for every time of every file.
+    std::optional<struct timespec> instant;
 };
 // The change that `options` (the date alternative of the Attrib tab) asks for.
 DateChange dateChangeFrom(const AttribOptions& options);
+// `change` with its instant worked out through `clock`, where it sets a date and a time alike.
+DateChange withInstant(const platform::LocalClock& clock, DateChange change);
 
 // One chosen time after the change, computed in local time: the date and the time of day are
 // replaced as asked; a kept time of day keeps its fraction of a second, a new one has none.

@@ -181,6 +181,10 @@ TEST(FileDates, ChangedTimeReplacesOnlyTheChosenParts) {
         const struct timespec result = runs::changedTime(old, change);
         EXPECT_TRUE(same(result, c.expected))
             << c.date << c.time << " " << show(result) << " != " << show(c.expected);
+        // A run works the instant out once; each time it changes comes out the same.
+        const runs::DateChange once = runs::withInstant(platform::LocalClock(), change);
+        EXPECT_EQ(once.instant.has_value(), c.date && c.time);
+        EXPECT_TRUE(same(runs::changedTime(old, once), c.expected)) << c.date << c.time;
     }
 }
 
@@ -198,6 +202,8 @@ TEST(FileDates, ATimeInADaylightSavingGapMovesPastIt) {
     change.date = QDate(2021, 3, 14);
     change.time = QTime(2, 30, 0);
     const struct timespec result = runs::changedTime(at(QDate(2020, 1, 1), QTime(), 0), change);
+    const struct timespec once = runs::changedTime(
+        at(QDate(2020, 1, 1), QTime(), 0), runs::withInstant(platform::LocalClock(), change));
     const QDateTime local = QDateTime::fromSecsSinceEpoch(result.tv_sec, Qt::LocalTime);
     if (saved != nullptr) {
         setenv("TZ", savedZone.c_str(), 1);
@@ -207,6 +213,7 @@ TEST(FileDates, ATimeInADaylightSavingGapMovesPastIt) {
     tzset();
     EXPECT_EQ(local.date(), QDate(2021, 3, 14));
     EXPECT_EQ(local.time(), QTime(3, 30, 0));
+    EXPECT_TRUE(same(once, result)) << show(once) << " != " << show(result);
 }
 
 TEST_F(DateRunTest, ChangesOnlyTheChosenTimesAndJournalsExactValues) {
