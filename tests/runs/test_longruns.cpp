@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "platform/files/entryid.h"
 #include "platform/files/filesystem.h"
 #include "runs/attributes/attribrun.h"
 #include "runs/attributes/blockwalk.h"
@@ -272,6 +273,44 @@ TEST_F(LongRunTest, ACancelEndsTheRunAfterTheBlockWithEveryChangeRecorded) {
     for (const QString& path : list) {
         ASSERT_FALSE(changed(path)) << path.toStdString();
     }
+}
+
+// A walk lends an item the folder handle the item before it took, and checks only every few
+// items that the folder is still in its place: a folder replaced meanwhile is refused from
+// the next check on, and never is the folder that took its path lent instead.
+TEST_F(LongRunTest, AWalkChecksItsFolderEverySoManyItemsAndRefusesOneReplaced) {
+    dir_.mkdir("sub");
+    const std::string subPath = dir_.path() + "/sub";
+    pfs::FolderId subId;
+    ASSERT_EQ(pfs::identify(AT_FDCWD, subPath.c_str(), 0, subId), 0);
+    runs::RunContext ctx = context(report_);
+    ctx.chosenFolder = q(dir_.path() + "/");
+    ctx.folderRecheckEvery = 4;
+    runs::WalkFolders folders(ctx);
+    const QString sub = q(subPath + "/");
+    const auto first = folders.open(sub, {});
+    ASSERT_TRUE(first);
+    EXPECT_EQ((*first)->id(), subId);
+    ASSERT_EQ(::rename(subPath.c_str(), (subPath + "-moved").c_str()), 0);
+    dir_.mkdir("sub");
+    for (int item = 1; item < 4; ++item) {
+        const auto lent = folders.open(sub, {});
+        ASSERT_TRUE(lent) << item;
+        EXPECT_EQ(*lent, *first) << item;
+    }
+    EXPECT_FALSE(folders.open(sub, {}));
+    EXPECT_FALSE(folders.open(sub, {})) << "a folder refused once stays refused";
+
+    // An item added with its folder's identity is compared with it every time.
+    runs::RunContext fresh = context(report_);
+    fresh.chosenFolder = ctx.chosenFolder;
+    fresh.folderRecheckEvery = 4;
+    runs::WalkFolders byIdentity(fresh);
+    pfs::FolderId now;
+    ASSERT_EQ(pfs::identify(AT_FDCWD, subPath.c_str(), 0, now), 0);
+    EXPECT_TRUE(byIdentity.open(sub, now));
+    EXPECT_FALSE(byIdentity.open(sub, subId));
+    EXPECT_TRUE(byIdentity.open(sub, now));
 }
 
 TEST_F(LongRunTest, ASimulatedDateRunTouchesNothing) {
