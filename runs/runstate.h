@@ -72,6 +72,8 @@ struct UndoRecord {
     platform::fs::EntryId entryId;
 
     const AttribUndo& attrib() const { return attrib_ ? *attrib_ : noAttrib(); }
+    // The attribute part of `other`, one copy for both until either changes it.
+    void shareAttrib(const UndoRecord& other) { attrib_ = other.attrib_; }
     AttribUndo& attrib() {
         if (!attrib_) {
             attrib_ = new AttribUndo;

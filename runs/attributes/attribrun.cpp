@@ -62,6 +62,33 @@ private:
     QString texts_[kAttribRunBits + 1];
 };
 
+// The attribute parts of a run's records: the items of a run mostly had the same bits, stored
+// value and permissions and get the same new bits, and then share one copy instead of one each.
+class AttribParts {
+public:
+    void put(UndoRecord& record, const AttribUndo& part) {
+        const AttribUndo& last = std::as_const(last_).attrib();  // never a copy of its own
+        if (kept_ && last.oldAttributes == part.oldAttributes &&
+            last.newAttribText == part.newAttribText && last.oldAttribText == part.oldAttribText &&
+            last.oldStoredValue == part.oldStoredValue && last.oldMode == part.oldMode) {
+            record.shareAttrib(last_);
+            return;
+        }
+        AttribUndo& own = record.attrib();
+        own.oldAttributes = part.oldAttributes;
+        own.newAttribText = part.newAttribText;
+        own.oldAttribText = part.oldAttribText;
+        own.oldStoredValue = part.oldStoredValue;
+        own.oldMode = part.oldMode;
+        last_.shareAttrib(record);
+        kept_ = true;
+    }
+
+private:
+    UndoRecord last_;
+    bool kept_ = false;
+};
+
 void warn(RunContext& ctx, bool isDir, const QString& item, const QString& oldText,
           const QString& newText, const QString& reason) {
     const QString head = isDir ? QStringLiteral("WARNING! Dir attribute change failed: ")
@@ -171,8 +198,8 @@ void actOn(AttribSlot& slot, const AttribOptions& options, bool simulate, bool l
     }
 }
 
-void reportItem(RunContext& ctx, LetterTexts& letters, const AttribSlot& slot, bool isDir,
-                const AttribOptions& options) {
+void reportItem(RunContext& ctx, LetterTexts& letters, AttribParts& attribParts,
+                const AttribSlot& slot, bool isDir, const AttribOptions& options) {
     const filelists::PathParts& parts = slot.parts;
     const QString item = ctx.showFullPath ? parts.folder + parts.name : parts.name;
     if (slot.failed) {
@@ -211,18 +238,18 @@ void reportItem(RunContext& ctx, LetterTexts& letters, const AttribSlot& slot, b
                            : QStringLiteral("File Attribute Changed: ")) %
                         item % u" [" % oldText % u"] -> [" % newText % u']');
     RunState& state = ctx.state;
+    AttribUndo part;
+    part.oldAttributes = static_cast<int>(oldValue);
+    part.newAttribText = newText;
+    part.oldAttribText = oldText;
+    part.oldStoredValue = std::move(oldStored);
     // What a file's and a folder's record share; a file's also keeps its permissions.
-    const auto fill = [&](auto& record) {
+    const auto fill = [&](UndoRecord& record) {
         record.oldName = parts.name;
         record.folder = parts.folder;
         record.folderId = slot.folderId;
         record.entryId = entryId;
-        AttribUndo& attrib = record.attrib();
-        attrib.oldAttributes = static_cast<int>(oldValue);
-        attrib.newAttribText = newText;
-        attrib.oldAttribText = oldText;
-        attrib.oldStoredValue = std::move(oldStored);
-        return &attrib;
+        attribParts.put(record, part);
     };
     if (isDir) {
         ++state.dirsRenamedCount;
@@ -234,14 +261,15 @@ void reportItem(RunContext& ctx, LetterTexts& letters, const AttribSlot& slot, b
         ++state.filesRenamedCount;
         ctx.report.setFilesCount(state.filesRenamedCount, kFilesChangedSuffix);
         FileUndoRecord record;
-        fill(record)->oldMode = oldMode;
+        part.oldMode = oldMode;
+        fill(record);
         putJournalRecord(state.undoFiles, state.filesRenamedCount, std::move(record));
     }
 }
 
 // One work list, the entry at `index(i)` for its i-th item; false when a cancel ended it.
-bool walkList(RunContext& ctx, LetterTexts& letters, const QStringList& list,
-              const std::function<qsizetype(qsizetype)>& index, bool isDir,
+bool walkList(RunContext& ctx, LetterTexts& letters, AttribParts& attribParts,
+              const QStringList& list, const std::function<qsizetype(qsizetype)>& index, bool isDir,
               const AttribOptions& options) {
     const bool simulate = ctx.state.simulationMode;
     std::vector<AttribSlot> items(walkSlots(list.size()));
@@ -276,7 +304,7 @@ bool walkList(RunContext& ctx, LetterTexts& letters, const QStringList& list,
             return;
         }
         try {
-            reportItem(ctx, letters, slot, isDir, options);
+            reportItem(ctx, letters, attribParts, slot, isDir, options);
         } catch (const std::exception& failure) {
             const QString item =
                 (ctx.showFullPath ? slot.parts.folder : QString()) + slot.parts.name;
@@ -320,13 +348,15 @@ void executeAttrib(RunContext& ctx, const QStringList& files, const QStringList&
     state.lastRunChangedDates = false;
 
     LetterTexts letters;
+    AttribParts attribParts;
     // Files first to last, then the folders from the last (the deepest) up.
     const bool going = walkList(
-        ctx, letters, files, [](qsizetype i) { return i; }, false, options);
+        ctx, letters, attribParts, files, [](qsizetype i) { return i; }, false, options);
     if (going) {
         const qsizetype last = dirs.size() - 1;
         walkList(
-            ctx, letters, dirs, [last](qsizetype i) { return last - i; }, true, options);
+            ctx, letters, attribParts, dirs, [last](qsizetype i) { return last - i; }, true,
+            options);
     }
     state.lastRunFileCount = state.filesRenamedCount;
     state.lastRunDirCount = state.dirsRenamedCount;

@@ -8,10 +8,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/files/dosattrib.h"
 #include "platform/files/filesystem.h"
@@ -305,6 +308,50 @@ TEST_F(AttribRunTest, ReversalGivesBackEveryWriteBitOfAReadOnlyFile) {
     ASSERT_EQ(itemState(shared).mode & 0222, 0u);
     revert();
     EXPECT_EQ(itemState(shared).mode & 07777, 0664u);
+}
+
+// Items one after another that had the same bits may still differ in their permissions or
+// stored bytes: each record keeps its own, and the undo gives each item back exactly its own.
+TEST_F(AttribRunTest, NeighboursWithTheSameBitsKeepTheirOwnPermissionsAndStoredBytes) {
+    struct Item {
+        const char* name;
+        mode_t mode;
+        const char* blob;  // nullptr: no stored value
+    };
+    const Item items[] = {
+        {"1.txt", 0644, nullptr}, {"2.txt", 0644, nullptr}, {"3.txt", 0600, nullptr},
+        {"4.txt", 0600, "0x20"},  {"5.txt", 0600, "0x20 "}, {"6.txt", 0600, "0x20 "},
+        {"7.txt", 0644, nullptr},
+    };
+    QStringList files;
+    std::vector<ItemState> before;
+    for (const Item& item : items) {
+        const std::string path = dir_.write(item.name, "x");
+        ASSERT_EQ(::chmod(path.c_str(), item.mode), 0);
+        if (item.blob != nullptr) {
+            ASSERT_EQ(setxattr(path.c_str(), pfs::kDosAttributeName, item.blob,
+                               std::strlen(item.blob), 0),
+                      0);
+        }
+        files.append(q(path));
+        before.push_back(itemState(path));
+    }
+    run(files, {}, boxes(1, 2, 2, 2));
+    ASSERT_EQ(state_.lastRunFileCount, qsizetype(std::size(items)));
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        const runs::AttribUndo& part = state_.undoFiles[qsizetype(i)].attrib();
+        EXPECT_EQ(part.oldMode, std::optional<unsigned>(items[i].mode)) << items[i].name;
+        EXPECT_EQ(part.oldStoredValue, items[i].blob != nullptr
+                                           ? std::optional<std::string>(items[i].blob)
+                                           : std::nullopt)
+            << items[i].name;
+    }
+    revert();
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        const ItemState now = itemState(files[qsizetype(i)].toStdString());
+        EXPECT_EQ(now.mode, before[i].mode) << items[i].name;
+        EXPECT_EQ(now.blob, before[i].blob) << items[i].name;
+    }
 }
 
 TEST_F(AttribRunTest, SimulationShowsEverythingAndTouchesNothing) {
