@@ -92,6 +92,8 @@ private:
 // One file changed by the last run.
 struct FileUndoRecord : UndoRecord {
     const DateUndo& dates() const { return dates_ ? *dates_ : noDates(); }
+    // The date part of `other`, one copy for both until either changes it.
+    void shareDates(const FileUndoRecord& other) { dates_ = other.dates_; }
     DateUndo& dates() {
         if (!dates_) {
             dates_ = new DateUndo;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "filelists/views/rowtext.h"
@@ -165,6 +166,38 @@ private:
     const Texts unknown_;
 };
 
+// The date parts of a run's records: files made together often have the same times to the
+// nanosecond, and then share one copy instead of one each.
+class DateParts {
+public:
+    void put(FileUndoRecord& record, const DateUndo& part) {
+        const DateUndo& last = std::as_const(last_).dates();  // never a copy of its own
+        if (kept_ && last.changedTimes == part.changedTimes &&
+            sameTime(last.oldCreatedExact, part.oldCreatedExact) &&
+            sameTime(last.oldAccessedExact, part.oldAccessedExact) &&
+            sameTime(last.oldModifiedExact, part.oldModifiedExact) &&
+            last.oldCreated == part.oldCreated && last.oldAccessed == part.oldAccessed &&
+            last.oldModified == part.oldModified) {
+            record.shareDates(last_);
+            return;
+        }
+        DateUndo& own = record.dates();
+        own.changedTimes = part.changedTimes;
+        own.oldCreated = part.oldCreated;
+        own.oldAccessed = part.oldAccessed;
+        own.oldModified = part.oldModified;
+        own.oldCreatedExact = part.oldCreatedExact;
+        own.oldAccessedExact = part.oldAccessedExact;
+        own.oldModifiedExact = part.oldModifiedExact;
+        last_.shareDates(record);
+        kept_ = true;
+    }
+
+private:
+    FileUndoRecord last_;
+    bool kept_ = false;
+};
+
 // The line of one time, made in one piece: tens of thousands of them are made in a run.
 QString timeLine(const QString& head, const QString& item, const QString& oldText,
                  const QString& newText) {
@@ -192,7 +225,7 @@ struct NewTexts {
 };
 
 // The lines of one file of the run, its count, its journal record and its warning.
-void reportFile(RunContext& ctx, OldTextsCache& cache, const NewTexts& texts,
+void reportFile(RunContext& ctx, OldTextsCache& cache, DateParts& dateParts, const NewTexts& texts,
                 const filelists::PathParts& parts, const DateChange& change,
                 const FileDatesOutcome& outcome) {
     const QString item = ctx.showFullPath ? parts.folder + parts.name : parts.name;
@@ -232,7 +265,7 @@ void reportFile(RunContext& ctx, OldTextsCache& cache, const NewTexts& texts,
         record.folderId = outcome.folder;
         record.entryId = outcome.entry;
         // The created time is never written on Linux: a run changes the other two at most.
-        DateUndo& dates = record.dates();
+        DateUndo dates;
         dates.changedTimes = static_cast<std::uint8_t>(
             (change.created && outcome.createdWritten.ok() ? kCreatedTimeChanged : 0) |
             (change.accessed ? kAccessedTimeChanged : 0) |
@@ -248,6 +281,7 @@ void reportFile(RunContext& ctx, OldTextsCache& cache, const NewTexts& texts,
         dates.oldCreatedExact = before.created;
         dates.oldAccessedExact = before.accessed;
         dates.oldModifiedExact = before.modified;
+        dateParts.put(record, dates);
         putJournalRecord(state.undoFiles, state.filesRenamedCount, std::move(record));
     }
     if (warned) {
@@ -462,6 +496,7 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
     const DateChange change = withInstant(clock, dateChangeFrom(options));
     const NewTexts texts(clock, change);
     OldTextsCache oldTexts(clock);
+    DateParts dateParts;
     // What the helper threads copy their clocks from: never used itself, so copying it races
     // with nothing, while the run's thread converts through `clock` as it reports.
     const platform::LocalClock prototype = clock;
@@ -548,9 +583,9 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
             return;
         }
         try {
-            reportFile(ctx, oldTexts, texts, slot.parts, change, slot.outcome);
+            reportFile(ctx, oldTexts, dateParts, texts, slot.parts, change, slot.outcome);
         } catch (const std::exception& failure) {
-            reportFile(ctx, oldTexts, texts, slot.parts, change, failedWith(failure));
+            reportFile(ctx, oldTexts, dateParts, texts, slot.parts, change, failedWith(failure));
         }
     };
     walkInBlocks(ctx, files.size(), steps);

@@ -328,6 +328,47 @@ TEST_F(DateRunTest, EachFileOfARunShowsAndJournalsItsOwnOldTimes) {
     }
 }
 
+// Files one after another that agree to the second, or in all but one time, keep their own
+// exact old times: the journal of each holds its own, and the undo gives each back its own.
+TEST_F(DateRunTest, NeighboursAlikeToTheSecondKeepTheirOwnExactTimes) {
+    const struct timespec nextNano = {kOldModified.tv_sec, kOldModified.tv_nsec + 1};
+    const struct timespec nextAccess = {kOldAccessed.tv_sec, kOldAccessed.tv_nsec + 1};
+    const struct {
+        const char* name;
+        struct timespec accessed;
+        struct timespec modified;
+    } files[] = {
+        {"a.txt", kOldAccessed, kOldModified}, {"b.txt", kOldAccessed, kOldModified},
+        {"c.txt", kOldAccessed, nextNano},     {"d.txt", nextAccess, nextNano},
+        {"e.txt", kOldAccessed, kOldModified},
+    };
+    QStringList paths;
+    for (const auto& f : files) {
+        const std::string path = file(f.name);
+        ASSERT_TRUE(pfs::setFileTimes(path, nullptr, &f.accessed, &f.modified).ok());
+        paths << q(path);
+    }
+
+    run(paths, dateOptions(false, true, true, true, true));
+
+    ASSERT_EQ(state_.lastRunFileCount, qsizetype(std::size(files)));
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(files[i].name);
+        const runs::DateUndo& dates = state_.undoFiles[static_cast<qsizetype>(i)].dates();
+        EXPECT_TRUE(same(dates.oldAccessedExact, files[i].accessed))
+            << show(dates.oldAccessedExact);
+        EXPECT_TRUE(same(dates.oldModifiedExact, files[i].modified))
+            << show(dates.oldModifiedExact);
+    }
+    revert();
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(files[i].name);
+        const pfs::FileTimes now = timesOf(paths[static_cast<qsizetype>(i)].toStdString());
+        EXPECT_TRUE(same(now.accessed, files[i].accessed)) << show(now.accessed);
+        EXPECT_TRUE(same(now.modified, files[i].modified)) << show(now.modified);
+    }
+}
+
 TEST_F(DateRunTest, CreatedTimeIsAWarningWithItsReasonAndTheOthersStillChange) {
     const std::string both = file("both.txt");
     const std::string only = file("only.txt");
