@@ -15,6 +15,7 @@
 #include "platform/files/filesystem.h"
 #include "platform/text/nativepath.h"
 #include "runs/attributes/blockwalk.h"
+#include "runs/attributes/sharedpart.h"
 #include "runs/naming/executors.h"
 #include "runs/naming/rename.h"
 #include "runs/runstate.h"
@@ -62,31 +63,19 @@ private:
     QString texts_[kAttribRunBits + 1];
 };
 
-// The attribute parts of a run's records: the items of a run mostly had the same bits, stored
-// value and permissions and get the same new bits, and then share one copy instead of one each.
-class AttribParts {
-public:
-    void put(UndoRecord& record, const AttribUndo& part) {
-        const AttribUndo& last = std::as_const(last_).attrib();  // never a copy of its own
-        if (kept_ && last.oldAttributes == part.oldAttributes &&
-            last.newAttribText == part.newAttribText && last.oldAttribText == part.oldAttribText &&
-            last.oldStoredValue == part.oldStoredValue && last.oldMode == part.oldMode) {
-            record.shareAttrib(last_);
-            return;
-        }
-        AttribUndo& own = record.attrib();
-        own.oldAttributes = part.oldAttributes;
-        own.newAttribText = part.newAttribText;
-        own.oldAttribText = part.oldAttribText;
-        own.oldStoredValue = part.oldStoredValue;
-        own.oldMode = part.oldMode;
-        last_.shareAttrib(record);
-        kept_ = true;
-    }
+// Whether two records hold the same attribute part.
+bool sameAttrib(const UndoRecord& a, const UndoRecord& b) {
+    const AttribUndo& x = a.attrib();
+    const AttribUndo& y = b.attrib();
+    return x.oldAttributes == y.oldAttributes && x.newAttribText == y.newAttribText &&
+           x.oldAttribText == y.oldAttribText && x.oldStoredValue == y.oldStoredValue &&
+           x.oldMode == y.oldMode;
+}
 
-private:
-    UndoRecord last_;
-    bool kept_ = false;
+// The records made last, whose attribute part the next may share.
+struct LastRecords {
+    std::optional<FileUndoRecord> file;
+    std::optional<DirUndoRecord> dir;
 };
 
 void warn(RunContext& ctx, bool isDir, const QString& item, const QString& oldText,
@@ -198,8 +187,8 @@ void actOn(AttribSlot& slot, const AttribOptions& options, bool simulate, bool l
     }
 }
 
-void reportItem(RunContext& ctx, LetterTexts& letters, AttribParts& attribParts,
-                const AttribSlot& slot, bool isDir, const AttribOptions& options) {
+void reportItem(RunContext& ctx, LetterTexts& letters, LastRecords& last, const AttribSlot& slot,
+                bool isDir, const AttribOptions& options) {
     const filelists::PathParts& parts = slot.parts;
     const QString item = ctx.showFullPath ? parts.folder + parts.name : parts.name;
     if (slot.failed) {
@@ -238,38 +227,40 @@ void reportItem(RunContext& ctx, LetterTexts& letters, AttribParts& attribParts,
                            : QStringLiteral("File Attribute Changed: ")) %
                         item % u" [" % oldText % u"] -> [" % newText % u']');
     RunState& state = ctx.state;
-    AttribUndo part;
-    part.oldAttributes = static_cast<int>(oldValue);
-    part.newAttribText = newText;
-    part.oldAttribText = oldText;
-    part.oldStoredValue = std::move(oldStored);
     // What a file's and a folder's record share; a file's also keeps its permissions.
-    const auto fill = [&](UndoRecord& record) {
+    const auto fill = [&](auto& record) {
         record.oldName = parts.name;
         record.folder = parts.folder;
         record.folderId = slot.folderId;
         record.entryId = entryId;
-        attribParts.put(record, part);
+        AttribUndo& attrib = record.attrib();
+        attrib.oldAttributes = static_cast<int>(oldValue);
+        attrib.newAttribText = newText;
+        attrib.oldAttribText = oldText;
+        attrib.oldStoredValue = std::move(oldStored);
+        return &attrib;
     };
+    const auto share = [](UndoRecord& to, const UndoRecord& from) { to.shareAttrib(from); };
     if (isDir) {
         ++state.dirsRenamedCount;
         ctx.report.setDirsCount(state.dirsRenamedCount, kDirsChangedSuffix);
         DirUndoRecord record;
         fill(record);
+        shareWithLast(record, last.dir, sameAttrib, share);
         putJournalRecord(state.undoDirs, state.dirsRenamedCount, std::move(record));
     } else {
         ++state.filesRenamedCount;
         ctx.report.setFilesCount(state.filesRenamedCount, kFilesChangedSuffix);
         FileUndoRecord record;
-        part.oldMode = oldMode;
-        fill(record);
+        fill(record)->oldMode = oldMode;
+        shareWithLast(record, last.file, sameAttrib, share);
         putJournalRecord(state.undoFiles, state.filesRenamedCount, std::move(record));
     }
 }
 
 // One work list, the entry at `index(i)` for its i-th item; false when a cancel ended it.
-bool walkList(RunContext& ctx, LetterTexts& letters, AttribParts& attribParts,
-              const QStringList& list, const std::function<qsizetype(qsizetype)>& index, bool isDir,
+bool walkList(RunContext& ctx, LetterTexts& letters, LastRecords& last, const QStringList& list,
+              const std::function<qsizetype(qsizetype)>& index, bool isDir,
               const AttribOptions& options) {
     const bool simulate = ctx.state.simulationMode;
     std::vector<AttribSlot> items(walkSlots(list.size()));
@@ -304,7 +295,7 @@ bool walkList(RunContext& ctx, LetterTexts& letters, AttribParts& attribParts,
             return;
         }
         try {
-            reportItem(ctx, letters, attribParts, slot, isDir, options);
+            reportItem(ctx, letters, last, slot, isDir, options);
         } catch (const std::exception& failure) {
             const QString item =
                 (ctx.showFullPath ? slot.parts.folder : QString()) + slot.parts.name;
@@ -348,14 +339,14 @@ void executeAttrib(RunContext& ctx, const QStringList& files, const QStringList&
     state.lastRunChangedDates = false;
 
     LetterTexts letters;
-    AttribParts attribParts;
+    LastRecords lastRecords;
     // Files first to last, then the folders from the last (the deepest) up.
     const bool going = walkList(
-        ctx, letters, attribParts, files, [](qsizetype i) { return i; }, false, options);
+        ctx, letters, lastRecords, files, [](qsizetype i) { return i; }, false, options);
     if (going) {
         const qsizetype last = dirs.size() - 1;
         walkList(
-            ctx, letters, attribParts, dirs, [last](qsizetype i) { return last - i; }, true,
+            ctx, letters, lastRecords, dirs, [last](qsizetype i) { return last - i; }, true,
             options);
     }
     state.lastRunFileCount = state.filesRenamedCount;

@@ -16,6 +16,7 @@
 #include "platform/text/localetext.h"
 #include "platform/text/nativepath.h"
 #include "runs/attributes/blockwalk.h"
+#include "runs/attributes/sharedpart.h"
 #include "runs/naming/executors.h"
 #include "runs/naming/rename.h"
 #include "runs/runstate.h"
@@ -166,37 +167,15 @@ private:
     const Texts unknown_;
 };
 
-// The date parts of a run's records: files made together often have the same times to the
-// nanosecond, and then share one copy instead of one each.
-class DateParts {
-public:
-    void put(FileUndoRecord& record, const DateUndo& part) {
-        const DateUndo& last = std::as_const(last_).dates();  // never a copy of its own
-        if (kept_ && last.changedTimes == part.changedTimes &&
-            sameTime(last.oldCreatedExact, part.oldCreatedExact) &&
-            sameTime(last.oldAccessedExact, part.oldAccessedExact) &&
-            sameTime(last.oldModifiedExact, part.oldModifiedExact) &&
-            last.oldCreated == part.oldCreated && last.oldAccessed == part.oldAccessed &&
-            last.oldModified == part.oldModified) {
-            record.shareDates(last_);
-            return;
-        }
-        DateUndo& own = record.dates();
-        own.changedTimes = part.changedTimes;
-        own.oldCreated = part.oldCreated;
-        own.oldAccessed = part.oldAccessed;
-        own.oldModified = part.oldModified;
-        own.oldCreatedExact = part.oldCreatedExact;
-        own.oldAccessedExact = part.oldAccessedExact;
-        own.oldModifiedExact = part.oldModifiedExact;
-        last_.shareDates(record);
-        kept_ = true;
-    }
-
-private:
-    FileUndoRecord last_;
-    bool kept_ = false;
-};
+// Whether two records hold the same date part.
+bool sameDates(const FileUndoRecord& a, const FileUndoRecord& b) {
+    const DateUndo& x = a.dates();
+    const DateUndo& y = b.dates();
+    return x.changedTimes == y.changedTimes && sameTime(x.oldCreatedExact, y.oldCreatedExact) &&
+           sameTime(x.oldAccessedExact, y.oldAccessedExact) &&
+           sameTime(x.oldModifiedExact, y.oldModifiedExact) && x.oldCreated == y.oldCreated &&
+           x.oldAccessed == y.oldAccessed && x.oldModified == y.oldModified;
+}
 
 // The line of one time, made in one piece: tens of thousands of them are made in a run.
 QString timeLine(const QString& head, const QString& item, const QString& oldText,
@@ -225,8 +204,8 @@ struct NewTexts {
 };
 
 // The lines of one file of the run, its count, its journal record and its warning.
-void reportFile(RunContext& ctx, OldTextsCache& cache, DateParts& dateParts, const NewTexts& texts,
-                const filelists::PathParts& parts, const DateChange& change,
+void reportFile(RunContext& ctx, OldTextsCache& cache, std::optional<FileUndoRecord>& lastRecord,
+                const NewTexts& texts, const filelists::PathParts& parts, const DateChange& change,
                 const FileDatesOutcome& outcome) {
     const QString item = ctx.showFullPath ? parts.folder + parts.name : parts.name;
     bool warned = false;
@@ -265,7 +244,7 @@ void reportFile(RunContext& ctx, OldTextsCache& cache, DateParts& dateParts, con
         record.folderId = outcome.folder;
         record.entryId = outcome.entry;
         // The created time is never written on Linux: a run changes the other two at most.
-        DateUndo dates;
+        DateUndo& dates = record.dates();
         dates.changedTimes = static_cast<std::uint8_t>(
             (change.created && outcome.createdWritten.ok() ? kCreatedTimeChanged : 0) |
             (change.accessed ? kAccessedTimeChanged : 0) |
@@ -281,7 +260,8 @@ void reportFile(RunContext& ctx, OldTextsCache& cache, DateParts& dateParts, con
         dates.oldCreatedExact = before.created;
         dates.oldAccessedExact = before.accessed;
         dates.oldModifiedExact = before.modified;
-        dateParts.put(record, dates);
+        shareWithLast(record, lastRecord, sameDates,
+                      [](FileUndoRecord& to, const FileUndoRecord& from) { to.shareDates(from); });
         putJournalRecord(state.undoFiles, state.filesRenamedCount, std::move(record));
     }
     if (warned) {
@@ -496,7 +476,7 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
     const DateChange change = withInstant(clock, dateChangeFrom(options));
     const NewTexts texts(clock, change);
     OldTextsCache oldTexts(clock);
-    DateParts dateParts;
+    std::optional<FileUndoRecord> lastRecord;  // whose date part the next may share
     // What the helper threads copy their clocks from: never used itself, so copying it races
     // with nothing, while the run's thread converts through `clock` as it reports.
     const platform::LocalClock prototype = clock;
@@ -583,9 +563,9 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
             return;
         }
         try {
-            reportFile(ctx, oldTexts, dateParts, texts, slot.parts, change, slot.outcome);
+            reportFile(ctx, oldTexts, lastRecord, texts, slot.parts, change, slot.outcome);
         } catch (const std::exception& failure) {
-            reportFile(ctx, oldTexts, dateParts, texts, slot.parts, change, failedWith(failure));
+            reportFile(ctx, oldTexts, lastRecord, texts, slot.parts, change, failedWith(failure));
         }
     };
     walkInBlocks(ctx, files.size(), steps);
