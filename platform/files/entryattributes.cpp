@@ -126,7 +126,7 @@ public:
         st_.st_nlink = look.stx_nlink;
         st_.st_uid = look.stx_uid;
         st_.st_gid = look.stx_gid;
-        // Made for every entry of a run: without printf, which costs more than the rest of it.
+        // Made for every entry a run opens: without printf, a few hundred instructions a call.
         static constexpr char kProcFds[] = "/proc/self/fd/";
         std::memcpy(proc_, kProcFds, sizeof kProcFds - 1);
         number_ = proc_ + sizeof kProcFds - 1;
