@@ -63,15 +63,6 @@ private:
     QString texts_[kAttribRunBits + 1];
 };
 
-// Whether two records hold the same attribute part.
-bool sameAttrib(const UndoRecord& a, const UndoRecord& b) {
-    const AttribUndo& x = a.attrib();
-    const AttribUndo& y = b.attrib();
-    return x.oldAttributes == y.oldAttributes && x.newAttribText == y.newAttribText &&
-           x.oldAttribText == y.oldAttribText && x.oldStoredValue == y.oldStoredValue &&
-           x.oldMode == y.oldMode;
-}
-
 // The records made last, whose attribute part the next may share.
 struct LastRecords {
     std::optional<FileUndoRecord> file;
@@ -227,33 +218,42 @@ void reportItem(RunContext& ctx, LetterTexts& letters, LastRecords& last, const 
                            : QStringLiteral("File Attribute Changed: ")) %
                         item % u" [" % oldText % u"] -> [" % newText % u']');
     RunState& state = ctx.state;
-    // What a file's and a folder's record share; a file's also keeps its permissions.
-    const auto fill = [&](auto& record) {
-        record.oldName = parts.name;
-        record.folder = parts.folder;
-        record.folderId = slot.folderId;
-        record.entryId = entryId;
+    // A file's record also keeps its permissions.
+    const std::optional<unsigned> keptMode = isDir ? std::nullopt : std::optional(oldMode);
+    const auto sameAsLast = [&](const UndoRecord& last) {
+        const AttribUndo& kept = last.attrib();
+        return kept.oldAttributes == static_cast<int>(oldValue) && kept.newAttribText == newText &&
+               kept.oldAttribText == oldText && kept.oldStoredValue == oldStored &&
+               kept.oldMode == keptMode;
+    };
+    const auto fill = [&](UndoRecord& record) {
         AttribUndo& attrib = record.attrib();
         attrib.oldAttributes = static_cast<int>(oldValue);
         attrib.newAttribText = newText;
         attrib.oldAttribText = oldText;
         attrib.oldStoredValue = std::move(oldStored);
-        return &attrib;
+        attrib.oldMode = keptMode;
     };
     const auto share = [](UndoRecord& to, const UndoRecord& from) { to.shareAttrib(from); };
+    const auto place = [&](UndoRecord& record) {
+        record.oldName = parts.name;
+        record.folder = parts.folder;
+        record.folderId = slot.folderId;
+        record.entryId = entryId;
+    };
     if (isDir) {
         ++state.dirsRenamedCount;
         ctx.report.setDirsCount(state.dirsRenamedCount, kDirsChangedSuffix);
         DirUndoRecord record;
-        fill(record);
-        shareWithLast(record, last.dir, sameAttrib, share);
+        place(record);
+        shareOrFill(record, last.dir, sameAsLast, fill, share);
         putJournalRecord(state.undoDirs, state.dirsRenamedCount, std::move(record));
     } else {
         ++state.filesRenamedCount;
         ctx.report.setFilesCount(state.filesRenamedCount, kFilesChangedSuffix);
         FileUndoRecord record;
-        fill(record)->oldMode = oldMode;
-        shareWithLast(record, last.file, sameAttrib, share);
+        place(record);
+        shareOrFill(record, last.file, sameAsLast, fill, share);
         putJournalRecord(state.undoFiles, state.filesRenamedCount, std::move(record));
     }
 }

@@ -167,16 +167,6 @@ private:
     const Texts unknown_;
 };
 
-// Whether two records hold the same date part.
-bool sameDates(const FileUndoRecord& a, const FileUndoRecord& b) {
-    const DateUndo& x = a.dates();
-    const DateUndo& y = b.dates();
-    return x.changedTimes == y.changedTimes && sameTime(x.oldCreatedExact, y.oldCreatedExact) &&
-           sameTime(x.oldAccessedExact, y.oldAccessedExact) &&
-           sameTime(x.oldModifiedExact, y.oldModifiedExact) && x.oldCreated == y.oldCreated &&
-           x.oldAccessed == y.oldAccessed && x.oldModified == y.oldModified;
-}
-
 // The line of one time, made in one piece: tens of thousands of them are made in a run.
 QString timeLine(const QString& head, const QString& item, const QString& oldText,
                  const QString& newText) {
@@ -244,8 +234,7 @@ void reportFile(RunContext& ctx, OldTextsCache& cache, std::optional<FileUndoRec
         record.folderId = outcome.folder;
         record.entryId = outcome.entry;
         // The created time is never written on Linux: a run changes the other two at most.
-        DateUndo& dates = record.dates();
-        dates.changedTimes = static_cast<std::uint8_t>(
+        const auto changedTimes = static_cast<std::uint8_t>(
             (change.created && outcome.createdWritten.ok() ? kCreatedTimeChanged : 0) |
             (change.accessed ? kAccessedTimeChanged : 0) |
             (change.modified ? kModifiedTimeChanged : 0));
@@ -254,14 +243,31 @@ void reportFile(RunContext& ctx, OldTextsCache& cache, std::optional<FileUndoRec
         const auto timeText = [&](TimeIndex which, const struct timespec& when) {
             return oldJoined[which].isNull() ? cache.joined(which, when) : oldJoined[which];
         };
-        dates.oldCreated = before.hasCreated ? timeText(kCreated, before.created) : QString();
-        dates.oldAccessed = timeText(kAccessed, before.accessed);
-        dates.oldModified = timeText(kModified, before.modified);
-        dates.oldCreatedExact = before.created;
-        dates.oldAccessedExact = before.accessed;
-        dates.oldModifiedExact = before.modified;
-        shareWithLast(record, lastRecord, sameDates,
-                      [](FileUndoRecord& to, const FileUndoRecord& from) { to.shareDates(from); });
+        const QString oldCreated =
+            before.hasCreated ? timeText(kCreated, before.created) : QString();
+        const QString oldAccessed = timeText(kAccessed, before.accessed);
+        const QString oldModified = timeText(kModified, before.modified);
+        const auto sameAsLast = [&](const FileUndoRecord& last) {
+            const DateUndo& kept = last.dates();
+            return kept.changedTimes == changedTimes &&
+                   sameTime(kept.oldCreatedExact, before.created) &&
+                   sameTime(kept.oldAccessedExact, before.accessed) &&
+                   sameTime(kept.oldModifiedExact, before.modified) &&
+                   kept.oldCreated == oldCreated && kept.oldAccessed == oldAccessed &&
+                   kept.oldModified == oldModified;
+        };
+        const auto fill = [&](FileUndoRecord& own) {
+            DateUndo& dates = own.dates();
+            dates.changedTimes = changedTimes;
+            dates.oldCreated = oldCreated;
+            dates.oldAccessed = oldAccessed;
+            dates.oldModified = oldModified;
+            dates.oldCreatedExact = before.created;
+            dates.oldAccessedExact = before.accessed;
+            dates.oldModifiedExact = before.modified;
+        };
+        shareOrFill(record, lastRecord, sameAsLast, fill,
+                    [](FileUndoRecord& to, const FileUndoRecord& from) { to.shareDates(from); });
         putJournalRecord(state.undoFiles, state.filesRenamedCount, std::move(record));
     }
     if (warned) {

@@ -9,16 +9,18 @@
 
 namespace runs {
 
-// Gives `record` the part of the record kept last when `equal(kept, record)` says the parts
-// are alike (`share(to, from)` makes `to` hold the part of `from`); otherwise keeps `record`
-// for the next one.
-template <class Record, class Equal, class Share>
-void shareWithLast(Record& record, std::optional<Record>& last, Equal equal, Share share) {
-    if (last && equal(std::as_const(*last), std::as_const(record))) {
+// Gives `record` the part of the record kept last where `sameAsLast(kept)` says the part it
+// would get is alike (`share(to, from)` makes `to` hold the part of `from`); otherwise
+// `fill(record)` gives it a part of its own, and `record` is kept for the next one.
+template <class Record, class Same, class Fill, class Share>
+void shareOrFill(Record& record, std::optional<Record>& last, Same sameAsLast, Fill fill,
+                 Share share) {
+    if (last && sameAsLast(std::as_const(*last))) {
         share(record, *last);
-    } else {
-        last = record;
+        return;
     }
+    fill(record);
+    last = record;
 }
 
 }  // namespace runs
