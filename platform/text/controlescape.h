@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -19,5 +20,11 @@ std::string_view controlEscape(std::u16string_view text, std::size_t i);
 
 // Whether some unit of `text` has an escape: most texts have none.
 bool hasControlEscape(std::u16string_view text);
+
+// Appends the units of `text` as bytes and returns true when every one is printable ASCII other
+// than the backslash: a text that no escape changes and whose bytes are its units, nearly every
+// line of a log. Any other text appends nothing and returns false. One pass, four units at a
+// time.
+bool appendPlainAscii(std::string& out, std::u16string_view text);
 
 }  // namespace platform

@@ -9,18 +9,26 @@ namespace {
 // Less than the size the allocator hands out as pages of their own, so a block costs its size.
 constexpr qsizetype kBlockBytes = 60 * 1024;
 
-bool isLatin1(const QString& line) {
-    return std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x100; });
+// Writes the line one byte a character to `bytes` and tells whether every character fitted:
+// the test and the copy in one pass, without a branch per character.
+bool narrowed(const QString& line, char* bytes) {
+    char16_t wide = 0;
+    const char16_t* units = reinterpret_cast<const char16_t*>(line.utf16());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        wide |= units[i];
+        bytes[i] = static_cast<char>(units[i]);
+    }
+    return wide < 0x100;
 }
 
 }  // namespace
 
 int LogLines::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(places_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_);
 }
 
 QVariant LogLines::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= places_.size() ||
+    if (!index.isValid() || index.row() >= rows_ ||
         (role != Qt::DisplayRole && role != Qt::EditRole)) {
         return {};
     }
@@ -35,32 +43,48 @@ Qt::ItemFlags LogLines::flags(const QModelIndex& index) const {
            Qt::ItemIsDragEnabled;
 }
 
-void LogLines::append(const QStringList& lines) {
-    if (lines.isEmpty()) {
-        return;
+void LogLines::add(const QString& line) {
+    // Room for the line one byte a character; a line that does not fit in one byte a character
+    // takes two instead.
+    const qsizetype narrow = line.size();
+    if (blocks_.empty() || blocks_.back().size() + narrow > kBlockBytes) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(std::max(kBlockBytes, narrow));
     }
-    const int first = static_cast<int>(places_.size());
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(lines.size()) - 1);
-    for (const QString& line : lines) {
-        const bool wide = !isLatin1(line);
-        const qsizetype size = wide ? line.size() * qsizetype(sizeof(QChar)) : line.size();
-        if (blocks_.empty() || blocks_.back().size() + size > kBlockBytes) {
+    QByteArray* block = &blocks_.back();
+    qsizetype offset = block->size();
+    block->resize(offset + narrow);
+    bool wide = !narrowed(line, block->data() + offset);
+    qsizetype size = narrow;
+    if (wide) {
+        block->resize(offset);
+        size = narrow * qsizetype(sizeof(QChar));
+        if (offset > 0 && offset + size > kBlockBytes) {
             blocks_.emplace_back();
             blocks_.back().reserve(std::max(kBlockBytes, size));
+            block = &blocks_.back();
+            offset = 0;
         }
-        QByteArray& block = blocks_.back();
-        const qsizetype offset = block.size();
-        places_.append(Place{static_cast<quint32>(blocks_.size() - 1), static_cast<quint32>(offset),
-                             static_cast<quint32>(size), wide});
-        if (wide) {
-            block.append(reinterpret_cast<const char*>(line.constData()), size);
-        } else {
-            block.resize(offset + size);
-            std::transform(line.cbegin(), line.cend(), block.data() + offset,
-                           [](QChar c) { return static_cast<char>(c.unicode()); });
-        }
+        block->append(reinterpret_cast<const char*>(line.constData()), size);
     }
+    places_.append(Place{static_cast<quint32>(blocks_.size() - 1), static_cast<quint32>(offset),
+                         static_cast<quint32>(size), wide});
+}
+
+void LogLines::announce() {
+    if (rows_ == places_.size()) {
+        return;
+    }
+    beginInsertRows(QModelIndex(), static_cast<int>(rows_), static_cast<int>(places_.size()) - 1);
+    rows_ = places_.size();
     endInsertRows();
+}
+
+void LogLines::append(const QStringList& lines) {
+    for (const QString& line : lines) {
+        add(line);
+    }
+    announce();
 }
 
 QString LogLines::line(int row) const {
@@ -75,8 +99,8 @@ QString LogLines::line(int row) const {
 
 QStringList LogLines::lines() const {
     QStringList all;
-    all.reserve(places_.size());
-    for (int row = 0; row < places_.size(); ++row) {
+    all.reserve(rows_);
+    for (int row = 0; row < rows_; ++row) {
         all.append(line(row));
     }
     return all;

@@ -236,15 +236,12 @@ bool RunWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RunWindow::addLine(const QString& line) {
-    pendingLines_.append(line);
+    lines_->add(line);
     scrollPending_ = true;
 }
 
 void RunWindow::showPendingLines() const {
-    if (!pendingLines_.isEmpty()) {
-        lines_->append(pendingLines_);
-        pendingLines_.clear();
-    }
+    lines_->announce();
 }
 
 // A label relays itself out on every new text; during a run the counts show once per yield
@@ -307,7 +304,9 @@ int RunWindow::progressMaximum() const {
 
 void RunWindow::flushScroll() {
     showPendingLines();
-    if (scrollPending_) {
+    // Scrolling lays out every row of the list; a window that is not drawn shows no part of it,
+    // so the scroll waits for a flush while it is drawn.
+    if (scrollPending_ && updatesEnabled()) {
         scrollPending_ = false;
         log_->scrollToBottom();
     }

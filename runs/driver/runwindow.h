@@ -127,7 +127,6 @@ private:
     QLabel* files_ = nullptr;
     QLabel* dirs_ = nullptr;
     QLabel* warnings_ = nullptr;
-    mutable QStringList pendingLines_;  // lines not in the list yet
     // A count not shown yet: its text is made only when it shows, once per yield.
     struct PendingCount {
         bool waiting = false;

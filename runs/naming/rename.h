@@ -93,6 +93,11 @@ private:
 class SnapshotIndex {
 public:
     void reset();
+    // Whether rewrite has anything to rewrite: state.reselectList, or (with `order`)
+    // state.orderSnapshot, holds an entry.
+    static bool follows(const RunState& state, bool order) {
+        return !state.reselectList.isEmpty() || (order && !state.orderSnapshot.isEmpty());
+    }
     // Every entry of state.reselectList, then (with `order`) of state.orderSnapshot, equal to
     // oldPath becomes newPath.
     void rewrite(RunState& state, const QString& oldPath, const QString& newPath, bool order);
