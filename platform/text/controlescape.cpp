@@ -1,10 +1,11 @@
 #include "platform/text/controlescape.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "platform/text/pathcodec.h"
 
 namespace platform {
 
@@ -125,45 +126,13 @@ bool hasControlEscape(std::u16string_view text) {
 }
 
 bool appendPlainAscii(std::string& out, std::u16string_view text) {
-    const std::size_t size = text.size();
     const std::size_t base = out.size();
-    out.resize(base + size);
-    // Written through a pointer of its own: a store through the string would make every unit's
-    // store reload where the string keeps its bytes.
-    char* const bytes = out.data() + base;
-    const char16_t* const units = text.data();
-    std::size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // As hasControlEscape's test, and a backslash: a unit below 0x80 is one when its
-        // difference from 0x5C, plus 0x7F, does not reach its bit 0x80.
-        constexpr std::uint64_t kHigh = 0x0080008000800080u;
-        for (; i + 4 <= size; i += 4) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, units + i, sizeof word);
-            const std::uint64_t other =
-                (word & 0xFF80FF80FF80FF80u) | (~(word + 0x0060006000600060u) & kHigh) |
-                ((word + 0x0001000100010001u) & kHigh) |
-                (~((word ^ 0x005C005C005C005Cu) + 0x007F007F007F007Fu) & kHigh);
-            if (other != 0) {
-                break;
-            }
-            // The four low bytes of the units side by side, in one store.
-            word |= word >> 8;
-            word &= 0x0000FFFF0000FFFFu;
-            word |= word >> 16;
-            const auto four = static_cast<std::uint32_t>(word);
-            std::memcpy(bytes + i, &four, sizeof four);
-        }
+    out.resize(base + text.size());
+    if (narrowUnits(text, out.data() + base, 0x20, 0x7E, u'\\') == text.size()) {
+        return true;
     }
-    for (; i < size; ++i) {
-        const char16_t unit = units[i];
-        if (static_cast<char16_t>(unit - 0x20) >= 0x5F || unit == u'\\') {
-            out.resize(base);
-            return false;
-        }
-        bytes[i] = static_cast<char>(unit);
-    }
-    return true;
+    out.resize(base);
+    return false;
 }
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 #include "runs/driver/loglines.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include "platform/text/pathcodec.h"
 
 namespace runs {
 
@@ -9,16 +12,11 @@ namespace {
 // Less than the size the allocator hands out as pages of their own, so a block costs its size.
 constexpr qsizetype kBlockBytes = 60 * 1024;
 
-// Writes the line one byte a character to `bytes` and tells whether every character fitted:
-// the test and the copy in one pass, without a branch per character.
+// Writes the line one byte a character to `bytes` and tells whether every character fitted.
 bool narrowed(const QString& line, char* bytes) {
-    char16_t wide = 0;
-    const char16_t* units = reinterpret_cast<const char16_t*>(line.utf16());
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        wide |= units[i];
-        bytes[i] = static_cast<char>(units[i]);
-    }
-    return wide < 0x100;
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(line.utf16()),
+                                    static_cast<std::size_t>(line.size()));
+    return platform::narrowUnits(units, bytes, 0, 0xFF) == units.size();
 }
 
 }  // namespace

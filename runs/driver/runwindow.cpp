@@ -286,10 +286,10 @@ void RunWindow::setProgressMaximum(int maximum) {
 
 void RunWindow::setProgressValue(int value) {
     progressValue_ = std::clamp(value, 0, progressMaximum());
-    // The bar repaints itself at once on every change; once per yield is all the eye can see,
-    // and the last step always shows.
-    if (progressValue_ == progressMaximum() || progressValue_ == 0 || !sinceYield_.isValid() ||
-        sinceYield_.elapsed() >= kYieldEveryMs) {
+    // The bar repaints itself at once on every change; once per yield is all the eye can see
+    // (processEvents shows the value, and every step is followed by one), and the first and
+    // the last step always show.
+    if (progressValue_ == progressMaximum() || progressValue_ == 0 || !sinceYield_.isValid()) {
         progress_->setValue(progressValue_);
     }
 }
@@ -303,10 +303,14 @@ int RunWindow::progressMaximum() const {
 }
 
 void RunWindow::flushScroll() {
+    // New rows, and a scroll, have the list lay out every row; a window that is not drawn shows
+    // no part of it, so its lines wait until they are asked for or the operation ends, and the
+    // scroll for a flush while it is drawn.
+    if (!updatesEnabled()) {
+        return;
+    }
     showPendingLines();
-    // Scrolling lays out every row of the list; a window that is not drawn shows no part of it,
-    // so the scroll waits for a flush while it is drawn.
-    if (scrollPending_ && updatesEnabled()) {
+    if (scrollPending_) {
         scrollPending_ = false;
         log_->scrollToBottom();
     }
@@ -352,6 +356,7 @@ void RunWindow::disableCancel() {
 void RunWindow::showFinished(bool saveLogEnabled) {
     progress_->setValue(progressValue_);
     showCounts();
+    showPendingLines();
     flushScroll();
     cancel_->setEnabled(false);
     cancel_->setVisible(false);
