@@ -227,7 +227,7 @@ bool writePlainLine(const LineBytes& line) {
     const int warnings =
         std::string_view(line.bytes).substr(line.head).starts_with("WARNING") ? 1 : 0;
     return runLogOpen(1, warnings) &&
-           noteRunLogWrite(g_runLog.append(line.bytes, QString()), 1, warnings);
+           noteRunLogWrite(g_runLog.appendBytes(line.bytes), 1, warnings);
 }
 
 }  // namespace

@@ -172,20 +172,30 @@ std::size_t narrowUnits(std::u16string_view text, char* out, char16_t low, char1
     std::size_t i = 0;
 #if defined(__SSE2__)
     // Eight units a step: each lies in low..high when its distance from low, less the span
-    // (saturated at 0), is 0; the bytes are the units packed.
+    // (saturated at 0), is 0; the bytes are the units packed. True when all eight from `at`
+    // fitted and were written.
     const __m128i lows = _mm_set1_epi16(static_cast<short>(low));
     const __m128i spans = _mm_set1_epi16(static_cast<short>(span));
     const __m128i excepts = _mm_set1_epi16(static_cast<short>(except));
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= size; i += 8) {
-        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const auto step = [&](std::size_t at) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
         const __m128i beyond = _mm_subs_epu16(_mm_sub_epi16(eight, lows), spans);
         const __m128i fit =
             _mm_andnot_si128(_mm_cmpeq_epi16(eight, excepts), _mm_cmpeq_epi16(beyond, zero));
         if (_mm_movemask_epi8(fit) != 0xFFFF) {
-            break;
+            return false;
         }
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(eight, zero));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(eight, zero));
+        return true;
+    };
+    while (i + 8 <= size && step(i)) {
+        i += 8;
+    }
+    // The rest of a text of eight units or more as its last eight, which the steps before have
+    // partly seen already: a short name or piece is one or two steps, not a unit at a time.
+    if (i < size && size >= 8 && i + 8 > size && step(size - 8)) {
+        return size;
     }
 #endif
     for (; i < size; ++i) {
