@@ -12,11 +12,8 @@ namespace {
 // Less than the size the allocator hands out as pages of their own, so a block costs its size.
 constexpr qsizetype kBlockBytes = 60 * 1024;
 
-// Writes the line one byte a character to `bytes` and tells whether every character fitted.
-bool narrowed(const QString& line, char* bytes) {
-    const std::u16string_view units(reinterpret_cast<const char16_t*>(line.utf16()),
-                                    static_cast<std::size_t>(line.size()));
-    return platform::narrowUnits(units, bytes, 0, 0xFF) == units.size();
+std::u16string_view unitsOf(QStringView text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
 }  // namespace
@@ -41,10 +38,13 @@ Qt::ItemFlags LogLines::flags(const QModelIndex& index) const {
            Qt::ItemIsDragEnabled;
 }
 
-void LogLines::add(const QString& line) {
+void LogLines::add(std::initializer_list<QStringView> parts) {
+    qsizetype narrow = 0;
+    for (const QStringView part : parts) {
+        narrow += part.size();
+    }
     // Room for the line one byte a character; a line that does not fit in one byte a character
     // takes two instead.
-    const qsizetype narrow = line.size();
     if (blocks_.empty() || blocks_.back().size() + narrow > kBlockBytes) {
         blocks_.emplace_back();
         blocks_.back().reserve(std::max(kBlockBytes, narrow));
@@ -52,7 +52,16 @@ void LogLines::add(const QString& line) {
     QByteArray* block = &blocks_.back();
     qsizetype offset = block->size();
     block->resize(offset + narrow);
-    bool wide = !narrowed(line, block->data() + offset);
+    char* put = block->data() + offset;
+    bool wide = false;
+    for (const QStringView part : parts) {
+        const std::u16string_view units = unitsOf(part);
+        if (platform::narrowUnits(units, put, 0, 0xFF) != units.size()) {
+            wide = true;
+            break;
+        }
+        put += part.size();
+    }
     qsizetype size = narrow;
     if (wide) {
         block->resize(offset);
@@ -63,7 +72,10 @@ void LogLines::add(const QString& line) {
             block = &blocks_.back();
             offset = 0;
         }
-        block->append(reinterpret_cast<const char*>(line.constData()), size);
+        for (const QStringView part : parts) {
+            block->append(reinterpret_cast<const char*>(part.data()),
+                          part.size() * qsizetype(sizeof(QChar)));
+        }
     }
     places_.append(Place{static_cast<quint32>(blocks_.size() - 1), static_cast<quint32>(offset),
                          static_cast<quint32>(size), wide});
@@ -80,7 +92,7 @@ void LogLines::announce() {
 
 void LogLines::append(const QStringList& lines) {
     for (const QString& line : lines) {
-        add(line);
+        add({line});
     }
     announce();
 }

@@ -13,8 +13,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QtGlobal>
 
+#include <initializer_list>
 #include <vector>
 
 namespace runs {
@@ -29,8 +31,9 @@ public:
     // Those of a plain list item, so that a screen reader meets the lines as it always did.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Stores a line after those stored before; it is no row until announced.
-    void add(const QString& line);
+    // Stores a line after those stored before, made of the parts joined; it is no row until
+    // announced.
+    void add(std::initializer_list<QStringView> parts);
     // The lines stored since the last announcement become rows, in one insertion.
     void announce();
     // Stores the lines and announces them.

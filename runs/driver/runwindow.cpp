@@ -236,7 +236,11 @@ bool RunWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RunWindow::addLine(const QString& line) {
-    lines_->add(line);
+    addLineJoined({line});
+}
+
+void RunWindow::addLineJoined(std::initializer_list<QStringView> parts) {
+    lines_->add(parts);
     scrollPending_ = true;
 }
 

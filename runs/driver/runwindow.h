@@ -71,6 +71,7 @@ public:
 
     // RunReport
     void addLine(const QString& line) override;
+    void addLineJoined(std::initializer_list<QStringView> parts) override;
     void setFilesCount(int count, const QString& suffix) override;
     void setDirsCount(int count, const QString& suffix) override;
     void setWarningCount(int count) override;

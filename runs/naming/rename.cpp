@@ -466,13 +466,15 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
         }
     }
 
-    // The line of the change: the window's made in one piece, the log's written from its parts
-    // (a run makes tens of thousands of them).
+    // The line of the change, handed to the window and the log in its parts: a run makes tens
+    // of thousands of them.
     const KindTexts texts = textsFor(kind);
     const auto addLine = [&] {
-        ctx.report.addLine(ctx.showFullPath ? QString(texts.renamed % folder % oldName % u" --> " %
-                                                      folder % target)
-                                            : QString(texts.renamed % oldName % u" --> " % target));
+        if (ctx.showFullPath) {
+            ctx.report.addLineJoined({texts.renamed, folder, oldName, u" --> ", folder, target});
+        } else {
+            ctx.report.addLineJoined({texts.renamed, oldName, u" --> ", target});
+        }
         // A simulation shows what it would do and leaves the run log alone.
         if (!state.simulationMode) {
             engine::logRunJoined({texts.renamed, folder, oldName, u" --> ", folder, target});

@@ -130,7 +130,8 @@ TEST_F(RunWindowTest, TheLastLinesAndCountsShowWhenTheRunEnds) {
 
 TEST_F(RunWindowTest, EveryLineReadsBackExactlyDrawnOrNot) {
     // The lines are kept one byte a character where they allow it, two where not, in blocks:
-    // each must read back as it came, wherever it falls, also in a window nobody draws.
+    // each must read back as it came, wherever it falls and whatever parts it came in, also in
+    // a window nobody draws.
     QStringList sent;
     for (int i = 0; i < 2000; ++i) {
         switch (i % 5) {
@@ -141,7 +142,8 @@ TEST_F(RunWindowTest, EveryLineReadsBackExactlyDrawnOrNot) {
                 sent.append(QStringLiteral("caf\u00e9 \u00ff %1").arg(i));  // Latin-1 alone
                 break;
             case 2:
-                sent.append(QStringLiteral("\u20ac %1 ").arg(i) + QChar(0xDCE9));  // two bytes each
+                // Two bytes each, for the last character alone.
+                sent.append(QStringLiteral("plain %1 then ").arg(i) + QChar(0xDCE9));
                 break;
             case 3:
                 sent.append(QString());
@@ -159,8 +161,16 @@ TEST_F(RunWindowTest, EveryLineReadsBackExactlyDrawnOrNot) {
         const auto window = make();
         window->setUpdatesEnabled(drawn);
         window->processEvents();
-        for (const QString& line : sent) {
-            window->addLine(line);
+        // Lines as a whole and in parts, where a part beyond Latin-1 may follow plain ones.
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            const QStringView line(sent.at(i));
+            const qsizetype cut = line.size() / 3;
+            if (i % 2 == 0) {
+                window->addLine(sent.at(i));
+            } else {
+                window->addLineJoined(
+                    {line.left(cut), QStringView(), line.mid(cut, cut), line.mid(2 * cut)});
+            }
         }
         window->showFinished(true);
         const auto* list = child<QListView>(*window, "lstLog");
