@@ -738,15 +738,25 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(RunContext& ctx,
     // The walk's paths share their folder's text: the same units are the same folder.
     const bool sameText =
         folder.constData() == ctx.walkedText.constData() && folder.size() == ctx.walkedText.size();
-    if (ctx.walkedText.isNull() || (!sameText && folder != ctx.walkedText)) {
+    const bool sameFolder = !ctx.walkedText.isNull() && (sameText || folder == ctx.walkedText);
+    if (!sameFolder) {
         ctx.walkedNative = platform::nativePath(folder);
         ctx.walkedText = folder;
+        ctx.walkedChosen = nullptr;
     }
     // A run opens the folder of a Free Select item only while it is still the folder the item
     // was added from; the undo compares the folder it reaches with the one the run acted in.
     const bool undo = ctx.state.undoInProgress;
+    // The chosen folder was opened once for the whole run, and the walk lends it as it is: the
+    // items in it, one after another, take it again without asking the walk.
     platform::Result<const platform::fs::FolderHandle*> opened =
-        ctx.folders->open(ctx.walkedNative, undo ? platform::fs::FolderId{} : expected);
+        ctx.walkedChosen != nullptr
+            ? platform::Result<const platform::fs::FolderHandle*>(ctx.walkedChosen)
+            : ctx.folders->open(ctx.walkedNative, undo ? platform::fs::FolderId{} : expected);
+    if (opened && ctx.walkedChosen == nullptr && !ctx.chosenFolder.isEmpty() &&
+        folder == ctx.chosenFolder) {
+        ctx.walkedChosen = *opened;
+    }
     if (opened && expected.known() && (*opened)->id() != expected) {
         return platform::Status::failure(
             "the folder " + platform::nativePath(folder) +
