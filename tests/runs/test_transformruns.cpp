@@ -372,6 +372,53 @@ TEST(EnumRun, RestartsAtOneInEveryNewFolderAndUndoes) {
     }
 }
 
+// A Directory run whose rows are the files it walks, in the same order, numbers them as it
+// walks; rows in another order still number as they stand.
+TEST(EnumRun, ADirectoryRunNumbersItsRowsAsTheyStand) {
+    const struct {
+        const char* what;
+        QStringList rows;  // empty: the rows as the read made them
+        bool reset;
+        std::set<std::string> afterRun;
+    } cases[] = {
+        {"the read's rows, restart per folder",
+         {},
+         true,
+         {"X", "Y", "top_01.txt", "X/a_01.txt", "X/b_02.txt", "Y/c_01.txt"}},
+        {"the read's rows, one numbering",
+         {},
+         false,
+         {"X", "Y", "top_01.txt", "X/a_02.txt", "X/b_03.txt", "Y/c_04.txt"}},
+        {"rows reordered",
+         {"Y/c.txt", "top.txt", "X/b.txt", "X/a.txt"},
+         false,
+         {"X", "Y", "Y/c_01.txt", "top_02.txt", "X/b_03.txt", "X/a_04.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        DriverHarness h;
+        dir.mkdir("X");
+        dir.mkdir("Y");
+        testsupport::writeFile(dir, "top.txt", "t", 1);
+        testsupport::writeFile(dir, "X/a.txt", "a", 2);
+        testsupport::writeFile(dir, "X/b.txt", "b", 3);
+        testsupport::writeFile(dir, "Y/c.txt", "c", 4);
+        h.recursive = true;
+        h.loadFolder(dir.path());
+        if (!c.rows.isEmpty()) {
+            h.directory.clear();
+            QList<platform::ListRow> rows;
+            for (const QString& row : c.rows) {
+                rows.append(testsupport::fileRow(h.folder + row));
+            }
+            h.directory.addRows(rows);
+        }
+        numbering::sequential(h.inputs, QStringLiteral("<NAME>_<ENUM>.<EXT>"), c.reset);
+        numbering::runThenUndo(dir, h, c.afterRun);
+    }
+}
+
 // A path listed twice takes the name of its first row; the later row still counts.
 TEST(EnumRun, APathListedTwiceTakesTheNameOfItsFirstRow) {
     TempDir dir;
