@@ -212,12 +212,21 @@ LineBytes g_line;
 // Nearly every line needs no escape and is ASCII: its bytes are made in the one pass that finds
 // so, here after the line's head, and written as they are. False for any other line.
 bool plainLineBytes(LineBytes& line, std::initializer_list<QStringView> parts) {
-    line.bytes.assign(lineHeadBytes());
-    line.head = line.bytes.size();
+    const std::string_view head = lineHeadBytes();
+    qsizetype size = 0;
     for (const QStringView part : parts) {
-        if (!platform::appendPlainAscii(line.bytes, unitsOf(part))) {
+        size += part.size();
+    }
+    // The buffer keeps its room, and only what it grows by is cleared before it is written.
+    line.bytes.resize(head.size() + static_cast<std::size_t>(size));
+    line.head = head.size();
+    char* put = line.bytes.data();
+    put = std::copy(head.begin(), head.end(), put);
+    for (const QStringView part : parts) {
+        if (!platform::copyPlainAscii(unitsOf(part), put)) {
             return false;
         }
+        put += part.size();
     }
     return true;
 }

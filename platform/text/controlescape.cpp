@@ -125,14 +125,8 @@ bool hasControlEscape(std::u16string_view text) {
     return false;
 }
 
-bool appendPlainAscii(std::string& out, std::u16string_view text) {
-    const std::size_t base = out.size();
-    out.resize(base + text.size());
-    if (narrowUnits(text, out.data() + base, 0x20, 0x7E, u'\\') == text.size()) {
-        return true;
-    }
-    out.resize(base);
-    return false;
+bool copyPlainAscii(std::u16string_view text, char* out) {
+    return narrowUnits(text, out, 0x20, 0x7E, u'\\') == text.size();
 }
 
 }  // namespace platform
