@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -215,6 +216,17 @@ QStringList previewColumn(platform::ListView& list, const runs::DriverInputs& in
     return column;
 }
 
+// The folders X and Y in `dir`, and the files at `paths` ("X/a.txt"), made in this order, each
+// holding its own path.
+void inFoldersXY(const TempDir& dir, std::initializer_list<const char*> paths) {
+    dir.mkdir("X");
+    dir.mkdir("Y");
+    int made = 0;
+    for (const char* path : paths) {
+        testsupport::writeFile(dir, path, path, ++made);
+    }
+}
+
 // a.txt, b.txt and c.txt in the folder, listed in Free Select as `rows` name them.
 void listedInFreeSelect(const TempDir& dir, DriverHarness& h, const QStringList& rows) {
     testsupport::writeFile(dir, "a.txt", "a", 1);
@@ -357,12 +369,7 @@ TEST(EnumRun, RestartsAtOneInEveryNewFolderAndUndoes) {
     for (const auto& c : cases) {
         TempDir dir;
         DriverHarness h;
-        dir.mkdir("X");
-        dir.mkdir("Y");
-        testsupport::writeFile(dir, "X/a.txt", "a", 1);
-        testsupport::writeFile(dir, "X/b.txt", "b", 2);
-        testsupport::writeFile(dir, "Y/c.txt", "c", 3);
-        testsupport::writeFile(dir, "X/d.txt", "d", 4);
+        numbering::inFoldersXY(dir, {"X/a.txt", "X/b.txt", "Y/c.txt", "X/d.txt"});
         h.setFolder(dir.path());
         h.useFreeSelect({h.folder + "X/a.txt", h.folder + "X/b.txt", h.folder + "Y/c.txt",
                          h.folder + "X/d.txt"});
@@ -398,12 +405,7 @@ TEST(EnumRun, ADirectoryRunNumbersItsRowsAsTheyStand) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         DriverHarness h;
-        dir.mkdir("X");
-        dir.mkdir("Y");
-        testsupport::writeFile(dir, "top.txt", "t", 1);
-        testsupport::writeFile(dir, "X/a.txt", "a", 2);
-        testsupport::writeFile(dir, "X/b.txt", "b", 3);
-        testsupport::writeFile(dir, "Y/c.txt", "c", 4);
+        numbering::inFoldersXY(dir, {"top.txt", "X/a.txt", "X/b.txt", "Y/c.txt"});
         h.recursive = true;
         h.loadFolder(dir.path());
         if (!c.rows.isEmpty()) {
