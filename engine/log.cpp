@@ -3,6 +3,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <QDateTime>
@@ -195,6 +198,47 @@ bool writeLineToRunLog(const QString& message) {
            noteRunLogWrite(g_runLog.append(lineHeadBytes(), oneLine(message)), 1, warnings);
 }
 
+std::u16string_view unitsOf(QStringView text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+// A line's bytes, head and message, in one buffer that keeps its room from line to line.
+struct LineBytes {
+    std::string bytes;
+    std::size_t head = 0;
+};
+LineBytes g_line;
+
+// Nearly every line needs no escape and is ASCII: its bytes are made in the one pass that finds
+// so, here after the line's head, and written as they are. False for any other line.
+bool plainLineBytes(LineBytes& line, std::initializer_list<QStringView> parts) {
+    const std::string_view head = lineHeadBytes();
+    qsizetype size = 0;
+    for (const QStringView part : parts) {
+        size += part.size();
+    }
+    // The buffer keeps its room, and only what it grows by is cleared before it is written.
+    line.bytes.resize(head.size() + static_cast<std::size_t>(size));
+    line.head = head.size();
+    char* put = line.bytes.data();
+    put = std::copy(head.begin(), head.end(), put);
+    for (const QStringView part : parts) {
+        if (!platform::copyPlainAscii(unitsOf(part), put)) {
+            return false;
+        }
+        put += part.size();
+    }
+    return true;
+}
+
+// The line plainLineBytes made, as writeLineToRunLog writes it.
+bool writePlainLine(const LineBytes& line) {
+    const int warnings =
+        std::string_view(line.bytes).substr(line.head).starts_with("WARNING") ? 1 : 0;
+    return runLogOpen(1, warnings) &&
+           noteRunLogWrite(g_runLog.appendBytes(line.bytes), 1, warnings);
+}
+
 }  // namespace
 
 void logRun(const QString& message) {
@@ -207,7 +251,28 @@ void logRun(const QString& message) {
         g_batchedWarnings += isWarning(message) ? 1 : 0;
         return;
     }
-    (void)writeLineToRunLog(message);
+    if (plainLineBytes(g_line, {message})) {
+        (void)writePlainLine(g_line);
+    } else {
+        (void)writeLineToRunLog(message);
+    }
+}
+
+void logRunJoined(std::initializer_list<QStringView> parts) {
+    if (g_runLogSessions > 0 && g_runLogBatches == 0 && plainLineBytes(g_line, parts)) {
+        (void)writePlainLine(g_line);
+        return;
+    }
+    qsizetype size = 0;
+    for (const QStringView part : parts) {
+        size += part.size();
+    }
+    QString message;
+    message.reserve(size);
+    for (const QStringView part : parts) {
+        message += part;
+    }
+    logRun(message);
 }
 
 RunLogBatch::RunLogBatch() {

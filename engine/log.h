@@ -13,7 +13,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <initializer_list>
 #include <stdexcept>
 
 namespace engine {
@@ -22,6 +24,9 @@ namespace engine {
 void logError(const QString& message);
 // Appends the message to log.txt; leaves errorsLogged() alone.
 void logRun(const QString& message);
+// logRun of the parts joined into one message, without that message made where the line is
+// written at once: a run writes a line of its parts for every item.
+void logRunJoined(std::initializer_list<QStringView> parts);
 
 // While a session lives, log.txt stays open between lines: a run writes a line per item, and
 // opening and closing the file for each would cost more than the renames themselves. Every

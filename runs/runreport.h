@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+#include <initializer_list>
 
 namespace runs {
 
@@ -10,6 +13,15 @@ public:
     virtual ~RunReport() = default;
     // One line of the run window's log list.
     virtual void addLine(const QString& line) = 0;
+    // One line made of the parts joined. A report that keeps its lines in a form of its own
+    // takes them without the joined text made: a run hands one over for every item.
+    virtual void addLineJoined(std::initializer_list<QStringView> parts) {
+        QString line;
+        for (const QStringView part : parts) {
+            line += part;
+        }
+        addLine(line);
+    }
     // The count labels: count followed by the suffix (" Files Renamed.", " Files Changed.",
     // " Directories Renamed.", " Directories Changed.", and " Warnings.").
     virtual void setFilesCount(int count, const QString& suffix) = 0;

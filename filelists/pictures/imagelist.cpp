@@ -51,8 +51,9 @@ void ImageList::setImageSize(QSize size) {
 }
 
 int ImageList::indexOf(const QString& key) const {
-    // An empty list (the rows show shared icons) is asked once per renamed item: no hashing.
-    if (index_.isEmpty()) {
+    // Every renamed item asks for its path, nearly always of a list whose keys are extensions
+    // and defaults alone (the rows show shared icons): no hashing where no key is a path.
+    if (index_.isEmpty() || (pathKeys_ == 0 && isPathKey(key))) {
         return 0;
     }
     // Keys are unique, so the entry still holding the key is still the answer.
@@ -69,6 +70,7 @@ int ImageList::indexOf(const QString& key) const {
 void ImageList::clear() {
     entries_.clear();
     index_.clear();
+    pathKeys_ = 0;
     view_ = {QIcon()};
     icons_.clear();
 }
@@ -106,6 +108,7 @@ platform::Result<int> ImageList::add(const QString& key, const QPixmap& picture)
     view_.append(iconFor(stored));
     const int index = count();
     index_.insert(key, index);
+    pathKeys_ += isPathKey(key) ? 1 : 0;
     return index;
 }
 
@@ -136,6 +139,7 @@ platform::Status ImageList::rekey(const QString& oldKey, const QString& newKey) 
     index_.remove(oldKey);
     index_.insert(newKey, index);
     entries_[index - 1].key = newKey;
+    pathKeys_ += (isPathKey(newKey) ? 1 : 0) - (isPathKey(oldKey) ? 1 : 0);
     return platform::Status::success();
 }
 

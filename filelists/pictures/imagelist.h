@@ -57,6 +57,8 @@ public:
     // 1-based index of the entry with this key, 0 when the list has no such key.
     int indexOf(const QString& key) const;
     bool contains(const QString& key) const { return index_.contains(key); }
+    // Whether some key is a path ("/" first): an item's own picture, which follows its renames.
+    bool holdsPathKeys() const { return pathKeys_ > 0; }
 
     // Appends a picture under a key and returns its index. Fails and adds nothing when the key
     // is empty or already in the list. A picture of another size is scaled to the list's size;
@@ -88,10 +90,13 @@ private:
     };
     QPixmap fitted(const QPixmap& picture) const;
     QIcon iconFor(const QPixmap& picture);
+    // The key of an item's own picture (its full path), unlike an extension's or a default's.
+    static bool isPathKey(const QString& key) { return key.startsWith(u'/'); }
 
     QSize size_;
     QList<Entry> entries_;
     QHash<QString, int> index_;
+    int pathKeys_ = 0;  // how many keys are paths
     // The index indexOf found last: a list of rows asks for the same key many times in a row
     // (every ".TXT" file of a folder), and comparing one key is cheaper than hashing it.
     mutable int lastFound_ = 0;

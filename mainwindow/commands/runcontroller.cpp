@@ -207,6 +207,11 @@ runs::RunWindow* RunController::openRunWindow() {
     auto* window = new runs::RunWindow(runState_, settings_);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setFont(window_.font());
+    // A main window that is not drawn (nobody can see it) has a run window that is not drawn
+    // either: its lines, counts and bar are kept all the same, only the painting is left out.
+    if (!window_.updatesEnabled()) {
+        window->setUpdatesEnabled(false);
+    }
     window->onClosed = [this] { runWindowClosed(); };
     // Above the disabled main window all the same: a click there must not bury it.
     platform::keepAboveOwner(*window, &window_);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/text/pathcodec.h"
+
 namespace platform {
 
 namespace {
@@ -121,6 +123,10 @@ bool hasControlEscape(std::u16string_view text) {
         }
     }
     return false;
+}
+
+bool copyPlainAscii(std::u16string_view text, char* out) {
+    return narrowUnits(text, out, 0x20, 0x7E, u'\\') == text.size();
 }
 
 }  // namespace platform

@@ -20,4 +20,10 @@ std::string_view controlEscape(std::u16string_view text, std::size_t i);
 // Whether some unit of `text` has an escape: most texts have none.
 bool hasControlEscape(std::u16string_view text);
 
+// Writes the units of `text` as bytes to `out` (room for text.size() bytes) and returns true
+// when every one is printable ASCII other than the backslash: a text that no escape changes
+// and whose bytes are its units, nearly every line of a log. For any other text, what `out`
+// holds is unspecified. One pass, several units a step.
+bool copyPlainAscii(std::u16string_view text, char* out);
+
 }  // namespace platform

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -56,10 +60,9 @@ size_t validSequence(std::string_view bytes, size_t at, char32_t& point) {
     return length;
 }
 
-// Eight bytes or four UTF-16 units at a time: a run of ASCII, nearly every name, is copied
-// without looking at each character.
+// Eight bytes at a time: a run of ASCII, nearly every name, is copied without looking at each
+// character.
 constexpr std::uint64_t kHighBytes = 0x8080808080808080u;
-constexpr std::uint64_t kHighUnits = 0xFF80FF80FF80FF80u;
 
 }  // namespace
 
@@ -122,34 +125,7 @@ void appendPathText(std::string& out, std::u16string_view text) {
     // The ASCII beginning goes straight in; from the first other unit on, room for the longest
     // form of every unit left (three bytes: a pair of two units takes four).
     out.resize(base + size);
-    // Written through a pointer of its own: a store through the string would make every unit's
-    // store reload where the string keeps its bytes.
-    char* const ascii = out.data() + base;
-    const char16_t* const units = text.data();
-    std::size_t i = 0;
-    for (; i + 4 <= size; i += 4) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, units + i, sizeof word);
-        if ((word & kHighUnits) != 0) {
-            break;
-        }
-        if constexpr (std::endian::native == std::endian::little) {
-            // The four low bytes of the units side by side, in one store.
-            word |= word >> 8;
-            word &= 0x0000FFFF0000FFFFu;
-            word |= word >> 16;
-            const auto bytes = static_cast<std::uint32_t>(word);
-            std::memcpy(ascii + i, &bytes, sizeof bytes);
-        } else {
-            for (std::size_t k = 0; k < 4; ++k) {
-                ascii[i + k] = static_cast<char>(units[i + k]);
-            }
-        }
-    }
-    while (i < size && units[i] < 0x80) {
-        ascii[i] = static_cast<char>(units[i]);
-        ++i;
-    }
+    std::size_t i = narrowUnits(text, out.data() + base, 0, 0x7F);
     if (i == size) {
         return;
     }
@@ -186,6 +162,50 @@ void appendPathText(std::string& out, std::u16string_view text) {
         }
     }
     out.resize(static_cast<std::size_t>(put - out.data()));
+}
+
+std::size_t narrowUnits(std::u16string_view text, char* out, char16_t low, char16_t high,
+                        char16_t except) {
+    const std::size_t size = text.size();
+    const char16_t* const units = text.data();
+    const char16_t span = static_cast<char16_t>(high - low);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight units a step: each lies in low..high when its distance from low, less the span
+    // (saturated at 0), is 0; the bytes are the units packed. True when all eight from `at`
+    // fitted and were written.
+    const __m128i lows = _mm_set1_epi16(static_cast<short>(low));
+    const __m128i spans = _mm_set1_epi16(static_cast<short>(span));
+    const __m128i excepts = _mm_set1_epi16(static_cast<short>(except));
+    const __m128i zero = _mm_setzero_si128();
+    const auto step = [&](std::size_t at) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+        const __m128i beyond = _mm_subs_epu16(_mm_sub_epi16(eight, lows), spans);
+        const __m128i fit =
+            _mm_andnot_si128(_mm_cmpeq_epi16(eight, excepts), _mm_cmpeq_epi16(beyond, zero));
+        if (_mm_movemask_epi8(fit) != 0xFFFF) {
+            return false;
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(eight, zero));
+        return true;
+    };
+    while (i + 8 <= size && step(i)) {
+        i += 8;
+    }
+    // The rest of a text of eight units or more as its last eight, which the steps before have
+    // partly seen already: a short name or piece is one or two steps, not a unit at a time.
+    if (i < size && size >= 8 && i + 8 > size && step(size - 8)) {
+        return size;
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t unit = units[i];
+        if (static_cast<char16_t>(unit - low) > span || unit == except) {
+            break;
+        }
+        out[i] = static_cast<char>(unit);
+    }
+    return i;
 }
 
 }  // namespace platform

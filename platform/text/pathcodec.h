@@ -26,4 +26,11 @@ std::string encodePathText(std::u16string_view text);
 // The same appended to `out`, without a string of its own: a writer of many lines keeps one.
 void appendPathText(std::string& out, std::u16string_view text);
 
+// Copies the units of `text` to `out` one byte each, from the first on while each lies in
+// low..high (high at most 0xFF) and is not `except` (a value outside low..high excludes
+// nothing); returns how many it copied. Several units a step: the writers of tens of thousands of
+// lines and names use it for the run of plain units most of them are.
+std::size_t narrowUnits(std::u16string_view text, char* out, char16_t low, char16_t high,
+                        char16_t except = 0xFFFF);
+
 }  // namespace platform

@@ -138,6 +138,16 @@ Status AppendFile::append(std::string_view head, const QString& line, TextEncodi
     return writeBuffer();
 }
 
+Status AppendFile::appendBytes(std::string_view line) {
+    if (fd_ < 0) {
+        return notOpen();
+    }
+    buffer_.assign(lineEndDue_);
+    buffer_ += line;
+    buffer_ += "\r\n";
+    return writeBuffer();
+}
+
 Status AppendFile::notOpen() const {
     return Status::failure("Cannot write to " + describe(path_) + ": it is not open");
 }

@@ -54,6 +54,8 @@ public:
                   TextEncoding encoding = TextEncoding::Utf8);
     // Each line + CR LF, all with a single write.
     Status appendLines(const QStringList& lines, TextEncoding encoding = TextEncoding::Utf8);
+    // The bytes of a line made by the caller, as they are, + CR LF with a single write.
+    Status appendBytes(std::string_view line);
 
 private:
     Status notOpen() const;

@@ -1,6 +1,9 @@
 #include "runs/driver/loglines.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include "platform/text/pathcodec.h"
 
 namespace runs {
 
@@ -9,18 +12,18 @@ namespace {
 // Less than the size the allocator hands out as pages of their own, so a block costs its size.
 constexpr qsizetype kBlockBytes = 60 * 1024;
 
-bool isLatin1(const QString& line) {
-    return std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x100; });
+std::u16string_view unitsOf(QStringView text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
 }  // namespace
 
 int LogLines::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(places_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_);
 }
 
 QVariant LogLines::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= places_.size() ||
+    if (!index.isValid() || index.row() >= rows_ ||
         (role != Qt::DisplayRole && role != Qt::EditRole)) {
         return {};
     }
@@ -35,32 +38,63 @@ Qt::ItemFlags LogLines::flags(const QModelIndex& index) const {
            Qt::ItemIsDragEnabled;
 }
 
-void LogLines::append(const QStringList& lines) {
-    if (lines.isEmpty()) {
-        return;
+void LogLines::add(std::initializer_list<QStringView> parts) {
+    qsizetype narrow = 0;
+    for (const QStringView part : parts) {
+        narrow += part.size();
     }
-    const int first = static_cast<int>(places_.size());
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(lines.size()) - 1);
-    for (const QString& line : lines) {
-        const bool wide = !isLatin1(line);
-        const qsizetype size = wide ? line.size() * qsizetype(sizeof(QChar)) : line.size();
-        if (blocks_.empty() || blocks_.back().size() + size > kBlockBytes) {
+    // Room for the line one byte a character; a line that does not fit in one byte a character
+    // takes two instead.
+    if (blocks_.empty() || blocks_.back().size() + narrow > kBlockBytes) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(std::max(kBlockBytes, narrow));
+    }
+    QByteArray* block = &blocks_.back();
+    qsizetype offset = block->size();
+    block->resize(offset + narrow);
+    char* put = block->data() + offset;
+    bool wide = false;
+    for (const QStringView part : parts) {
+        const std::u16string_view units = unitsOf(part);
+        if (platform::narrowUnits(units, put, 0, 0xFF) != units.size()) {
+            wide = true;
+            break;
+        }
+        put += part.size();
+    }
+    qsizetype size = narrow;
+    if (wide) {
+        block->resize(offset);
+        size = narrow * qsizetype(sizeof(QChar));
+        if (offset > 0 && offset + size > kBlockBytes) {
             blocks_.emplace_back();
             blocks_.back().reserve(std::max(kBlockBytes, size));
+            block = &blocks_.back();
+            offset = 0;
         }
-        QByteArray& block = blocks_.back();
-        const qsizetype offset = block.size();
-        places_.append(Place{static_cast<quint32>(blocks_.size() - 1), static_cast<quint32>(offset),
-                             static_cast<quint32>(size), wide});
-        if (wide) {
-            block.append(reinterpret_cast<const char*>(line.constData()), size);
-        } else {
-            block.resize(offset + size);
-            std::transform(line.cbegin(), line.cend(), block.data() + offset,
-                           [](QChar c) { return static_cast<char>(c.unicode()); });
+        for (const QStringView part : parts) {
+            block->append(reinterpret_cast<const char*>(part.data()),
+                          part.size() * qsizetype(sizeof(QChar)));
         }
     }
+    places_.append(Place{static_cast<quint32>(blocks_.size() - 1), static_cast<quint32>(offset),
+                         static_cast<quint32>(size), wide});
+}
+
+void LogLines::announce() {
+    if (rows_ == places_.size()) {
+        return;
+    }
+    beginInsertRows(QModelIndex(), static_cast<int>(rows_), static_cast<int>(places_.size()) - 1);
+    rows_ = places_.size();
     endInsertRows();
+}
+
+void LogLines::append(const QStringList& lines) {
+    for (const QString& line : lines) {
+        add({line});
+    }
+    announce();
 }
 
 QString LogLines::line(int row) const {
@@ -75,8 +109,8 @@ QString LogLines::line(int row) const {
 
 QStringList LogLines::lines() const {
     QStringList all;
-    all.reserve(places_.size());
-    for (int row = 0; row < places_.size(); ++row) {
+    all.reserve(rows_);
+    for (int row = 0; row < rows_; ++row) {
         all.append(line(row));
     }
     return all;

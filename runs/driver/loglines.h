@@ -3,7 +3,9 @@
 // The texts lie one after another in blocks of a fixed size (a block that doubled as it grew
 // would hold up to twice the text), a line of Latin-1 characters alone (names of plain letters,
 // the usual case) at one byte a character, any other at two; the text of a line is made again
-// when the view asks for it.
+// when the view asks for it. A line is stored as it comes and joins the rows when the lines
+// stored so far are announced, all in one insertion: a run stores a line per item and announces
+// them once per yield, so no line's text is kept twice meanwhile.
 #pragma once
 
 #include <QAbstractListModel>
@@ -11,8 +13,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QtGlobal>
 
+#include <initializer_list>
 #include <vector>
 
 namespace runs {
@@ -27,10 +31,16 @@ public:
     // Those of a plain list item, so that a screen reader meets the lines as it always did.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Appends the lines in one insertion.
+    // Stores a line after those stored before, made of the parts joined; it is no row until
+    // announced.
+    void add(std::initializer_list<QStringView> parts);
+    // The lines stored since the last announcement become rows, in one insertion.
+    void announce();
+    // Stores the lines and announces them.
     void append(const QStringList& lines);
-    // The line at `row` (0 <= row < rowCount()), exactly as it was appended.
+    // The line at `row` (0 <= row < rowCount()), exactly as it was stored.
     QString line(int row) const;
+    // The rows' lines.
     QStringList lines() const;
 
 private:
@@ -42,6 +52,7 @@ private:
     };
     std::vector<QByteArray> blocks_;
     QList<Place> places_;
+    qsizetype rows_ = 0;  // the lines announced, the first of places_
 };
 
 }  // namespace runs

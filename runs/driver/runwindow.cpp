@@ -236,15 +236,16 @@ bool RunWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RunWindow::addLine(const QString& line) {
-    pendingLines_.append(line);
+    addLineJoined({line});
+}
+
+void RunWindow::addLineJoined(std::initializer_list<QStringView> parts) {
+    lines_->add(parts);
     scrollPending_ = true;
 }
 
 void RunWindow::showPendingLines() const {
-    if (!pendingLines_.isEmpty()) {
-        lines_->append(pendingLines_);
-        pendingLines_.clear();
-    }
+    lines_->announce();
 }
 
 // A label relays itself out on every new text; during a run the counts show once per yield
@@ -289,10 +290,10 @@ void RunWindow::setProgressMaximum(int maximum) {
 
 void RunWindow::setProgressValue(int value) {
     progressValue_ = std::clamp(value, 0, progressMaximum());
-    // The bar repaints itself at once on every change; once per yield is all the eye can see,
-    // and the last step always shows.
-    if (progressValue_ == progressMaximum() || progressValue_ == 0 || !sinceYield_.isValid() ||
-        sinceYield_.elapsed() >= kYieldEveryMs) {
+    // The bar repaints itself at once on every change; once per yield is all the eye can see
+    // (processEvents shows the value, and every step is followed by one), and the first and
+    // the last step always show.
+    if (progressValue_ == progressMaximum() || progressValue_ == 0 || !sinceYield_.isValid()) {
         progress_->setValue(progressValue_);
     }
 }
@@ -306,6 +307,12 @@ int RunWindow::progressMaximum() const {
 }
 
 void RunWindow::flushScroll() {
+    // New rows, and a scroll, have the list lay out every row; a window that is not drawn shows
+    // no part of it, so its lines wait until they are asked for or the operation ends, and the
+    // scroll for a flush while it is drawn.
+    if (!updatesEnabled()) {
+        return;
+    }
     showPendingLines();
     if (scrollPending_) {
         scrollPending_ = false;
@@ -353,6 +360,7 @@ void RunWindow::disableCancel() {
 void RunWindow::showFinished(bool saveLogEnabled) {
     progress_->setValue(progressValue_);
     showCounts();
+    showPendingLines();
     flushScroll();
     cancel_->setEnabled(false);
     cancel_->setVisible(false);

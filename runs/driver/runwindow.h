@@ -71,6 +71,7 @@ public:
 
     // RunReport
     void addLine(const QString& line) override;
+    void addLineJoined(std::initializer_list<QStringView> parts) override;
     void setFilesCount(int count, const QString& suffix) override;
     void setDirsCount(int count, const QString& suffix) override;
     void setWarningCount(int count) override;
@@ -127,7 +128,6 @@ private:
     QLabel* files_ = nullptr;
     QLabel* dirs_ = nullptr;
     QLabel* warnings_ = nullptr;
-    mutable QStringList pendingLines_;  // lines not in the list yet
     // A count not shown yet: its text is made only when it shows, once per yield.
     struct PendingCount {
         bool waiting = false;

@@ -57,6 +57,18 @@ QHash<QString, QString> enumNamesByRow(const RunContext& ctx, NamingMode mode,
     return names;
 }
 
+// Whether numbering by the rows is numbering in the walk: the rows are the walked files
+// themselves, in the walk's order, each once (a folder's read lists every entry once), and
+// every one of them takes a number. The names are then made as the walk goes, without a
+// table of the rows' names made first; they do not depend on the disk, so making them then
+// gives the same names.
+bool rowsAreTheWalk(const RunContext& ctx, const QStringList& files, bool walkFiles,
+                    bool walksDirs) {
+    const RunState& state = ctx.state;
+    return walkFiles && !walksDirs && ctx.fileMode == Source::Directory &&
+           !(state.onlySelectedInForce && !state.undoInProgress) && state.orderSnapshot == files;
+}
+
 // Appends entries [from, to) of a list that the run did not walk to a Free Select refill
 // list, so the rebuilt list keeps them under their unchanged paths.
 void keepUnwalked(RunContext& ctx, QStringList& refill, const QStringList& entries, qsizetype from,
@@ -80,7 +92,8 @@ std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
     const bool walkDirs = kinds.dirs && modeWalksDirectories(mode);
     EnumCounter counter;
     const QHash<QString, QString> rowNames =
-        modeNumbersRows(mode)
+        modeNumbersRows(mode) &&
+                !rowsAreTheWalk(ctx, files, kinds.files, walkDirs && !dirs.isEmpty())
             ? enumNamesByRow(ctx, mode, options, files, dirs, kinds.files, walkDirs, counter)
             : QHash<QString, QString>();
     const auto newName = [&](const QString& entry, const filelists::PathParts& item) {

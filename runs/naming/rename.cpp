@@ -55,8 +55,13 @@ void addRunLine(RunContext& ctx, const QString& shortLine, const QString& fullLi
     }
 }
 
+// A Free Select run keeps refill lists and the identities of what was added (an undo neither).
+bool followsFreeSelect(const RunContext& ctx) {
+    return ctx.fileMode == Source::FreeSelect && !ctx.state.undoInProgress;
+}
+
 void appendRefill(RunContext& ctx, ItemKind kind, const QString& path) {
-    if (ctx.fileMode != Source::FreeSelect || ctx.state.undoInProgress) {
+    if (!followsFreeSelect(ctx)) {
         return;
     }
     (kind == ItemKind::File ? ctx.state.dragDropRefillFiles : ctx.state.dragDropRefillDirs)
@@ -96,6 +101,16 @@ void writeJournal(RunContext& ctx, ItemKind kind, const QString& oldName, const 
     } else {
         fill(ctx.state.undoDirs, ctx.state.dirsRenamedCount);
     }
+}
+
+// Whether a picture list of the run holds a picture under an item's path.
+bool imagesByPath(const RunContext& ctx) {
+    for (const filelists::SourceImages* images : {ctx.directoryImages, ctx.freeSelectImages}) {
+        if (images != nullptr && (images->small.holdsPathKeys() || images->large.holdsPathKeys())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void rekeyImages(RunContext& ctx, const QString& oldPath, const QString& newPath) {
@@ -451,15 +466,23 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
         }
     }
 
-    // Each line made in one piece: a run makes tens of thousands of them.
+    // The line of the change, handed to the window and the log in its parts: a run makes tens
+    // of thousands of them.
     const KindTexts texts = textsFor(kind);
-    // The short line only where the window shows it.
-    const QString shortLine =
-        ctx.showFullPath ? QString() : texts.renamed % oldName % u" --> " % target;
-    const QString fullLine = texts.renamed % folder % oldName % u" --> " % folder % target;
+    const auto addLine = [&] {
+        if (ctx.showFullPath) {
+            ctx.report.addLineJoined({texts.renamed, folder, oldName, u" --> ", folder, target});
+        } else {
+            ctx.report.addLineJoined({texts.renamed, oldName, u" --> ", target});
+        }
+        // A simulation shows what it would do and leaves the run log alone.
+        if (!state.simulationMode) {
+            engine::logRunJoined({texts.renamed, folder, oldName, u" --> ", folder, target});
+        }
+    };
 
     if (state.simulationMode) {
-        addRunLine(ctx, shortLine, fullLine);
+        addLine();
         countRenamed(ctx, kind);
         if (kind == ItemKind::File) {
             ctx.report.processEvents();
@@ -467,9 +490,13 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
         return true;
     }
 
+    // The paths only for what records the change by them: most runs have neither a Free Select
+    // item, a row snapshot nor a picture of an item's own, and rename files.
+    const bool byPath = kind == ItemKind::Dir || followsFreeSelect(ctx) ||
+                        SnapshotIndex::follows(state, ctx.rewritesOrder) || imagesByPath(ctx);
     // Through a view: two QStrings alone would join as a copy of the first grown by the second.
-    const QString oldPath = QStringView(folder) % oldName;
-    const QString newPath = QStringView(folder) % target;
+    const QString oldPath = byPath ? QStringView(folder) % oldName : QString();
+    const QString newPath = byPath ? QStringView(folder) % target : QString();
     // A Free Select item only in the very folder it was added from, and a folder item only
     // while it is still the folder added.
     const filelists::AddedIdentity added = addedIdentity(ctx, oldPath);
@@ -496,7 +523,7 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
         }
         ctx.report.processEvents();
     }
-    addRunLine(ctx, shortLine, fullLine);
+    addLine();
     countRenamed(ctx, kind);
     if (!state.undoInProgress) {
         writeJournal(ctx, kind, oldName, target, folder, actedIn, renamed.entry);
@@ -504,8 +531,10 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
             appendRefill(ctx, kind, newPath);
         }
     }
-    ctx.snapshots.rewrite(state, oldPath, newPath, ctx.rewritesOrder);
-    rekeyImages(ctx, oldPath, newPath);
+    if (byPath) {
+        ctx.snapshots.rewrite(state, oldPath, newPath, ctx.rewritesOrder);
+        rekeyImages(ctx, oldPath, newPath);
+    }
     if (kind == ItemKind::Dir) {
         if (ctx.fileMode == Source::FreeSelect && !state.undoInProgress) {
             moveRefillEntries(state.dragDropRefillFiles, oldPath, newPath);
@@ -709,15 +738,25 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(RunContext& ctx,
     // The walk's paths share their folder's text: the same units are the same folder.
     const bool sameText =
         folder.constData() == ctx.walkedText.constData() && folder.size() == ctx.walkedText.size();
-    if (ctx.walkedText.isNull() || (!sameText && folder != ctx.walkedText)) {
+    const bool sameFolder = !ctx.walkedText.isNull() && (sameText || folder == ctx.walkedText);
+    if (!sameFolder) {
         ctx.walkedNative = platform::nativePath(folder);
         ctx.walkedText = folder;
+        ctx.walkedChosen = nullptr;
     }
     // A run opens the folder of a Free Select item only while it is still the folder the item
     // was added from; the undo compares the folder it reaches with the one the run acted in.
     const bool undo = ctx.state.undoInProgress;
+    // The chosen folder was opened once for the whole run, and the walk lends it as it is: the
+    // items in it, one after another, take it again without asking the walk.
     platform::Result<const platform::fs::FolderHandle*> opened =
-        ctx.folders->open(ctx.walkedNative, undo ? platform::fs::FolderId{} : expected);
+        ctx.walkedChosen != nullptr
+            ? platform::Result<const platform::fs::FolderHandle*>(ctx.walkedChosen)
+            : ctx.folders->open(ctx.walkedNative, undo ? platform::fs::FolderId{} : expected);
+    if (opened && ctx.walkedChosen == nullptr && !ctx.chosenFolder.isEmpty() &&
+        folder == ctx.chosenFolder) {
+        ctx.walkedChosen = *opened;
+    }
     if (opened && expected.known() && (*opened)->id() != expected) {
         return platform::Status::failure(
             "the folder " + platform::nativePath(folder) +
@@ -732,7 +771,7 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(RunContext& ctx,
 }
 
 filelists::AddedIdentity addedIdentity(const RunContext& ctx, const QString& path) {
-    if (ctx.added == nullptr || ctx.fileMode != Source::FreeSelect || ctx.state.undoInProgress) {
+    if (ctx.added == nullptr || !followsFreeSelect(ctx)) {
         return {};
     }
     return ctx.added->value(path);

@@ -93,6 +93,11 @@ private:
 class SnapshotIndex {
 public:
     void reset();
+    // Whether rewrite has anything to rewrite: state.reselectList, or (with `order`)
+    // state.orderSnapshot, holds an entry.
+    static bool follows(const RunState& state, bool order) {
+        return !state.reselectList.isEmpty() || (order && !state.orderSnapshot.isEmpty());
+    }
     // Every entry of state.reselectList, then (with `order`) of state.orderSnapshot, equal to
     // oldPath becomes newPath.
     void rewrite(RunState& state, const QString& oldPath, const QString& newPath, bool order);
@@ -157,6 +162,8 @@ struct RunContext {
     // itemFolder gives, they stay as they are until it is asked for another folder.
     QString walkedText{};
     std::string walkedNative{};
+    // The chosen folder's handle while it is the folder asked for: the walk lends it unchecked.
+    const platform::fs::FolderHandle* walkedChosen = nullptr;
 };
 
 // The open folder an item of the run lies in (`folder` ends with "/"), walked from

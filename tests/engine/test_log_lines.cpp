@@ -243,6 +243,64 @@ TEST_F(LogLinesTest, NothingATerminalActsOnReachesTheLogRaw) {
     }
 }
 
+// A run writes its lines through an open log, most of them made straight from the text in one
+// pass, and the naming runs hand a line over in parts: every line must read exactly as the same
+// message written on its own, whatever it holds and wherever the parts meet (a backslash at
+// the end of one part and an "n" at the start of the next is an escape's look-alike).
+TEST_F(LogLinesTest, ARunsLinesReadAsTheSameMessagesWrittenAlone) {
+    const auto raw = [](int byte) { return QChar(0xDC00 + byte); };  // a byte outside UTF-8
+    const QString messages[] = {
+        QString(),
+        QStringLiteral("a"),
+        QStringLiteral("abc"),
+        QStringLiteral("abcd"),
+        QStringLiteral("abcdefghi"),
+        QStringLiteral(" ~!/0<\\>@[]^_`{|}"),
+        QStringLiteral("File Renamed: /d/file00001.txt --> /d/item00001.txt"),
+        QStringLiteral("WARNING: Couldn't rename file </d/a> as </d/b> Filename already exists..."),
+        QStringLiteral("a\\nb"),
+        QStringLiteral("abcdefg\\"),
+        QStringLiteral("\\abcdefgh"),
+        QStringLiteral("abc\tdefgh\tij"),
+        QStringLiteral("abcdefg") + QChar(0x7F) + QStringLiteral("hij"),
+        QStringLiteral("abcd") + QChar(0x1F) + QStringLiteral("efgh"),
+        QStringLiteral("caf\u00e9 \u20ac"),
+        QStringLiteral("abcdefgh") + raw(0xFF) + raw(0x9B) + QStringLiteral("ij"),
+        QStringLiteral("abcd\U0001F600 \u2028 \u202e x"),
+    };
+    const auto entryOf = [&](const auto& write) {
+        std::filesystem::remove(folder_.file("log.txt"));
+        const engine::RunLogSession session;
+        write();
+        return onlyEntry("log.txt");
+    };
+    for (const QString& message : messages) {
+        SCOPED_TRACE(message.toStdString());
+        std::filesystem::remove(folder_.file("log.txt"));
+        const int warningsBefore = engine::warningLinesWritten();
+        engine::logRun(message);
+        const std::string alone = onlyEntry("log.txt");
+        const int warnings = engine::warningLinesWritten() - warningsBefore;
+
+        EXPECT_EQ(entryOf([&] { engine::logRun(message); }), alone);
+        EXPECT_EQ(engine::warningLinesWritten() - warningsBefore, 2 * warnings);
+        for (qsizetype cut = 0; cut <= message.size(); ++cut) {
+            const QStringView whole(message);
+            EXPECT_EQ(entryOf([&] {
+                          engine::logRunJoined({whole.left(cut), QStringView(), whole.mid(cut)});
+                      }),
+                      alone)
+                << "cut at " << cut;
+            EXPECT_EQ(entryOf([&] {
+                          const engine::RunLogBatch batch;
+                          engine::logRunJoined({whole.left(cut), whole.mid(cut)});
+                      }),
+                      alone)
+                << "cut at " << cut << " in a batch";
+        }
+    }
+}
+
 // A link placed in the program folder must not let the logs append to another file, nor create
 // the file a dangling link names.
 TEST_F(LogLinesTest, NoLogIsWrittenThroughASymbolicLink) {

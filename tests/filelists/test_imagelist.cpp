@@ -262,4 +262,36 @@ TEST(ImageListPair, RenameMovesThePathKeyInBothLists) {
     EXPECT_EQ(images.large.count(), 5);
 }
 
+TEST(ImageListPair, APathKeyIsFoundWhateverKeysCameAndWentBefore) {
+    // A list whose keys are extensions and defaults alone answers a path without hashing it;
+    // it must still find every path key it holds, after whatever renames and clearing.
+    ImageList list(QSize(16, 16));
+    ASSERT_TRUE(list.add(QStringLiteral(".TXT"), QPixmap()).ok());
+    EXPECT_FALSE(list.holdsPathKeys());
+    EXPECT_EQ(list.indexOf(QStringLiteral("/d/a.txt")), 0);
+
+    ASSERT_TRUE(list.add(QStringLiteral("/d/x.ico"), QPixmap()).ok());
+    EXPECT_TRUE(list.holdsPathKeys());
+    EXPECT_EQ(list.indexOf(QStringLiteral("/d/x.ico")), 2);
+    // A path key renamed to a key that is no path, and back.
+    ASSERT_TRUE(list.rekey(QStringLiteral("/d/x.ico"), QStringLiteral("x.ico")).ok());
+    EXPECT_FALSE(list.holdsPathKeys());
+    EXPECT_EQ(list.indexOf(QStringLiteral("x.ico")), 2);
+    EXPECT_EQ(list.indexOf(QStringLiteral("/d/x.ico")), 0);
+    ASSERT_TRUE(list.rekey(QStringLiteral("x.ico"), QStringLiteral("/e/y.ico")).ok());
+    EXPECT_EQ(list.indexOf(QStringLiteral("/e/y.ico")), 2);
+    // Renamed from one path to another, it stays a path key.
+    ASSERT_TRUE(list.rekey(QStringLiteral("/e/y.ico"), QStringLiteral("/e/z.ico")).ok());
+    EXPECT_EQ(list.indexOf(QStringLiteral("/e/z.ico")), 2);
+    EXPECT_TRUE(list.holdsPathKeys());
+
+    list.clear();
+    EXPECT_FALSE(list.holdsPathKeys());
+    ASSERT_TRUE(list.add(QStringLiteral("/f/w.ico"), QPixmap()).ok());
+    EXPECT_EQ(list.indexOf(QStringLiteral("/f/w.ico")), 1);
+    list.setImageSize(QSize(32, 32));  // empties the list
+    EXPECT_FALSE(list.holdsPathKeys());
+    EXPECT_EQ(list.indexOf(QStringLiteral("/f/w.ico")), 0);
+}
+
 }  // namespace

@@ -117,4 +117,41 @@ TEST(PathCodec, TheProgramsPathConversionIsTheSameCodec) {
     EXPECT_EQ(platform::nativePath(text), name);
 }
 
+// The plain units are copied several at a time: wherever the first unit that does not belong
+// falls (in a step or in the rest after the last step), the copy stops exactly there, and every
+// unit before it is its byte.
+TEST(NarrowUnits, StopsAtTheFirstUnitOutsideTheRangeWherever) {
+    const struct {
+        char16_t low, high, except;
+        std::u16string outside;  // units that must stop the copy
+        char16_t inside;         // a unit that must not
+    } ranges[] = {
+        {0, 0x7F, 0xFFFF, {0x80, 0xFF, 0x100, 0xDC80, 0xFFFF, 0x7F00}, 0x7F},
+        {0x20, 0x7E, u'\\', {u'\\', 0x1F, 0x7F, 0, 0xA0, 0x2028, 0xD83D}, u'~'},
+        {0, 0xFF, 0xFFFF, {0x100, 0x20AC, 0xDCE9, 0xFF00}, 0xFF},
+    };
+    for (const auto& range : ranges) {
+        for (std::size_t length = 0; length <= 19; ++length) {
+            for (std::size_t at = 0; at <= length; ++at) {
+                for (const char16_t bad : range.outside) {
+                    std::u16string text;
+                    for (std::size_t k = 0; k < length; ++k) {
+                        text += k % 3 == 0 ? range.inside : static_cast<char16_t>(u'a' + k);
+                    }
+                    if (at < length) {
+                        text[at] = bad;
+                    }
+                    std::string out(text.size(), '*');
+                    const std::size_t copied = platform::narrowUnits(text, out.data(), range.low,
+                                                                     range.high, range.except);
+                    ASSERT_EQ(copied, at) << "length " << length << ", unit " << int(bad);
+                    for (std::size_t k = 0; k < copied; ++k) {
+                        ASSERT_EQ(static_cast<unsigned char>(out[k]), text[k]) << k;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

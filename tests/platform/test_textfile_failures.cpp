@@ -278,6 +278,12 @@ TEST(AppendLine, ALineNeverContinuesACutOffLastLine) {
     ASSERT_TRUE(file.append(QStringLiteral("(3) c")).ok());
     ASSERT_TRUE(file.append(QStringLiteral("(4) d")).ok());
     EXPECT_EQ(readAll(path), "(1) a\r\n(3) c\r\n(4) d\r\n");
+    // A line of bytes too.
+    const auto bytesPath = dir.write("bytes.txt", "(1) a\r");
+    platform::AppendFile bytesFile;
+    ASSERT_TRUE(bytesFile.open(q(bytesPath)).ok());
+    ASSERT_TRUE(bytesFile.appendBytes("(2) b").ok());
+    EXPECT_EQ(readAll(bytesPath), "(1) a\r\n(2) b\r\n");
 }
 
 // A line given with a head of bytes (a log's date) is one line, whole or not at all, after a
@@ -297,10 +303,19 @@ TEST(AppendLine, AHeadAndItsLineAreOneWholeLine) {
         EXPECT_FALSE(file.append("(5) ", QStringLiteral("e")).ok());
     }
     ASSERT_TRUE(file.append("(6) ", QStringLiteral("f")).ok());
+    // A line of bytes the caller made: the same whole line or nothing.
+    {
+        g_written = 0;
+        ScopedWriteCall failing(failAfterThreeBytes);
+        EXPECT_FALSE(file.appendBytes("(7) bytes").ok());
+    }
+    ASSERT_TRUE(file.appendBytes("(8) caf\xe9 h").ok());
     file.close();
-    EXPECT_FALSE(file.append("(7) ", QStringLiteral("g")).ok());
+    EXPECT_FALSE(file.append("(9) ", QStringLiteral("g")).ok());
+    EXPECT_FALSE(file.appendBytes("(9) g").ok());
     EXPECT_EQ(readAll(path),
-              "(1) a\r\n(2) a longer line, caf\xe9!\r\n(3) b\r\n(4) c\r\n(4) d\r\n(6) f\r\n");
+              "(1) a\r\n(2) a longer line, caf\xe9!\r\n(3) b\r\n(4) c\r\n(4) d\r\n(6) "
+              "f\r\n(8) caf\xe9 h\r\n");
 }
 
 // A reason names the file by its own bytes, as every other reason does, not with "?" for a byte

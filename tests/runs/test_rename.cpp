@@ -456,6 +456,26 @@ TEST_F(RenameTest, ImagesAreRekeyedInBothSources) {
     EXPECT_EQ(freeSelect.large.indexOf(folder_ + "d"), 1);
 }
 
+TEST_F(RenameTest, AFilesOwnPictureFollowsItWithNothingElseKeptByPath) {
+    // A Directory run without row snapshots: the picture lists alone ask for the paths.
+    dir_.write("a.png", "A");
+    dir_.write("b.txt", "B");
+    filelists::SourceImages directory;
+    ASSERT_TRUE(directory.large.add(QStringLiteral(".PNG"), QPixmap()).ok());
+    ASSERT_TRUE(directory.large.add(folder_ + "a.png", QPixmap()).ok());
+    ASSERT_TRUE(directory.small.add(QStringLiteral(".TXT"), QPixmap()).ok());
+    ctx_.directoryImages = &directory;
+    ctx_.rewritesOrder = false;
+
+    ASSERT_TRUE(runs::renameFile(ctx_, "a.png", "c.png", folder_));
+    EXPECT_EQ(directory.large.indexOf(folder_ + "c.png"), 2);
+    EXPECT_FALSE(directory.large.contains(folder_ + "a.png"));
+    // A list of extension pictures alone keeps its keys.
+    ASSERT_TRUE(runs::renameFile(ctx_, "b.txt", "d.txt", folder_));
+    EXPECT_EQ(directory.small.indexOf(QStringLiteral(".TXT")), 1);
+    EXPECT_EQ(directory.small.count(), 1);
+}
+
 TEST_F(RenameTest, UndoRestoresTheRecordedNameExactly) {
     // Linux names may hold every character that the map and the marker would change.
     const QString original = "we<\\>ird:na?me\\*|\"x\".txt";

@@ -128,6 +128,60 @@ TEST_F(RunWindowTest, TheLastLinesAndCountsShowWhenTheRunEnds) {
     EXPECT_EQ(label(*window, "lblInfo_Dirs"), QStringLiteral("3 Directories Renamed."));
 }
 
+TEST_F(RunWindowTest, EveryLineReadsBackExactlyDrawnOrNot) {
+    // The lines are kept one byte a character where they allow it, two where not, in blocks:
+    // each must read back as it came, wherever it falls and whatever parts it came in, also in
+    // a window nobody draws.
+    QStringList sent;
+    for (int i = 0; i < 2000; ++i) {
+        switch (i % 5) {
+            case 0:
+                sent.append(QStringLiteral("File Renamed: file%1.txt --> item%1.txt").arg(i));
+                break;
+            case 1:
+                sent.append(QStringLiteral("caf\u00e9 \u00ff %1").arg(i));  // Latin-1 alone
+                break;
+            case 2:
+                // Two bytes each, for the last character alone.
+                sent.append(QStringLiteral("plain %1 then ").arg(i) + QChar(0xDCE9));
+                break;
+            case 3:
+                sent.append(QString());
+                break;
+            default:
+                sent.append(i % 2 ? QStringLiteral("\u0100\u00e9 %1").arg(i)
+                                  : QStringLiteral("\U0001F600 %1").arg(i));
+                break;
+        }
+    }
+    sent.insert(700, QString(40000, QChar(0x20AC)));  // beyond one block, two bytes each
+    sent.insert(1300, QString(70000, QLatin1Char('x')));
+    for (const bool drawn : {true, false}) {
+        SCOPED_TRACE(drawn ? "drawn" : "not drawn");
+        const auto window = make();
+        window->setUpdatesEnabled(drawn);
+        window->processEvents();
+        // Lines as a whole and in parts, where a part beyond Latin-1 may follow plain ones.
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            const QStringView line(sent.at(i));
+            const qsizetype cut = line.size() / 3;
+            if (i % 2 == 0) {
+                window->addLine(sent.at(i));
+            } else {
+                window->addLineJoined(
+                    {line.left(cut), QStringView(), line.mid(cut, cut), line.mid(2 * cut)});
+            }
+        }
+        window->showFinished(true);
+        const auto* list = child<QListView>(*window, "lstLog");
+        ASSERT_EQ(list->model()->rowCount(), sent.size());
+        for (int row = 0; row < sent.size(); ++row) {
+            ASSERT_EQ(list->model()->index(row, 0).data().toString(), sent.at(row)) << row;
+        }
+        EXPECT_EQ(window->lines(), sent);
+    }
+}
+
 TEST_F(RunWindowTest, ProgressStaysWithinItsRange) {
     const auto window = make();
     auto* bar = child<QProgressBar>(*window, "Progress");

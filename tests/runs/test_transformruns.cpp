@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -215,6 +216,17 @@ QStringList previewColumn(platform::ListView& list, const runs::DriverInputs& in
     return column;
 }
 
+// The folders X and Y in `dir`, and the files at `paths` ("X/a.txt"), made in this order, each
+// holding its own path.
+void inFoldersXY(const TempDir& dir, std::initializer_list<const char*> paths) {
+    dir.mkdir("X");
+    dir.mkdir("Y");
+    int made = 0;
+    for (const char* path : paths) {
+        testsupport::writeFile(dir, path, path, ++made);
+    }
+}
+
 // a.txt, b.txt and c.txt in the folder, listed in Free Select as `rows` name them.
 void listedInFreeSelect(const TempDir& dir, DriverHarness& h, const QStringList& rows) {
     testsupport::writeFile(dir, "a.txt", "a", 1);
@@ -357,17 +369,54 @@ TEST(EnumRun, RestartsAtOneInEveryNewFolderAndUndoes) {
     for (const auto& c : cases) {
         TempDir dir;
         DriverHarness h;
-        dir.mkdir("X");
-        dir.mkdir("Y");
-        testsupport::writeFile(dir, "X/a.txt", "a", 1);
-        testsupport::writeFile(dir, "X/b.txt", "b", 2);
-        testsupport::writeFile(dir, "Y/c.txt", "c", 3);
-        testsupport::writeFile(dir, "X/d.txt", "d", 4);
+        numbering::inFoldersXY(dir, {"X/a.txt", "X/b.txt", "Y/c.txt", "X/d.txt"});
         h.setFolder(dir.path());
         h.useFreeSelect({h.folder + "X/a.txt", h.folder + "X/b.txt", h.folder + "Y/c.txt",
                          h.folder + "X/d.txt"});
         numbering::sequential(h.inputs, QStringLiteral("<NAME>_<ENUM>.<EXT>"), c.reset);
         SCOPED_TRACE(c.reset ? "restart per folder" : "one numbering");
+        numbering::runThenUndo(dir, h, c.afterRun);
+    }
+}
+
+// A Directory run whose rows are the files it walks, in the same order, numbers them as it
+// walks; rows in another order still number as they stand.
+TEST(EnumRun, ADirectoryRunNumbersItsRowsAsTheyStand) {
+    const struct {
+        const char* what;
+        QStringList rows;  // empty: the rows as the read made them
+        bool reset;
+        std::set<std::string> afterRun;
+    } cases[] = {
+        {"the read's rows, restart per folder",
+         {},
+         true,
+         {"X", "Y", "top_01.txt", "X/a_01.txt", "X/b_02.txt", "Y/c_01.txt"}},
+        {"the read's rows, one numbering",
+         {},
+         false,
+         {"X", "Y", "top_01.txt", "X/a_02.txt", "X/b_03.txt", "Y/c_04.txt"}},
+        {"rows reordered",
+         {"Y/c.txt", "top.txt", "X/b.txt", "X/a.txt"},
+         false,
+         {"X", "Y", "Y/c_01.txt", "top_02.txt", "X/b_03.txt", "X/a_04.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        DriverHarness h;
+        numbering::inFoldersXY(dir, {"top.txt", "X/a.txt", "X/b.txt", "Y/c.txt"});
+        h.recursive = true;
+        h.loadFolder(dir.path());
+        if (!c.rows.isEmpty()) {
+            h.directory.clear();
+            QList<platform::ListRow> rows;
+            for (const QString& row : c.rows) {
+                rows.append(testsupport::fileRow(h.folder + row));
+            }
+            h.directory.addRows(rows);
+        }
+        numbering::sequential(h.inputs, QStringLiteral("<NAME>_<ENUM>.<EXT>"), c.reset);
         numbering::runThenUndo(dir, h, c.afterRun);
     }
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -100,6 +101,35 @@ TEST_F(RunsWindowTest, RenameRunsAndTheRunWindowGivesTheWindowBack) {
     EXPECT_EQ(QApplication::focusWidget(), list->activeView());
     // The run window kept its geometry for the next time.
     EXPECT_GT(window->settings().Execute_Width, 0);
+}
+
+TEST_F(RunsWindowTest, AWindowNobodySeesHasARunWindowNobodyDrawsThatKeepsEverything) {
+    // The unattended start leaves out drawing the main window; its run window follows it.
+    prepare();
+    for (const bool drawn : {true, false}) {
+        SCOPED_TRACE(drawn ? "drawn" : "not drawn");
+        for (const char* name : {"file1.txt", "file2.txt", "file3.txt"}) {
+            folder.write(name, name);
+        }
+        const auto window = start();
+        window->setUpdatesEnabled(drawn);
+        button(*window, "cmdExecute")->click();
+        runs::RunWindow* runWindow = window->runWindow();
+        ASSERT_NE(runWindow, nullptr);
+        EXPECT_EQ(runWindow->updatesEnabled(), drawn);
+        EXPECT_TRUE(exists("item1.txt"));
+        EXPECT_EQ(runWindow->lines(), QStringList({"File Renamed: file1.txt --> item1.txt",
+                                                   "File Renamed: file2.txt --> item2.txt",
+                                                   "File Renamed: file3.txt --> item3.txt"}));
+        EXPECT_EQ(runWindow->progressValue(), runWindow->progressMaximum());
+        EXPECT_EQ(runWindow->findChild<QLabel*>(QStringLiteral("lblInfo_Files"))->text(),
+                  QStringLiteral("3 Files Renamed."));
+        runWindow->close();
+        QApplication::processEvents();
+        for (const char* name : {"item1.txt", "item2.txt", "item3.txt"}) {
+            std::filesystem::remove(folder.file(name));
+        }
+    }
 }
 
 TEST_F(RunsWindowTest, UndoAsksFirst) {
