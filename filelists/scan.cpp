@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/log.h"
 #include "platform/errortext.h"
@@ -16,6 +17,7 @@
 #include "platform/files/folderhandle.h"
 #include "platform/files/folderlist.h"
 #include "platform/process/messages.h"
+#include "platform/process/stretches.h"
 #include "platform/text/nativepath.h"
 #include "platform/text/pathcodec.h"
 
@@ -255,19 +257,44 @@ private:
         if (needed > files_.capacity()) {
             files_.reserve(std::max(needed, 2 * files_.capacity()));
         }
+        std::vector<const Listed*> kept;
+        kept.reserve(order.size());
         for (const Listed& entry : order) {
             if (cancelled()) {
+                appendPaths(folder, kept);
                 return ScanOutcome::Cancelled;
             }
             if (!passesReadOnlyRule(entry.attributes)) {
                 continue;
             }
-            if (files_.size() >= options_.limit) {
+            if (files_.size() + static_cast<qsizetype>(kept.size()) >= options_.limit) {
+                appendPaths(folder, kept);
                 return ScanOutcome::TooMany;
             }
-            files_.append(joined(folder, nameOf(entry)));
+            kept.push_back(&entry);
         }
+        appendPaths(folder, kept);
         return cancelled() ? ScanOutcome::Cancelled : ScanOutcome::Completed;
+    }
+
+    // Appends the paths of the entries kept, in their order. Each path is an allocation and a
+    // copy, most of a large folder's read after its listing: tens of thousands of them are made
+    // by a few threads at once, each into its own place of the list.
+    void appendPaths(const QString& folder, const std::vector<const Listed*>& kept) {
+        if (kept.empty()) {
+            return;
+        }
+        const qsizetype first = files_.size();
+        files_.resize(first + static_cast<qsizetype>(kept.size()));
+        QString* const out = files_.data() + first;
+        constexpr std::size_t kPathsPerThread = 4096;
+        constexpr unsigned kMostThreads = 8;
+        platform::forEachStretch(kept.size(), kPathsPerThread, kMostThreads,
+                                 [&](std::size_t begin, std::size_t end) {
+                                     for (std::size_t i = begin; i < end; ++i) {
+                                         out[i] = joined(folder, nameOf(*kept[i]));
+                                     }
+                                 });
     }
 
     // The entries of the listing of the files the pattern lets through, ordered by their
