@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "filelists/listingahead.h"
 #include "platform/errortext.h"
 #include "platform/files/filesystem.h"
 #include "platform/files/folderhandle.h"
@@ -184,18 +185,14 @@ private:
     // folder and its name with one allocation, and no name is held as text of its own.
     bool listing(const QString& folder) {
         if (listedFolder_ != folder || !listed_) {
-            // A file's read-only bit, the one thing a read of kinds leaves out, matters only
-            // when write-protected files are kept out; the stored value (the Hidden and System
-            // bits beyond a name's dot, a folder's read-only bit) only when hidden or system
-            // entries are.
-            const fs::FolderDetail detail = !options_.processWriteProtected ? fs::FolderDetail::Full
-                                            : options_.processHidden && options_.processSystem
-                                                ? fs::FolderDetail::Listing
-                                                : fs::FolderDetail::Kinds;
+            const fs::FolderDetail detail = listingDetail(options_);
+            const bool open = !branch_.empty() && branch_.back().path == folder;
             auto entries =
-                !branch_.empty() && branch_.back().path == folder
-                    ? fs::readFolderAt(branch_.back().handle.fd(), branch_.back().native, detail)
-                    : fs::readFolder(platform::nativePath(folder), detail);
+                adopted_ && folder == options_.folder
+                    ? platform::Result<std::vector<fs::Entry>>(std::move(*adopted_))
+                : open ? fs::readFolderAt(branch_.back().handle.fd(), branch_.back().native, detail)
+                       : fs::readFolder(platform::nativePath(folder), detail);
+            adopted_.reset();
             listedFolder_ = folder;
             listed_ = entries.ok();
             listingError_ = entries.reason();
@@ -426,8 +423,17 @@ private:
             return true;
         }
         bool isLink = false;
-        std::optional<fs::FolderHandle> handle =
-            chosen ? openChosen(native) : openBelow(native, name, isLink);
+        std::optional<fs::FolderHandle> handle;
+        if (chosen && options_.listingAhead) {
+            // The listing read ahead, with its handle, is this read when it still holds.
+            if (auto ahead = options_.listingAhead->take(native, listingDetail(options_))) {
+                handle.emplace(std::move(ahead->folder));
+                adopted_ = std::move(ahead->entries);
+            }
+        }
+        if (!handle) {
+            handle = chosen ? openChosen(native) : openBelow(native, name, isLink);
+        }
         if (isLink) {
             engine::logFailure(engine::kPathFileAccessError,
                                QStringLiteral("readDirectoryStructure: ") + folder +
@@ -554,11 +560,19 @@ private:
     std::set<QString, FolderOrder> dirs_;
     std::unordered_set<FolderId, FolderIdHash> entered_;
     fs::FolderId chosenId_;
+    // The chosen folder's listing read ahead, taken with its handle, for its first listing.
+    std::optional<std::vector<fs::Entry>> adopted_;
     QString reason_;
     QString systemReason_;
 };
 
 }  // namespace
+
+fs::FolderDetail listingDetail(const ScanOptions& options) {
+    return !options.processWriteProtected                   ? fs::FolderDetail::Full
+           : options.processHidden && options.processSystem ? fs::FolderDetail::Listing
+                                                            : fs::FolderDetail::Kinds;
+}
 
 ScanResult scanFolder(const ScanOptions& options, const ScanHooks& hooks) {
     return Scan(options, hooks).run();
