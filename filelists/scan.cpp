@@ -9,13 +9,16 @@
 #include <optional>
 #include <set>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/log.h"
+#include "filelists/listingahead.h"
 #include "platform/errortext.h"
 #include "platform/files/filesystem.h"
 #include "platform/files/folderhandle.h"
 #include "platform/files/folderlist.h"
 #include "platform/process/messages.h"
+#include "platform/process/stretches.h"
 #include "platform/text/nativepath.h"
 #include "platform/text/pathcodec.h"
 
@@ -182,18 +185,14 @@ private:
     // folder and its name with one allocation, and no name is held as text of its own.
     bool listing(const QString& folder) {
         if (listedFolder_ != folder || !listed_) {
-            // A file's read-only bit, the one thing a read of kinds leaves out, matters only
-            // when write-protected files are kept out; the stored value (the Hidden and System
-            // bits beyond a name's dot, a folder's read-only bit) only when hidden or system
-            // entries are.
-            const fs::FolderDetail detail = !options_.processWriteProtected ? fs::FolderDetail::Full
-                                            : options_.processHidden && options_.processSystem
-                                                ? fs::FolderDetail::Listing
-                                                : fs::FolderDetail::Kinds;
+            const fs::FolderDetail detail = listingDetail(options_);
+            const bool open = !branch_.empty() && branch_.back().path == folder;
             auto entries =
-                !branch_.empty() && branch_.back().path == folder
-                    ? fs::readFolderAt(branch_.back().handle.fd(), branch_.back().native, detail)
-                    : fs::readFolder(platform::nativePath(folder), detail);
+                adopted_ && folder == options_.folder
+                    ? platform::Result<std::vector<fs::Entry>>(std::move(*adopted_))
+                : open ? fs::readFolderAt(branch_.back().handle.fd(), branch_.back().native, detail)
+                       : fs::readFolder(platform::nativePath(folder), detail);
+            adopted_.reset();
             listedFolder_ = folder;
             listed_ = entries.ok();
             listingError_ = entries.reason();
@@ -255,19 +254,44 @@ private:
         if (needed > files_.capacity()) {
             files_.reserve(std::max(needed, 2 * files_.capacity()));
         }
+        std::vector<const Listed*> kept;
+        kept.reserve(order.size());
         for (const Listed& entry : order) {
             if (cancelled()) {
+                appendPaths(folder, kept);
                 return ScanOutcome::Cancelled;
             }
             if (!passesReadOnlyRule(entry.attributes)) {
                 continue;
             }
-            if (files_.size() >= options_.limit) {
+            if (files_.size() + static_cast<qsizetype>(kept.size()) >= options_.limit) {
+                appendPaths(folder, kept);
                 return ScanOutcome::TooMany;
             }
-            files_.append(joined(folder, nameOf(entry)));
+            kept.push_back(&entry);
         }
+        appendPaths(folder, kept);
         return cancelled() ? ScanOutcome::Cancelled : ScanOutcome::Completed;
+    }
+
+    // Appends the paths of the entries kept, in their order. Each path is an allocation and a
+    // copy, most of a large folder's read after its listing: tens of thousands of them are made
+    // by a few threads at once, each into its own place of the list.
+    void appendPaths(const QString& folder, const std::vector<const Listed*>& kept) {
+        if (kept.empty()) {
+            return;
+        }
+        const qsizetype first = files_.size();
+        files_.resize(first + static_cast<qsizetype>(kept.size()));
+        QString* const out = files_.data() + first;
+        constexpr std::size_t kPathsPerThread = 4096;
+        constexpr unsigned kMostThreads = 8;
+        platform::forEachStretch(kept.size(), kPathsPerThread, kMostThreads,
+                                 [&](std::size_t begin, std::size_t end) {
+                                     for (std::size_t i = begin; i < end; ++i) {
+                                         out[i] = joined(folder, nameOf(*kept[i]));
+                                     }
+                                 });
     }
 
     // The entries of the listing of the files the pattern lets through, ordered by their
@@ -399,8 +423,17 @@ private:
             return true;
         }
         bool isLink = false;
-        std::optional<fs::FolderHandle> handle =
-            chosen ? openChosen(native) : openBelow(native, name, isLink);
+        std::optional<fs::FolderHandle> handle;
+        if (chosen && options_.listingAhead) {
+            // The listing read ahead, with its handle, is this read when it still holds.
+            if (auto ahead = options_.listingAhead->take(native, listingDetail(options_))) {
+                handle.emplace(std::move(ahead->folder));
+                adopted_ = std::move(ahead->entries);
+            }
+        }
+        if (!handle) {
+            handle = chosen ? openChosen(native) : openBelow(native, name, isLink);
+        }
         if (isLink) {
             engine::logFailure(engine::kPathFileAccessError,
                                QStringLiteral("readDirectoryStructure: ") + folder +
@@ -527,11 +560,19 @@ private:
     std::set<QString, FolderOrder> dirs_;
     std::unordered_set<FolderId, FolderIdHash> entered_;
     fs::FolderId chosenId_;
+    // The chosen folder's listing read ahead, taken with its handle, for its first listing.
+    std::optional<std::vector<fs::Entry>> adopted_;
     QString reason_;
     QString systemReason_;
 };
 
 }  // namespace
+
+fs::FolderDetail listingDetail(const ScanOptions& options) {
+    return !options.processWriteProtected                   ? fs::FolderDetail::Full
+           : options.processHidden && options.processSystem ? fs::FolderDetail::Listing
+                                                            : fs::FolderDetail::Kinds;
+}
 
 ScanResult scanFolder(const ScanOptions& options, const ScanHooks& hooks) {
     return Scan(options, hooks).run();

@@ -10,11 +10,14 @@
 #include <functional>
 
 #include "platform/files/entryid.h"
+#include "platform/files/filesystem.h"
 
 namespace filelists {
 
 // The most entries one work list holds; adding one more fails the read.
 inline constexpr qsizetype kWorkListLimit = 32767;
+
+class ListingAhead;
 
 struct ScanOptions {
     QString folder;   // the working folder, ending in "/"
@@ -26,6 +29,8 @@ struct ScanOptions {
     bool usePatternForFiles = true;
     bool usePatternForDirs = false;
     qsizetype limit = kWorkListLimit;
+    // The working folder's listing read ahead (listingahead.h), taken when it still holds.
+    ListingAhead* listingAhead = nullptr;
 };
 
 enum class ScanOutcome { Completed, TooMany, Cancelled, Failed };
@@ -54,6 +59,12 @@ struct ScanHooks {
     // Called between the steps of the read (not per entry) with the counts so far.
     std::function<void(qsizetype files, qsizetype dirs)> progress;
 };
+
+// How much of each entry a read with these options looks at: a file's read-only bit, the one
+// thing a read of kinds leaves out, matters only when write-protected files are kept out; the
+// stored value (the Hidden and System bits beyond a name's dot, a folder's read-only bit) only
+// when hidden or system entries are.
+platform::fs::FolderDetail listingDetail(const ScanOptions& options);
 
 // Reads `options.folder`. Never throws; every way out is in the outcome.
 ScanResult scanFolder(const ScanOptions& options, const ScanHooks& hooks = {});

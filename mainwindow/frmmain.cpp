@@ -124,6 +124,8 @@ QRect onSomeScreen(const QRect& window) {
 // ---- Construction ----
 
 FrmMain::FrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(parent) {
+    // First of all: the start folder is read while everything else is made.
+    std::unique_ptr<filelists::ListingAhead> listingAhead = readStartFolderAhead(arguments);
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(state_.appName);
     describeCheckBoxesByTheirState();
@@ -149,6 +151,7 @@ FrmMain::FrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(pa
                                                    panelAccess());
     folderSource_ = std::make_unique<FolderSource>(*this, ui_, state_, runState_, settings_,
                                                    dirImages_, panelAccess(), *sourceSwitch_);
+    folderSource_->takeListingAhead(std::move(listingAhead));
     modePanels_ = std::make_unique<ModePanels>(
         *this, ui_, state_, settings_, lists_, *sourceSwitch_, panelAccess(),
         [this] { return mp3Library(); }, [this] { rememberPosition(); });

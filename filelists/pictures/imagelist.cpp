@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/widgets/lazyicon.h"
 #include "platform/widgets/listview/listview.h"
 #include "platform/widgets/standardicon.h"
 #include "settings/programsettings.h"
@@ -24,6 +25,14 @@ QIcon standardIcon(int defaultIndex) {
     return platform::standardIcon(QApplication::style(), defaultIndex == kDefaultFile
                                                              ? QStyle::SP_FileIcon
                                                              : QStyle::SP_DirIcon);
+}
+
+// A picture at a list's size: one of another size is scaled to it.
+QPixmap fittedTo(const QPixmap& picture, QSize size) {
+    if (picture.isNull() || !size.isValid() || picture.size() == size) {
+        return picture;
+    }
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // The picture of a default at a square side, the ghost folder faded so that a listed folder
@@ -76,10 +85,7 @@ void ImageList::clear() {
 }
 
 QPixmap ImageList::fitted(const QPixmap& picture) const {
-    if (picture.isNull() || !size_.isValid() || picture.size() == size_) {
-        return picture;
-    }
-    return picture.scaled(size_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return fittedTo(picture, size_);
 }
 
 QIcon ImageList::iconFor(const QPixmap& picture) {
@@ -104,11 +110,36 @@ platform::Result<int> ImageList::add(const QString& key, const QPixmap& picture)
                                          "\" is already in the image list.");
     }
     const QPixmap stored = fitted(picture);
-    entries_.append({key, stored});
+    entries_.append({key, stored, nullptr});
     view_.append(iconFor(stored));
     const int index = count();
     index_.insert(key, index);
     pathKeys_ += isPathKey(key) ? 1 : 0;
+    return index;
+}
+
+const QPixmap& ImageList::MadeOnUse::get() {
+    if (make) {
+        made = make();
+        make = nullptr;
+    }
+    return made;
+}
+
+platform::Result<int> ImageList::addMadeOnUse(const QString& key, std::function<QPixmap()> make) {
+    if (key.isEmpty()) {
+        return platform::Status::failure("An image needs a key.");
+    }
+    if (index_.contains(key)) {
+        return platform::Status::failure("The key \"" + key.toStdString() +
+                                         "\" is already in the image list.");
+    }
+    auto onUse = std::make_shared<MadeOnUse>();
+    onUse->make = [make = std::move(make), size = size_] { return fittedTo(make(), size); };
+    entries_.append({key, QPixmap(), onUse});
+    view_.append(platform::lazyPicture([onUse] { return onUse->get(); }, size_));
+    const int index = count();
+    index_.insert(key, index);
     return index;
 }
 
@@ -119,6 +150,7 @@ platform::Status ImageList::replace(int index, const QPixmap& picture) {
     }
     const QPixmap stored = fitted(picture);
     entries_[index - 1].pixmap = stored;
+    entries_[index - 1].onUse.reset();
     view_[index] = iconFor(stored);
     return platform::Status::success();
 }
@@ -148,7 +180,11 @@ QString ImageList::key(int index) const {
 }
 
 QPixmap ImageList::pixmap(int index) const {
-    return index >= 1 && index <= count() ? entries_.at(index - 1).pixmap : QPixmap();
+    if (index < 1 || index > count()) {
+        return {};
+    }
+    const Entry& entry = entries_.at(index - 1);
+    return entry.onUse ? entry.onUse->get() : entry.pixmap;
 }
 
 QIcon ImageList::icon(int index) const {
@@ -212,6 +248,17 @@ QPixmap defaultLargeImage(int defaultIndex, QSize largeSize) {
 
 namespace {
 
+// A default picture is drawn when a view first shows it: the style's standard icons load the
+// image readers, which a list nobody sees never needs. Without pictures (no GUI application, a
+// list of no size) the entry is an empty one, as the default itself would be.
+void addDefault(ImageList& list, const QString& key, std::function<QPixmap()> draw) {
+    if (canPaint() && !list.imageSize().isEmpty()) {
+        (void)list.addMadeOnUse(key, std::move(draw));
+    } else {
+        (void)list.add(key, QPixmap());
+    }
+}
+
 void initPair(SourceImages& images, QSize largeSize, platform::ListView* view) {
     images.small.clear();
     images.large.clear();
@@ -224,10 +271,11 @@ void initPair(SourceImages& images, QSize largeSize, platform::ListView* view) {
     };
     // A failing add is passed over: the list then keeps what it has, and the next one goes on.
     for (const auto& [index, key] : defaults) {
-        (void)images.small.add(*key, defaultSmallImage(index));
+        addDefault(images.small, *key, [index] { return defaultSmallImage(index); });
     }
     for (const auto& [index, key] : defaults) {
-        (void)images.large.add(*key, defaultLargeImage(index, largeSize));
+        addDefault(images.large, *key,
+                   [index, largeSize] { return defaultLargeImage(index, largeSize); });
     }
     if (view) {
         attachImages(*view, images);

@@ -13,6 +13,9 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 #include "platform/result.h"
 
 namespace platform {
@@ -64,6 +67,11 @@ public:
     // is empty or already in the list. A picture of another size is scaled to the list's size;
     // a null picture is kept as an empty entry (it shows nothing).
     platform::Result<int> add(const QString& key, const QPixmap& picture);
+    // The same for a picture that `make` draws when it is first needed: when the view first
+    // shows it or pixmap() is asked for it, once for every copy of the list. A list that is
+    // never shown (a start where nobody sees the window) never draws it. `make` must give a
+    // picture that is not null.
+    platform::Result<int> addMadeOnUse(const QString& key, std::function<QPixmap()> make);
 
     // Replaces the picture of an entry; index and key stay. Fails for an index out of range.
     platform::Status replace(int index, const QPixmap& picture);
@@ -84,9 +92,16 @@ public:
     const QList<QIcon>& viewImages() const { return view_; }
 
 private:
+    // A picture drawn at its first use, shared by the copies of the list and its view icon.
+    struct MadeOnUse {
+        std::function<QPixmap()> make;
+        QPixmap made;
+        const QPixmap& get();
+    };
     struct Entry {
         QString key;
         QPixmap pixmap;
+        std::shared_ptr<MadeOnUse> onUse;  // set while the picture is one drawn at first use
     };
     QPixmap fitted(const QPixmap& picture) const;
     QIcon iconFor(const QPixmap& picture);

@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "engine/log.h"
 #include "platform/files/filesystem.h"
@@ -213,11 +215,15 @@ const engine::ErrorInfo* readPictureFile(const QString& path, QByteArray& bytes,
 }
 
 // An icon or cursor file shows its own picture when it can be read.
+bool hasOwnIcon(const QString& path, bool isDirectory) {
+    return !isDirectory && isOneOf(extensionText(path), {u"ico", u"cur"});
+}
+
 QIcon ownIcon(const QString& path, bool isDirectory) {
-    const QStringView extension = extensionText(path);
-    if (isDirectory || !isOneOf(extension, {u"ico", u"cur"})) {
+    if (!hasOwnIcon(path, isDirectory)) {
         return {};
     }
+    const QStringView extension = extensionText(path);
     QByteArray bytes;
     if (readPictureFile(path, bytes, nullptr)) {
         return {};
@@ -286,6 +292,19 @@ const engine::ErrorInfo* loadThumbnail(const QString& path, QSize canvasSize, bo
     return nullptr;
 }
 
+// Adds the picture of a type's icon, drawn when a view first shows it: its name alone (the
+// extension, or being a folder) decides it, and a list nobody sees never looks up the type or
+// the icon theme. An icon or cursor file shows its own picture, read at once: the file may be
+// renamed or gone by the time the picture would be drawn. A list of no size holds no
+// pictures, and takes the empty one at once.
+platform::Result<int> addIconPicture(ImageList& list, const QString& key, const QString& path,
+                                     bool isDirectory, std::function<QPixmap()> draw) {
+    if (hasOwnIcon(path, isDirectory) || list.imageSize().isEmpty()) {
+        return list.add(key, draw());
+    }
+    return list.addMadeOnUse(key, std::move(draw));
+}
+
 int lookup(const QString& path, bool isDirectory, SourceImages& images, const IconOptions& options,
            int& largeIconIndex, bool freeSelect) {
     largeIconIndex = kDefaultFile;
@@ -305,7 +324,9 @@ int lookup(const QString& path, bool isDirectory, SourceImages& images, const Ic
     const engine::ErrorInfo* failure = nullptr;
     int small = images.small.indexOf(key);
     if (small == 0) {
-        const auto added = images.small.add(key, smallIconFor(path, isDirectory));
+        const auto added =
+            addIconPicture(images.small, key, path, isDirectory,
+                           [path, isDirectory] { return smallIconFor(path, isDirectory); });
         if (added) {
             small = *added;
         } else {
@@ -324,11 +345,14 @@ int lookup(const QString& path, bool isDirectory, SourceImages& images, const Ic
         if (thumbnail) {
             failure = loadThumbnail(path, images.large.imageSize(), options.thumbsAspect,
                                     options.thumbsBorder, picture, nullptr);
-        } else {
-            picture = largeIconFor(path, isDirectory, images.large.imageSize());
         }
         if (!failure) {
-            const auto added = images.large.add(largeKey, picture);
+            const auto added =
+                thumbnail ? images.large.add(largeKey, picture)
+                          : addIconPicture(images.large, largeKey, path, isDirectory,
+                                           [path, isDirectory, size = images.large.imageSize()] {
+                                               return largeIconFor(path, isDirectory, size);
+                                           });
             if (added) {
                 largeIconIndex = *added;
                 return small;

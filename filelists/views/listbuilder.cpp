@@ -46,7 +46,10 @@ void appendInNameOrder(QList<platform::ListRow>& target, QList<platform::ListRow
 // With the detail columns every row reads its entry from disk (its state and its stored
 // attributes) and writes out dates and sizes, tens of microseconds a row. The texts of the
 // next stretch of rows are made by a few threads at once, ahead of the rows; the pictures,
-// the log lines and the progress stay on this thread, in order.
+// the log lines and the progress stay on this thread, in order. The base columns alone cost
+// well under a microsecond a row, most of it allocating the row's texts, yet a large folder
+// has tens of thousands of rows: they are made ahead too, in longer stretches, so that
+// starting the threads stays small beside the work they take over.
 class RowTextsAhead {
 public:
     RowTextsAhead(const QStringList& paths, bool isDirectory, bool withDetails)
@@ -54,9 +57,6 @@ public:
 
     // The texts of paths[i], asked for in order.
     platform::Result<QStringList> take(qsizetype i) {
-        if (!withDetails_) {
-            return readRowTexts(paths_.at(i), isDirectory_, false);
-        }
         if (i < from_ || i >= from_ + static_cast<qsizetype>(ahead_.size())) {
             readAhead(i);
         }
@@ -67,21 +67,24 @@ private:
     // Short enough that Escape is still seen within a few milliseconds.
     static constexpr qsizetype kRowsAhead = 2048;
     static constexpr std::size_t kRowsPerThread = 128;
+    static constexpr qsizetype kBaseRowsAhead = 8192;
+    static constexpr std::size_t kBaseRowsPerThread = 1024;
     static constexpr unsigned kMostThreads = 8;
 
     void readAhead(qsizetype from) {
         from_ = from;
         ahead_.clear();
-        ahead_.resize(static_cast<std::size_t>(std::min(kRowsAhead, paths_.size() - from)));
-        platform::forEachStretch(
-            ahead_.size(), kRowsPerThread, kMostThreads,
-            [this](std::size_t begin, std::size_t end) {
-                EntryDetailReader reader;
-                for (std::size_t i = begin; i < end; ++i) {
-                    ahead_[i].emplace(readRowTexts(
-                        reader, paths_.at(from_ + static_cast<qsizetype>(i)), isDirectory_, true));
-                }
-            });
+        const qsizetype rows = withDetails_ ? kRowsAhead : kBaseRowsAhead;
+        ahead_.resize(static_cast<std::size_t>(std::min(rows, paths_.size() - from)));
+        platform::forEachStretch(ahead_.size(), withDetails_ ? kRowsPerThread : kBaseRowsPerThread,
+                                 kMostThreads, [this](std::size_t begin, std::size_t end) {
+                                     EntryDetailReader reader;
+                                     for (std::size_t i = begin; i < end; ++i) {
+                                         ahead_[i].emplace(readRowTexts(
+                                             reader, paths_.at(from_ + static_cast<qsizetype>(i)),
+                                             isDirectory_, withDetails_));
+                                     }
+                                 });
     }
 
     const QStringList& paths_;

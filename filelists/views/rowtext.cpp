@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 #include "engine/namescope.h"
@@ -80,12 +82,70 @@ QList<qsizetype> nameOrder(const QStringList& names) {
     return nameOrder(names.size(), [&names](qsizetype i) -> const QString& { return names.at(i); });
 }
 
+namespace {
+
+constexpr std::size_t kNamesPerThread = 4096;
+constexpr unsigned kMostThreads = 8;
+
+// In the C locale a collator's key is a name's UTF-8, while compare() looks at its UTF-16
+// units, which put a character beyond U+FFFF before one from U+E000 on: a name holding either
+// is left to the keys there.
+bool unitsMayOrderApart(const QString& name) {
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() >= 0xD800; });
+}
+
+// Whether the names stand in ascending order already, as the read hands most folders over:
+// each name is compared with the one before it in place, with no key made or kept, by a few
+// threads at once; the first pair out of order (or that only keys can settle) ends every
+// thread's look.
+bool alreadyInOrder(qsizetype total, const std::function<const QString&(qsizetype)>& nameAt,
+                    const QLocale& locale) {
+    const bool cLocale = locale.language() == QLocale::C;
+    std::atomic<bool> settled{false};
+    const std::size_t parts =
+        platform::stretchCount(static_cast<std::size_t>(total), kNamesPerThread, kMostThreads);
+    platform::forEachPart(parts, [&](std::size_t part) {
+        const auto bound = [&](std::size_t p) {
+            return static_cast<qsizetype>(static_cast<std::size_t>(total) * p / parts);
+        };
+        const qsizetype from = std::max<qsizetype>(1, bound(part));
+        const qsizetype to = bound(part + 1);
+        if (from >= to) {
+            return;
+        }
+        QCollator collator{locale};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        QString previous = nameAt(from - 1).toCaseFolded();
+        bool keysOnly = cLocale && unitsMayOrderApart(previous);
+        for (qsizetype i = from; i < to && !keysOnly; ++i) {
+            if (settled.load(std::memory_order_relaxed)) {
+                return;
+            }
+            QString current = nameAt(i).toCaseFolded();
+            keysOnly =
+                (cLocale && unitsMayOrderApart(current)) || collator.compare(previous, current) > 0;
+            previous = std::move(current);
+        }
+        if (keysOnly) {
+            settled.store(true, std::memory_order_relaxed);
+        }
+    });
+    return !settled.load();
+}
+
+}  // namespace
+
 QList<qsizetype> nameOrder(qsizetype total,
                            const std::function<const QString&(qsizetype)>& nameAt) {
-    // One key per name, so the sort compares keys instead of collating the texts again on
-    // every comparison. Making the keys is most of the work; a long list has them made by a
-    // few threads at once, each with a collator of its own.
+    // A list in order keeps it. Otherwise one key per name, so the sort compares keys instead
+    // of collating the texts again on every comparison. Making the keys is most of the work; a
+    // long list has them made by a few threads at once, each with a collator of its own.
     const QLocale locale;
+    if (alreadyInOrder(total, nameAt, locale)) {
+        QList<qsizetype> order(total);
+        std::iota(order.begin(), order.end(), qsizetype{0});
+        return order;
+    }
     const auto makeKeys = [&](qsizetype from, qsizetype to, std::vector<QCollatorSortKey>& out) {
         QCollator collator{locale};
         collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -96,8 +156,6 @@ QList<qsizetype> nameOrder(qsizetype total,
             out.push_back(collator.sortKey(nameAt(i).toCaseFolded()));
         }
     };
-    constexpr std::size_t kNamesPerThread = 4096;
-    constexpr unsigned kMostThreads = 8;
     // A list too short to share out is keyed on this thread.
     const std::size_t parts =
         platform::stretchCount(static_cast<std::size_t>(total), kNamesPerThread, kMostThreads);
@@ -120,8 +178,7 @@ QList<qsizetype> nameOrder(qsizetype total,
     for (qsizetype i = 0; i < order.size(); ++i) {
         order[i] = i;
     }
-    // The files come from the read in an order most names collate in too: a list already in
-    // order, which one look at each neighbour tells, keeps it without a sort.
+    // Keys in order (names that only keys could settle) keep the list as it is, too.
     const auto before = [](const QCollatorSortKey* a, const QCollatorSortKey* b) {
         return a->compare(*b) < 0;
     };

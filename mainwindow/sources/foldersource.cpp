@@ -26,7 +26,9 @@
 #include "platform/text/nativepath.h"
 #include "platform/widgets/busy.h"
 #include "runs/runstate.h"
+#include "settings/external/commandline.h"
 #include "settings/programsettings.h"
+#include "settings/store/store.h"
 
 namespace mainwindow {
 
@@ -228,6 +230,8 @@ void FolderSource::readDirectoryStructure() {
         return;
     }
     const ReadGuard guard(inRead_);
+    // The start folder's listing read ahead serves the first read alone, whatever it reads.
+    const std::unique_ptr<filelists::ListingAhead> ahead = std::move(listingAhead_);
     // A press before the read began is not a wish to cancel it.
     platform::EscapeWatch::clear();
     state_.stopPreview();
@@ -246,7 +250,7 @@ void FolderSource::readDirectoryStructure() {
     showDirectoryRows();
     state_.lastReadPath.clear();
     state_.lastReadId = {};
-    const filelists::ScanResult result = scan(folder);
+    const filelists::ScanResult result = scan(folder, ahead.get());
     // A folder that was there when it was typed may be gone by the time it is read, and the
     // other way round.
     setPathRed(result.outcome == filelists::ScanOutcome::Failed);
@@ -328,6 +332,31 @@ std::optional<platform::fs::EntryTimes> settledLook(const QString& folder) {
 
 }  // namespace
 
+void FolderSource::takeListingAhead(std::unique_ptr<filelists::ListingAhead> ahead) {
+    listingAhead_ = std::move(ahead);
+}
+
+std::unique_ptr<filelists::ListingAhead> readStartFolderAhead(const QStringList& arguments) {
+    const settings::SettingsStore store;
+    const auto number = [&store](const char* key, int fallback) {
+        bool ok = false;
+        const int value = store.read(QString::fromLatin1(key)).value_or(QString()).toInt(&ok);
+        return ok ? value : fallback;
+    };
+    const settings::CommandLine line = settings::parseCommandLine(
+        arguments, store.read(QStringLiteral("txtPath")).value_or(QString()),
+        number("startupInLastDir", 1));
+    if (line.startPath.isEmpty() || filelists::isProtectedSystemFolder(line.startPath)) {
+        return nullptr;
+    }
+    filelists::ScanOptions options;
+    options.processHidden = number("processHidden", 0) == 1;
+    options.processSystem = number("processSystem", 0) == 1;
+    options.processWriteProtected = number("processWriteProtected", 1) != 0;
+    return std::make_unique<filelists::ListingAhead>(platform::nativePath(line.startPath),
+                                                     filelists::listingDetail(options));
+}
+
 bool FolderSource::onlyReadStillHolds() const {
     if (reads_ != 1 || readLoggedErrors_ || !readProblem_.isEmpty() || !lookBeforeRead_ ||
         state_.lastReadPath.isEmpty() || pathText() != state_.lastReadPath) {
@@ -340,7 +369,7 @@ bool FolderSource::onlyReadStillHolds() const {
            now->times.modified.tv_nsec == lookBeforeRead_->times.modified.tv_nsec;
 }
 
-filelists::ScanResult FolderSource::scan(const QString& folder) {
+filelists::ScanResult FolderSource::scan(const QString& folder, filelists::ListingAhead* ahead) {
     auto& files = state_.files(Source::Directory);
     auto& dirs = state_.dirs(Source::Directory);
     const FocusKeeper focus(&window_);
@@ -356,7 +385,8 @@ filelists::ScanResult FolderSource::scan(const QString& folder) {
     files.clear();
     dirs.clear();
 
-    const filelists::ScanOptions options = scanOptions(folder);
+    filelists::ScanOptions options = scanOptions(folder);
+    options.listingAhead = ahead;
     QElapsedTimer sinceYield;
     sinceYield.start();
     filelists::ScanHooks hooks;

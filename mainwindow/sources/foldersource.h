@@ -7,9 +7,12 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
+#include <memory>
 #include <optional>
 
+#include "filelists/listingahead.h"
 #include "filelists/pictures/sysicons.h"
 #include "filelists/scan.h"
 #include "filelists/views/listbuilder.h"
@@ -52,6 +55,8 @@ public:
     // shows a placeholder row), the second builds the tree, the rows and the counts from them.
     void readDirectoryStructure();
     void updateTreeview();
+    // The start folder's listing read ahead (readStartFolderAhead), for the first read.
+    void takeListingAhead(std::unique_ptr<filelists::ListingAhead> ahead);
 
     // The path box commit (on leaving the box and on Enter): reads the folder in the box when
     // it differs from previousPath. Typing only colours the box (txtPathChange).
@@ -128,7 +133,8 @@ private:
     void showNoFolder();
     filelists::ScanOptions scanOptions(const QString& folder) const;
     // The read's result; its lists are moved into the work lists when it completed.
-    filelists::ScanResult scan(const QString& folder);
+    // `ahead`: the start folder's listing read ahead, or null.
+    filelists::ScanResult scan(const QString& folder, filelists::ListingAhead* ahead);
     void showReadFailure(const filelists::ScanResult& result, const QString& folder);
     filelists::ViewSwitches viewSwitches() const;
     // What the list builders and thumbnail runs take from the settings and the include boxes.
@@ -163,6 +169,15 @@ private:
     // moves on. Empty when the look failed, or when a change could still come within the tick
     // the time shows, which would leave the time as it is.
     std::optional<platform::fs::EntryTimes> lookBeforeRead_;
+    std::unique_ptr<filelists::ListingAhead> listingAhead_;
 };
+
+// A start whose command line or settings name its folder reads that folder's listing on a
+// thread of its own from here, while the window is built: the folder as the command line and
+// the saved settings give it, with the detail their hidden, system and read-only settings ask
+// for. The first read takes it only when it is of that very folder and nothing can have
+// changed it since (filelists::ListingAhead::take). Nothing for a start without a folder or
+// with a folder that the settings may keep out of view.
+std::unique_ptr<filelists::ListingAhead> readStartFolderAhead(const QStringList& arguments);
 
 }  // namespace mainwindow

@@ -11,10 +11,12 @@ namespace platform {
 
 namespace {
 
-// What the copies of one lazy icon share: the maker until the icon is made, then the icon.
+// What the copies of one lazy icon share: the maker until the icon is made, then the icon;
+// for an icon of one picture, that picture's size.
 struct Made {
     std::function<QIcon()> make;
     QIcon icon;
+    QSize pictureSize;
 
     const QIcon& get() {
         if (make) {
@@ -38,8 +40,18 @@ public:
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const bool higherRatio = qApp && qApp->devicePixelRatio() > 1.0;
+        if (made_->pictureSize.isValid() && !higherRatio) {
+            // An icon of one picture, in every mode and state: that picture's size, scaled
+            // down to fit where it does not.
+            QSize actual = made_->pictureSize;
+            if (actual.width() > size.width() || actual.height() > size.height()) {
+                actual.scale(size, Qt::KeepAspectRatio);
+            }
+            return actual;
+        }
         const QIcon& icon = made_->get();
-        if (!(qApp && qApp->devicePixelRatio() > 1.0)) {
+        if (!higherRatio) {
             return icon.actualSize(size, mode, state);
         }
         // At a higher ratio QIcon scales the answer; the picture for the size is the engine's.
@@ -69,7 +81,13 @@ private:
 }  // namespace
 
 QIcon lazyIcon(std::function<QIcon()> make) {
-    return QIcon(new LazyIconEngine(std::make_shared<Made>(Made{std::move(make), QIcon()})));
+    return QIcon(
+        new LazyIconEngine(std::make_shared<Made>(Made{std::move(make), QIcon(), QSize()})));
+}
+
+QIcon lazyPicture(std::function<QPixmap()> draw, QSize size) {
+    return QIcon(new LazyIconEngine(std::make_shared<Made>(
+        Made{[draw = std::move(draw)] { return QIcon(draw()); }, QIcon(), size})));
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
+#include <QSize>
 
 #include <functional>
 
@@ -14,5 +16,11 @@ namespace platform {
 // for every copy; asked whether it is null, it says no without building it (`make` must give
 // an icon with pictures).
 QIcon lazyIcon(std::function<QIcon()> make);
+
+// An icon of the one picture `draw` gives, of `size` (not null), drawn at the first request
+// for a picture of it. A view lays its rows out by the size of their icons before it draws
+// any: that size is answered from `size` alone, as an icon of a picture of that size answers,
+// so that a list nobody sees never draws its pictures.
+QIcon lazyPicture(std::function<QPixmap()> draw, QSize size);
 
 }  // namespace platform

@@ -50,6 +50,36 @@ TEST(ImageList, IndexesAreOneBasedAndKeysUnique) {
     }
 }
 
+// A picture drawn at first use: adding it, laying a view's rows out by its icon and re-keying
+// it draw nothing; the first pixmap or picture of the icon draws it once, at the list's size;
+// a replaced picture is never drawn.
+TEST(ImageList, APictureMadeOnUseIsDrawnOnceWhenFirstNeeded) {
+    ImageList list(QSize(32, 32));
+    int drawn = 0;
+    const auto draw = [&drawn] {
+        ++drawn;
+        return filled(QSize(16, 16), Qt::green);
+    };
+    ASSERT_EQ(list.addMadeOnUse(QStringLiteral("a"), draw).valueOr(-1), 1);
+    ASSERT_EQ(list.addMadeOnUse(QStringLiteral("b"), draw).valueOr(-1), 2);
+    EXPECT_FALSE(list.addMadeOnUse(QStringLiteral("a"), draw).ok());
+    EXPECT_FALSE(list.icon(1).isNull());
+    EXPECT_EQ(list.viewImages().at(1).actualSize(QSize(16, 16)), QSize(16, 16));
+    EXPECT_EQ(list.viewImages().at(1).actualSize(QSize(64, 64)), QSize(32, 32));
+    ASSERT_TRUE(list.rekey(QStringLiteral("a"), QStringLiteral("c")).ok());
+    EXPECT_EQ(drawn, 0);
+
+    const QList<QIcon> shown = list.viewImages();  // as a view holds them
+    EXPECT_EQ(shown.at(1).pixmap(QSize(32, 32)).toImage().pixelColor(5, 5), QColor(Qt::green));
+    EXPECT_EQ(list.pixmap(1).size(), QSize(32, 32));
+    EXPECT_EQ(list.pixmap(1).toImage(), shown.at(1).pixmap(QSize(32, 32)).toImage());
+    EXPECT_EQ(drawn, 1);
+
+    ASSERT_TRUE(list.replace(2, filled(QSize(32, 32), Qt::red)).ok());
+    EXPECT_EQ(list.pixmap(2).toImage().pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(drawn, 1);
+}
+
 TEST(ImageList, RekeyMovesTheKeyAndKeepsTheIndex) {
     ImageList list(QSize(16, 16));
     const QPixmap red = filled(QSize(16, 16), Qt::red);

@@ -184,6 +184,45 @@ TEST(NameOrder, ALongListSortsAsOneCollatorWould) {
     EXPECT_EQ(sorted, expected);
 }
 
+// A list in order, or nearly so, as the read hands a folder over: kept as it is, or sorted as
+// the keys sort it where one pair is out of order (found by the first or by the last of the
+// threads that look at the neighbours). In the C locale a collator's key is a name's UTF-8,
+// which puts U+E000 before a character beyond U+FFFF, while the names' UTF-16 units put the
+// latter first.
+TEST(NameOrder, AListNearlyInOrderSortsAsTheKeysDo) {
+    constexpr int kCount = 20000;
+    QStringList inOrder;
+    for (int i = 0; i < kCount; ++i) {
+        inOrder << QStringLiteral("File%1.txt").arg(i, 5, 10, QLatin1Char('0'));
+    }
+    const auto sortedBy = [](const QStringList& names, const QList<qsizetype>& order) {
+        QStringList sorted;
+        for (const qsizetype i : order) {
+            sorted << names.at(i);
+        }
+        return sorted;
+    };
+    const QLocale saved;
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        EXPECT_EQ(sortedBy(inOrder, nameOrder(inOrder)), inOrder);
+        for (const int swapped : {0, kCount - 2}) {
+            SCOPED_TRACE(swapped);
+            QStringList names = inOrder;
+            names.swapItemsAt(swapped, swapped + 1);
+            EXPECT_EQ(sortedBy(names, nameOrder(names)), inOrder);
+        }
+    }
+    QLocale::setDefault(QLocale::c());
+    const QString beyond = QStringLiteral("a") + QString::fromUcs4(U"\U0001F600");
+    const QString privateUse = QStringLiteral("a") + QChar(0xE000);
+    const QStringList apart{QStringLiteral("a"), beyond, privateUse};
+    EXPECT_EQ(sortedBy(apart, nameOrder(apart)),
+              (QStringList{QStringLiteral("a"), privateUse, beyond}));
+    QLocale::setDefault(saved);
+}
+
 TEST(NameOrder, ANameThatCannotBeHadReachesTheCaller) {
     // Long enough that the keys are made by several threads; the first name is the calling
     // thread's, the last a helper's where the machine has more than one core.

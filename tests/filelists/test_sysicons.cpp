@@ -250,9 +250,12 @@ TEST_F(SysIcons, IconProgramAndCursorFilesHaveTheirOwnEntries) {
     EXPECT_EQ(images.small.key(d.small), cursor);
     EXPECT_EQ(images.large.key(c.large), ico);
     EXPECT_EQ(QSet<int>({a.small, b.small, c.small, d.small}).size(), 4);
-    // A readable icon file shows its own picture.
+    // A readable icon file shows its own picture, read at the lookup: by the time the row is
+    // drawn the file may be renamed or gone.
     if (wroteIco) {
+        ASSERT_TRUE(QFile::remove(ico));
         EXPECT_EQ(images.small.pixmap(c.small).toImage().pixelColor(8, 8), QColor(Qt::green));
+        EXPECT_EQ(images.large.pixmap(c.large).toImage().pixelColor(32, 32), QColor(Qt::green));
     }
     // Looked up again: found under the path, nothing new.
     const Looked again = look(setup, false);

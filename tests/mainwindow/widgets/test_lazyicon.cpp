@@ -68,4 +68,35 @@ TEST(LazyIcon, AnswersAsTheIconItStandsFor) {
     }
 }
 
+// A view lays its rows out by the size of their icons: an icon of one picture answers that
+// from the size it was given, without drawing the picture, as the drawn one would answer.
+TEST(LazyIcon, OnePictureAnswersItsSizeWithoutBeingDrawn) {
+    for (const QSize pictureSize : {QSize(16, 16), QSize(64, 40), QSize(20, 48)}) {
+        int drawn = 0;
+        const auto draw = [&drawn, pictureSize] {
+            ++drawn;
+            QPixmap pixmap(pictureSize);
+            pixmap.fill(Qt::green);
+            return pixmap;
+        };
+        const QIcon real(draw());
+        drawn = 0;
+        const QIcon lazy = platform::lazyPicture(draw, pictureSize);
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Selected}) {
+            for (const QSize asked : {QSize(8, 8), QSize(16, 16), QSize(32, 24), QSize(256, 256)}) {
+                SCOPED_TRACE(testing::Message()
+                             << "picture " << pictureSize.width() << "x" << pictureSize.height()
+                             << ", mode " << mode << ", asked " << asked.width() << "x"
+                             << asked.height());
+                EXPECT_EQ(lazy.actualSize(asked, mode), real.actualSize(asked, mode));
+            }
+        }
+        EXPECT_EQ(drawn, 0);
+        EXPECT_EQ(lazy.pixmap(pictureSize, QIcon::Disabled).toImage(),
+                  real.pixmap(pictureSize, QIcon::Disabled).toImage());
+        EXPECT_EQ(lazy.pixmap(QSize(8, 8)).toImage(), real.pixmap(QSize(8, 8)).toImage());
+        EXPECT_EQ(drawn, 1);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,74 @@
+#include "filelists/listingahead.h"
+
+#include <time.h>
+
+#include <system_error>
+#include <utility>
+
+namespace filelists {
+
+namespace fs = platform::fs;
+
+ListingAhead::ListingAhead(std::string native, fs::FolderDetail detail)
+    : native_(std::move(native)), detail_(detail) {
+    try {
+        reader_ = std::thread([this] { read(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the read reads the folder itself.
+    }
+}
+
+ListingAhead::~ListingAhead() {
+    finish();
+}
+
+void ListingAhead::finish() {
+    if (reader_.joinable()) {
+        reader_.join();
+    }
+}
+
+void ListingAhead::read() {
+    // Every failure leaves nothing to take; the read that follows meets it again and tells
+    // it. Nothing here is logged or shown.
+    auto opened = fs::openToList(native_);
+    if (!opened) {
+        return;
+    }
+    fs::FolderHandle folder = std::move(opened).value();
+    struct stat look {};
+    struct timespec now {};
+    if (::fstat(folder.fd(), &look) != 0 || ::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) {
+        return;
+    }
+    const struct timespec& modified = look.st_mtim;
+    if (modified.tv_sec > now.tv_sec ||
+        (modified.tv_sec == now.tv_sec && modified.tv_nsec >= now.tv_nsec)) {
+        return;  // changed in the present tick: a change to come might not move the time
+    }
+    auto entries = fs::readFolderAt(folder.fd(), native_, detail_);
+    if (!entries) {
+        return;
+    }
+    entries_ = std::move(entries).value();
+    modified_ = modified;
+    folder_.emplace(std::move(folder));
+}
+
+std::optional<ListingAhead::Listing> ListingAhead::take(const std::string& native,
+                                                        fs::FolderDetail detail) {
+    finish();
+    if (!folder_ || native != native_ || detail != detail_) {
+        return std::nullopt;
+    }
+    std::optional<fs::FolderHandle> folder = std::move(folder_);
+    folder_.reset();
+    struct stat now {};
+    if (::fstat(folder->fd(), &now) != 0 || now.st_mtim.tv_sec != modified_.tv_sec ||
+        now.st_mtim.tv_nsec != modified_.tv_nsec) {
+        return std::nullopt;
+    }
+    return Listing{std::move(*folder), std::move(entries_)};
+}
+
+}  // namespace filelists
