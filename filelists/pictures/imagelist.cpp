@@ -101,7 +101,7 @@ QIcon ImageList::iconFor(const QPixmap& picture) {
     return icon;
 }
 
-platform::Result<int> ImageList::add(const QString& key, const QPixmap& picture) {
+platform::Status ImageList::acceptsKey(const QString& key) const {
     if (key.isEmpty()) {
         return platform::Status::failure("An image needs a key.");
     }
@@ -109,13 +109,25 @@ platform::Result<int> ImageList::add(const QString& key, const QPixmap& picture)
         return platform::Status::failure("The key \"" + key.toStdString() +
                                          "\" is already in the image list.");
     }
-    const QPixmap stored = fitted(picture);
-    entries_.append({key, stored, nullptr});
-    view_.append(iconFor(stored));
+    return platform::Status::success();
+}
+
+int ImageList::append(Entry entry, QIcon view) {
+    const QString key = entry.key;
+    entries_.append(std::move(entry));
+    view_.append(std::move(view));
     const int index = count();
     index_.insert(key, index);
     pathKeys_ += isPathKey(key) ? 1 : 0;
     return index;
+}
+
+platform::Result<int> ImageList::add(const QString& key, const QPixmap& picture) {
+    if (platform::Status accepted = acceptsKey(key); !accepted) {
+        return accepted;
+    }
+    const QPixmap stored = fitted(picture);
+    return append({key, stored, nullptr}, iconFor(stored));
 }
 
 const QPixmap& ImageList::MadeOnUse::get() {
@@ -127,20 +139,13 @@ const QPixmap& ImageList::MadeOnUse::get() {
 }
 
 platform::Result<int> ImageList::addMadeOnUse(const QString& key, std::function<QPixmap()> make) {
-    if (key.isEmpty()) {
-        return platform::Status::failure("An image needs a key.");
-    }
-    if (index_.contains(key)) {
-        return platform::Status::failure("The key \"" + key.toStdString() +
-                                         "\" is already in the image list.");
+    if (platform::Status accepted = acceptsKey(key); !accepted) {
+        return accepted;
     }
     auto onUse = std::make_shared<MadeOnUse>();
     onUse->make = [make = std::move(make), size = size_] { return fittedTo(make(), size); };
-    entries_.append({key, QPixmap(), onUse});
-    view_.append(platform::lazyPicture([onUse] { return onUse->get(); }, size_));
-    const int index = count();
-    index_.insert(key, index);
-    return index;
+    QIcon view = platform::lazyPicture([onUse] { return onUse->get(); }, size_);
+    return append({key, QPixmap(), std::move(onUse)}, std::move(view));
 }
 
 platform::Status ImageList::replace(int index, const QPixmap& picture) {

@@ -104,6 +104,10 @@ private:
         std::shared_ptr<MadeOnUse> onUse;  // set while the picture is one drawn at first use
     };
     QPixmap fitted(const QPixmap& picture) const;
+    // Why `key` cannot be added (empty, or already in the list); success when it can.
+    platform::Status acceptsKey(const QString& key) const;
+    // Appends an entry with its view icon and indexes its key; the entry's 1-based index.
+    int append(Entry entry, QIcon view);
     QIcon iconFor(const QPixmap& picture);
     // The key of an item's own picture (its full path), unlike an extension's or a default's.
     static bool isPathKey(const QString& key) { return key.startsWith(u'/'); }
