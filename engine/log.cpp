@@ -119,8 +119,7 @@ void appendLogLine(const QString& fileName, const QString& message) {
 // n, t, x, u, a backslash or an escaped character): every other line that holds one reads as
 // it always has, and each line still tells what the message held, byte for byte.
 QString oneLine(const QString& message) {
-    const std::u16string_view text(reinterpret_cast<const char16_t*>(message.utf16()),
-                                   static_cast<std::size_t>(message.size()));
+    const std::u16string_view text = platform::unitsOf(message);
     // Nearly every line needs no escape: it is kept as it is, without a copy.
     if (message.indexOf(u'\\') < 0 && !platform::hasControlEscape(text)) {
         return message;
@@ -198,10 +197,6 @@ bool writeLineToRunLog(const QString& message) {
            noteRunLogWrite(g_runLog.append(lineHeadBytes(), oneLine(message)), 1, warnings);
 }
 
-std::u16string_view unitsOf(QStringView text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
 // A line's bytes, head and message, in one buffer that keeps its room from line to line.
 struct LineBytes {
     std::string bytes;
@@ -223,7 +218,7 @@ bool plainLineBytes(LineBytes& line, std::initializer_list<QStringView> parts) {
     char* put = line.bytes.data();
     put = std::copy(head.begin(), head.end(), put);
     for (const QStringView part : parts) {
-        if (!platform::copyPlainAscii(unitsOf(part), put)) {
+        if (!platform::copyPlainAscii(platform::unitsOf(part), put)) {
             return false;
         }
         put += part.size();

@@ -27,6 +27,7 @@
 #include "platform/widgets/busy.h"
 #include "runs/runstate.h"
 #include "settings/external/commandline.h"
+#include "settings/keys/keys.h"
 #include "settings/programsettings.h"
 #include "settings/store/store.h"
 
@@ -338,21 +339,23 @@ void FolderSource::takeListingAhead(std::unique_ptr<filelists::ListingAhead> ahe
 
 std::unique_ptr<filelists::ListingAhead> readStartFolderAhead(const QStringList& arguments) {
     const settings::SettingsStore store;
-    const auto number = [&store](const char* key, int fallback) {
-        bool ok = false;
-        const int value = store.read(QString::fromLatin1(key)).value_or(QString()).toInt(&ok);
-        return ok ? value : fallback;
+    // A key as the settings will load it, its table's default where it is missing. A value the
+    // load would take otherwise only makes the read ahead go unused.
+    const auto text = [&store](const char* name) {
+        const QString key = QString::fromLatin1(name);
+        const settings::KeyDef* row = settings::findKey(key);
+        return store.read(key).value_or(row ? row->fallback.text : QString());
     };
-    const settings::CommandLine line = settings::parseCommandLine(
-        arguments, store.read(QStringLiteral("txtPath")).value_or(QString()),
-        number("startupInLastDir", 1));
+    const auto number = [&text](const char* name) { return text(name).toInt(); };
+    const settings::CommandLine line =
+        settings::parseCommandLine(arguments, text("txtPath"), number("startupInLastDir"));
     if (line.startPath.isEmpty() || filelists::isProtectedSystemFolder(line.startPath)) {
         return nullptr;
     }
     filelists::ScanOptions options;
-    options.processHidden = number("processHidden", 0) == 1;
-    options.processSystem = number("processSystem", 0) == 1;
-    options.processWriteProtected = number("processWriteProtected", 1) != 0;
+    options.processHidden = number("processHidden") == 1;
+    options.processSystem = number("processSystem") == 1;
+    options.processWriteProtected = number("processWriteProtected") != 0;
     return std::make_unique<filelists::ListingAhead>(platform::nativePath(line.startPath),
                                                      filelists::listingDetail(options));
 }

@@ -374,6 +374,19 @@ Result<const FolderHandle*> FolderWalk::keep(std::string key, FolderHandle handl
 }
 
 Result<const FolderHandle*> FolderWalk::open(const std::string& folder, FolderId expected) {
+    // A walk's items come folder by folder: the folder lent last is lent again without a
+    // lookup, unless a check of its place is due (never for the root, nor without one).
+    if (lastHandle_ != nullptr && withoutTrailingSlashes(folder) == lastLent_ &&
+        (!rootHandle_ || lastHandle_ == &*rootHandle_ || (loans_ + 1) % recheckEvery_ != 0)) {
+        ++loans_;
+        return lastHandle_;
+    }
+    Result<const FolderHandle*> lent = lend(folder, expected);
+    lastHandle_ = lent ? *lent : nullptr;
+    return lent;
+}
+
+Result<const FolderHandle*> FolderWalk::lend(const std::string& folder, FolderId expected) {
     std::string key(withoutTrailingSlashes(folder));
     if (const auto known = held_.find(key); known != held_.end()) {
         const bool again = key == lastLent_;
@@ -451,6 +464,7 @@ void FolderWalk::forget(const std::string& folder) {
     };
     std::erase_if(held_, [&](const auto& entry) { return inside(entry.first); });
     std::erase_if(moved_, inside);
+    lastHandle_ = nullptr;  // it may have been among them
 }
 
 std::vector<std::string> pathLevels(const std::string& relative) {

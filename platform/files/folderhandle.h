@@ -156,6 +156,8 @@ public:
     void forget(const std::string& folder);
 
 private:
+    // open() without its shortcut for the folder lent last.
+    Result<const FolderHandle*> lend(const std::string& folder, FolderId expected);
     Result<const FolderHandle*> keep(std::string key, FolderHandle handle);
     // Whether the path `key` (below the root) still leads to the kept `handle`.
     bool stillThere(const std::string& key, const FolderHandle& handle) const;
@@ -164,6 +166,7 @@ private:
     FolderId rootId_;
     std::optional<FolderHandle> rootHandle_;
     std::string lastLent_;
+    const FolderHandle* lastHandle_ = nullptr;  // what open() lent last; null after a failure
     int loans_ = 0;
     int recheckEvery_ = 1;
     std::unordered_map<std::string, FolderHandle> held_;  // by path without a trailing "/"

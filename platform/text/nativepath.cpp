@@ -6,8 +6,7 @@
 namespace platform {
 
 std::string nativePath(const QString& path) {
-    return encodePathText(std::u16string_view(reinterpret_cast<const char16_t*>(path.utf16()),
-                                              static_cast<size_t>(path.size())));
+    return encodePathText(unitsOf(path));
 }
 
 QString fromNativePath(const std::string& path) {

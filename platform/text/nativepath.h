@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -12,6 +15,10 @@ namespace platform {
 // every path (platform/text/pathcodec.h), exact in both directions for any name on disk.
 std::string nativePath(const QString& path);
 QString fromNativePath(const std::string& path);
+// The UTF-16 units of a text, as the path codec (pathcodec.h) and the escapes take them.
+inline std::u16string_view unitsOf(QStringView text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
 
 // The folder with one "/" at its end, as every folder the program joins a name to is kept
 // ("" becomes "/"; a caller with a folder that may be empty decides that case itself).

@@ -31,8 +31,7 @@ void appendEncoded(std::string& bytes, const QString& text, TextEncoding encodin
     if (encoding == TextEncoding::Utf8) {
         // The path codec: plain UTF-8, except that the stand-ins for undecodable name bytes
         // become those bytes again.
-        appendPathText(bytes, std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                                  static_cast<std::size_t>(text.size())));
+        appendPathText(bytes, unitsOf(text));
         return;
     }
     bytes.reserve(bytes.size() + static_cast<std::size_t>(text.size()));

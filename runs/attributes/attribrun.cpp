@@ -105,7 +105,7 @@ struct AttribSlot {
     QString failure;
 };
 
-void prepareItem(RunContext& ctx, WalkFolders& folders, const QString& entry, AttribSlot& slot) {
+void prepareItem(RunContext& ctx, const QString& entry, AttribSlot& slot) {
     slot = AttribSlot();
     try {
         slot.parts = filelists::splitPath(entry);
@@ -116,7 +116,7 @@ void prepareItem(RunContext& ctx, WalkFolders& folders, const QString& entry, At
         const filelists::AddedIdentity added = addedIdentity(ctx, entry);
         slot.added = added.self;
         const platform::Result<const fs::FolderHandle*> folder =
-            folders.open(slot.parts.folder, added.folder);
+            itemFolder(ctx, slot.parts.folder, added.folder);
         if (!folder) {
             slot.failed = true;
             slot.failure = platform::fromNativePath(folder.reason());
@@ -264,11 +264,10 @@ bool walkList(RunContext& ctx, LetterTexts& letters, LastRecords& last, const QS
               const AttribOptions& options) {
     const bool simulate = ctx.state.simulationMode;
     std::vector<AttribSlot> items(walkSlots(list.size()));
-    WalkFolders folders(ctx);
     BlockSteps steps;
     steps.folderOf = [&](qsizetype i) { return filelists::folderPart(list[index(i)]); };
     steps.prepare = [&](qsizetype i, std::size_t at) {
-        prepareItem(ctx, folders, list[index(i)], items[at]);
+        prepareItem(ctx, list[index(i)], items[at]);
     };
     steps.act = [&](std::size_t from, std::size_t to) {
         for (std::size_t at = from; at < to; ++at) {

@@ -247,28 +247,6 @@ std::size_t halfOfSlots(qsizetype count) {
 
 }  // namespace
 
-platform::Result<const platform::fs::FolderHandle*> WalkFolders::open(
-    const QString& folder, platform::fs::FolderId expected) {
-    // Paths of one folder share its text (filelists::splitPath): the same units, the same folder.
-    const bool sameFolder = handle_ != nullptr && folder.constData() == folder_.constData() &&
-                            folder.size() == folder_.size();
-    if (sameFolder && !expected.known() && lent_ < ctx_.folderRecheckEvery) {
-        ++lent_;
-        return handle_;
-    }
-    // itemFolder is asked only at a check: each time it checks.
-    struct EveryTime {
-        int& every;
-        int before;
-        ~EveryTime() { every = before; }
-    } everyTime{ctx_.folderRecheckEvery, std::exchange(ctx_.folderRecheckEvery, 1)};
-    platform::Result<const platform::fs::FolderHandle*> opened = itemFolder(ctx_, folder, expected);
-    handle_ = opened && !expected.known() ? *opened : nullptr;
-    folder_ = handle_ != nullptr ? folder : QString();
-    lent_ = 1;
-    return opened;
-}
-
 std::size_t walkSlots(qsizetype count) {
     return count <= 0 ? 0 : count < kShortWalk ? 1 : 2 * halfOfSlots(count);
 }
@@ -278,7 +256,7 @@ bool walkInBlocks(RunContext& ctx, qsizetype count, const BlockSteps& steps) {
         return walkItemByItem(ctx, count, steps);
     }
     // A folder lent for a block's items is checked to be still in its place once per take,
-    // not for every item (WalkFolders).
+    // not for every item.
     struct Recheck {
         RunContext& ctx;
         int before;

@@ -19,15 +19,11 @@
 // reaches the caller of walkInBlocks.
 #pragma once
 
-#include <QString>
 #include <QStringView>
 #include <QtGlobal>
 
 #include <cstddef>
 #include <functional>
-
-#include "platform/files/folderhandle.h"
-#include "platform/result.h"
 
 namespace runs {
 
@@ -60,24 +56,6 @@ struct BlockSteps {
     std::function<void(std::size_t from, std::size_t to)> settle;
     // This thread, in order, after the item's block was acted on.
     std::function<void(qsizetype item, std::size_t slot)> report;
-};
-
-// The open folder of each item a walk prepares, as itemFolder gives it. The items of a folder
-// come one after another: an item takes the handle the one before it took, and the walk asks
-// itemFolder again (which checks that the folder is still in its place) for the first item of a
-// folder, then once every ctx.folderRecheckEvery items, and for every item added with its
-// folder's identity. Only the walk's preparation may ask itemFolder meanwhile.
-class WalkFolders {
-public:
-    explicit WalkFolders(RunContext& ctx) : ctx_(ctx) {}
-    platform::Result<const platform::fs::FolderHandle*> open(const QString& folder,
-                                                             platform::fs::FolderId expected);
-
-private:
-    RunContext& ctx_;
-    QString folder_;  // the folder the handle was lent for; null when none is kept
-    const platform::fs::FolderHandle* handle_ = nullptr;
-    int lent_ = 0;  // items that took handle_ since itemFolder was asked last
 };
 
 // Walks the items [0, count); false when a cancel ended the walk.

@@ -489,7 +489,6 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
     const bool simulate = state.simulationMode;
     const std::thread::id runThread = std::this_thread::get_id();
     std::vector<DateSlot> items(walkSlots(files.size()));
-    WalkFolders folders(ctx);
 
     BlockSteps steps;
     steps.folderOf = [&](qsizetype i) { return filelists::folderPart(files[i]); };
@@ -503,7 +502,7 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
                 return;
             }
             const platform::Result<const fs::FolderHandle*> folder =
-                folders.open(slot.parts.folder, addedIdentity(ctx, files[i]).folder);
+                itemFolder(ctx, slot.parts.folder, addedIdentity(ctx, files[i]).folder);
             if (folder) {
                 slot.handle = *folder;
                 slot.folder = slot.handle->fd();

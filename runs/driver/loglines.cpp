@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/text/nativepath.h"
 #include "platform/text/pathcodec.h"
 
 namespace runs {
@@ -11,10 +12,6 @@ namespace {
 
 // Less than the size the allocator hands out as pages of their own, so a block costs its size.
 constexpr qsizetype kBlockBytes = 60 * 1024;
-
-std::u16string_view unitsOf(QStringView text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
 
 }  // namespace
 
@@ -55,7 +52,7 @@ void LogLines::add(std::initializer_list<QStringView> parts) {
     char* put = block->data() + offset;
     bool wide = false;
     for (const QStringView part : parts) {
-        const std::u16string_view units = unitsOf(part);
+        const std::u16string_view units = platform::unitsOf(part);
         if (platform::narrowUnits(units, put, 0, 0xFF) != units.size()) {
             wide = true;
             break;
@@ -88,13 +85,6 @@ void LogLines::announce() {
     beginInsertRows(QModelIndex(), static_cast<int>(rows_), static_cast<int>(places_.size()) - 1);
     rows_ = places_.size();
     endInsertRows();
-}
-
-void LogLines::append(const QStringList& lines) {
-    for (const QString& line : lines) {
-        add({line});
-    }
-    announce();
 }
 
 QString LogLines::line(int row) const {

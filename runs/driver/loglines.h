@@ -36,8 +36,6 @@ public:
     void add(std::initializer_list<QStringView> parts);
     // The lines stored since the last announcement become rows, in one insertion.
     void announce();
-    // Stores the lines and announces them.
-    void append(const QStringList& lines);
     // The line at `row` (0 <= row < rowCount()), exactly as it was stored.
     QString line(int row) const;
     // The rows' lines.

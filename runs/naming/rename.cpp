@@ -3,6 +3,7 @@
 #include <QStringBuilder>
 
 #include <climits>
+#include <initializer_list>
 
 #include <algorithm>
 #include <array>
@@ -47,11 +48,14 @@ KindTexts textsFor(ItemKind kind) {
             QStringLiteral("WARNING: Couldn't rename dir <")};
 }
 
-void addRunLine(RunContext& ctx, const QString& shortLine, const QString& fullLine) {
-    ctx.report.addLine(ctx.showFullPath ? fullLine : shortLine);
+// A line in the window in its short form (its full form where full paths are shown) and in the
+// run log in its full form, each handed over in its parts: a run makes one for every item.
+void addRunLine(RunContext& ctx, std::initializer_list<QStringView> shortLine,
+                std::initializer_list<QStringView> fullLine) {
+    ctx.report.addLineJoined(ctx.showFullPath ? fullLine : shortLine);
     // A simulation shows what it would do and leaves the run log alone.
     if (!ctx.state.simulationMode) {
-        engine::logRun(fullLine);
+        engine::logRunJoined(fullLine);
     }
 }
 
@@ -222,8 +226,8 @@ bool fail(RunContext& ctx, ItemKind kind, const QString& oldName, const QString&
           const QString& folder, const QString& detail, bool checkTarget) {
     appendRefill(ctx, kind, folder + oldName);
     const QString reason = refusalReason(checkTarget, folder + newName, detail);
-    addRunLine(ctx, refusalLine(kind, oldName, newName, reason),
-               refusalLine(kind, folder + oldName, folder + newName, reason));
+    addRunLine(ctx, {refusalLine(kind, oldName, newName, reason)},
+               {refusalLine(kind, folder + oldName, folder + newName, reason)});
     countWarning(ctx);
     return false;
 }
@@ -372,7 +376,7 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
             const QString& name = levels.at(static_cast<qsizetype>(level.index));
             const QString shownLevel = level.index == 0 ? name : kSeparator + name;
             const QString prefix = QStringLiteral("Created directory: ");
-            addRunLine(ctx, prefix + shownLevel, prefix + path);
+            addRunLine(ctx, {prefix, shownLevel}, {prefix, path});
             state.createdDirs.append(path);
             state.createdFolders.insert(
                 path, CreatedFolder{base->idAfterChange(), folder.size(), level.id});
@@ -466,19 +470,10 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
         }
     }
 
-    // The line of the change, handed to the window and the log in its parts: a run makes tens
-    // of thousands of them.
     const KindTexts texts = textsFor(kind);
     const auto addLine = [&] {
-        if (ctx.showFullPath) {
-            ctx.report.addLineJoined({texts.renamed, folder, oldName, u" --> ", folder, target});
-        } else {
-            ctx.report.addLineJoined({texts.renamed, oldName, u" --> ", target});
-        }
-        // A simulation shows what it would do and leaves the run log alone.
-        if (!state.simulationMode) {
-            engine::logRunJoined({texts.renamed, folder, oldName, u" --> ", folder, target});
-        }
+        addRunLine(ctx, {texts.renamed, oldName, u" --> ", target},
+                   {texts.renamed, folder, oldName, u" --> ", folder, target});
     };
 
     if (state.simulationMode) {
@@ -536,7 +531,7 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
         rekeyImages(ctx, oldPath, newPath);
     }
     if (kind == ItemKind::Dir) {
-        if (ctx.fileMode == Source::FreeSelect && !state.undoInProgress) {
+        if (followsFreeSelect(ctx)) {
             moveRefillEntries(state.dragDropRefillFiles, oldPath, newPath);
             moveRefillEntries(state.dragDropRefillDirs, oldPath, newPath);
             state.dragDropRefillDirs.append(newPath);
@@ -742,21 +737,12 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(RunContext& ctx,
     if (!sameFolder) {
         ctx.walkedNative = platform::nativePath(folder);
         ctx.walkedText = folder;
-        ctx.walkedChosen = nullptr;
     }
     // A run opens the folder of a Free Select item only while it is still the folder the item
     // was added from; the undo compares the folder it reaches with the one the run acted in.
     const bool undo = ctx.state.undoInProgress;
-    // The chosen folder was opened once for the whole run, and the walk lends it as it is: the
-    // items in it, one after another, take it again without asking the walk.
     platform::Result<const platform::fs::FolderHandle*> opened =
-        ctx.walkedChosen != nullptr
-            ? platform::Result<const platform::fs::FolderHandle*>(ctx.walkedChosen)
-            : ctx.folders->open(ctx.walkedNative, undo ? platform::fs::FolderId{} : expected);
-    if (opened && ctx.walkedChosen == nullptr && !ctx.chosenFolder.isEmpty() &&
-        folder == ctx.chosenFolder) {
-        ctx.walkedChosen = *opened;
-    }
+        ctx.folders->open(ctx.walkedNative, undo ? platform::fs::FolderId{} : expected);
     if (opened && expected.known() && (*opened)->id() != expected) {
         return platform::Status::failure(
             "the folder " + platform::nativePath(folder) +

@@ -162,8 +162,6 @@ struct RunContext {
     // itemFolder gives, they stay as they are until it is asked for another folder.
     QString walkedText{};
     std::string walkedNative{};
-    // The chosen folder's handle while it is the folder asked for: the walk lends it unchecked.
-    const platform::fs::FolderHandle* walkedChosen = nullptr;
 };
 
 // The open folder an item of the run lies in (`folder` ends with "/"), walked from

@@ -286,31 +286,29 @@ TEST_F(LongRunTest, AWalkChecksItsFolderEverySoManyItemsAndRefusesOneReplaced) {
     runs::RunContext ctx = context(report_);
     ctx.chosenFolder = q(dir_.path() + "/");
     ctx.folderRecheckEvery = 4;
-    runs::WalkFolders folders(ctx);
     const QString sub = q(subPath + "/");
-    const auto first = folders.open(sub, {});
+    const auto first = runs::itemFolder(ctx, sub, {});
     ASSERT_TRUE(first);
     EXPECT_EQ((*first)->id(), subId);
     ASSERT_EQ(::rename(subPath.c_str(), (subPath + "-moved").c_str()), 0);
     dir_.mkdir("sub");
     for (int item = 1; item < 4; ++item) {
-        const auto lent = folders.open(sub, {});
+        const auto lent = runs::itemFolder(ctx, sub, {});
         ASSERT_TRUE(lent) << item;
         EXPECT_EQ(*lent, *first) << item;
     }
-    EXPECT_FALSE(folders.open(sub, {}));
-    EXPECT_FALSE(folders.open(sub, {})) << "a folder refused once stays refused";
+    EXPECT_FALSE(runs::itemFolder(ctx, sub, {}));
+    EXPECT_FALSE(runs::itemFolder(ctx, sub, {})) << "a folder refused once stays refused";
 
     // An item added with its folder's identity is compared with it every time.
     runs::RunContext fresh = context(report_);
     fresh.chosenFolder = ctx.chosenFolder;
     fresh.folderRecheckEvery = 4;
-    runs::WalkFolders byIdentity(fresh);
     pfs::FolderId now;
     ASSERT_EQ(pfs::identify(AT_FDCWD, subPath.c_str(), 0, now), 0);
-    EXPECT_TRUE(byIdentity.open(sub, now));
-    EXPECT_FALSE(byIdentity.open(sub, subId));
-    EXPECT_TRUE(byIdentity.open(sub, now));
+    EXPECT_TRUE(runs::itemFolder(fresh, sub, now));
+    EXPECT_FALSE(runs::itemFolder(fresh, sub, subId));
+    EXPECT_TRUE(runs::itemFolder(fresh, sub, now));
 }
 
 TEST_F(LongRunTest, ASimulatedDateRunTouchesNothing) {
