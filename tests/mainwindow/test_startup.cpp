@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "mainwindow/commands/freeselect.h"
+#include "mainwindow/sources/sourceswitch.h"
+#include "mainwindow/widgets/placeholder.h"
 #include "platform/widgets/listview/listview.h"
 #include "platform/widgets/outerminimum.h"
 #include "tests/mainwindow/windowsandbox.h"
@@ -418,15 +420,22 @@ TEST_F(StartupTest, FreeSelectPlaceholderIsBoldItalicAndUnselected) {
     auto* list = window->control<ListView>(QStringLiteral("lwDragDrop"));
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_EQ(list->text(0), QStringLiteral("Drop files here..."));
-    EXPECT_TRUE(list->font().bold());
-    EXPECT_TRUE(list->font().italic());
-    EXPECT_EQ(list->font().family(), QStringLiteral("Arial"));
-    EXPECT_EQ(list->font().pointSize(), 10);
+    EXPECT_TRUE(mainwindow::showsPlaceholder(list));
     EXPECT_EQ(list->view(), ListView::View::SmallIcon);
     EXPECT_EQ(list->labelEdit(), ListView::LabelEdit::Manual);
     EXPECT_TRUE(list->selectedRows().isEmpty());
     // The Directory list is no placeholder before the first activation.
     EXPECT_FALSE(window->control<ListView>(QStringLiteral("lwDirectory"))->font().bold());
+
+    // The list is drawn in the placeholder font from its first showing on.
+    window->show();
+    window->sourceSwitch().selectFileSourceTab(QStringLiteral("dragdrop"));
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_TRUE(list->font().bold());
+    EXPECT_TRUE(list->font().italic());
+    EXPECT_EQ(list->font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(list->font().pointSize(), 10);
+    EXPECT_TRUE(mainwindow::showsPlaceholder(list));
 }
 
 class ActivationTest : public WindowTest {};

@@ -186,6 +186,36 @@ TEST_F(FreeSelectTest, DroppedFilesAndFoldersBecomeEntriesAndThePlaceholderLeave
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
+// The list behind the Directory tab takes the placeholder font only as it is shown; entries
+// added or cleared meanwhile decide what it shows then.
+TEST_F(FreeSelectTest, AListNotYetShownShowsWhatItHoldsWhenShown) {
+    const auto window = start({QStringLiteral("/p"), path()});
+    ListView* rows = list(*window);
+    ASSERT_FALSE(rows->isVisible());
+    ASSERT_TRUE(inPlaceholderState(*window));
+
+    // Left before ever being shown: the entries in the window's font, as a report.
+    ASSERT_TRUE(window->freeSelect().dragDropAdd(path("a.txt")));
+    EXPECT_FALSE(mainwindow::showsPlaceholder(rows));
+    window->sourceSwitch().selectFileSourceTab(QStringLiteral("dragdrop"));
+    ASSERT_TRUE(rows->isVisible());
+    EXPECT_EQ(rowPaths(*window), QStringList{path("a.txt")});
+    EXPECT_EQ(rows->font(), window->font());
+    EXPECT_EQ(rows->view(), ListView::View::Report);
+    EXPECT_FALSE(mainwindow::showsPlaceholder(rows));
+
+    // Cleared while hidden again: the placeholder, in its own font once shown.
+    window->sourceSwitch().selectFileSourceTab(QStringLiteral("listview"));
+    ASSERT_FALSE(rows->isVisible());
+    window->freeSelect().mnuDragdropClearClick();
+    EXPECT_TRUE(inPlaceholderState(*window));
+    window->sourceSwitch().selectFileSourceTab(QStringLiteral("dragdrop"));
+    EXPECT_TRUE(inPlaceholderState(*window));
+    EXPECT_TRUE(rows->font().bold());
+    EXPECT_TRUE(rows->font().italic());
+    EXPECT_EQ(rows->view(), ListView::View::SmallIcon);
+}
+
 TEST_F(FreeSelectTest, EachEntryIsListedOnceAndLetterCaseMakesAnotherName) {
     const auto window = openFreeSelect();
     dropPaths(*window, {path("a.txt"), path("a.txt"), path("A.TXT")});
