@@ -806,6 +806,11 @@ void reportLine(RunContext& ctx, const QString& line) {
     }
 }
 
+void reportLine(RunContext& ctx, std::initializer_list<QStringView> parts) {
+    // The window shows what the log takes, however full paths are shown.
+    addRunLine(ctx, parts, parts);
+}
+
 void countWarning(RunContext& ctx) {
     ++ctx.state.warningCount;
     ctx.report.setWarningCount(ctx.state.warningCount);
