@@ -127,10 +127,10 @@ struct AttribSlot {
     QString failure;
 };
 
-void prepareItem(RunContext& ctx, const QString& entry, AttribSlot& slot) {
+void prepareItem(RunContext& ctx, const QString& entry, const QString& folder, AttribSlot& slot) {
     slot = AttribSlot();
     try {
-        slot.parts = filelists::splitPath(entry);
+        slot.parts = {folder, entry.mid(folder.size())};
         slot.included = isIncluded(ctx, entry);  // the entry is the item's folder and name
         if (!slot.included) {
             return;
@@ -287,8 +287,8 @@ bool walkList(RunContext& ctx, LetterTexts& letters, LastRecords& last, const QS
     std::vector<AttribSlot> items(walkSlots(list.size()));
     BlockSteps steps;
     steps.folderOf = [&](qsizetype i) { return filelists::folderPart(list[index(i)]); };
-    steps.prepare = [&](qsizetype i, std::size_t at) {
-        prepareItem(ctx, list[index(i)], items[at]);
+    steps.prepare = [&](qsizetype i, std::size_t at, const QString& folder) {
+        prepareItem(ctx, list[index(i)], folder, items[at]);
     };
     steps.act = [&](std::size_t from, std::size_t to) {
         for (std::size_t at = from; at < to; ++at) {

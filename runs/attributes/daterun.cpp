@@ -498,11 +498,11 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
 
     BlockSteps steps;
     steps.folderOf = [&](qsizetype i) { return filelists::folderPart(files[i]); };
-    steps.prepare = [&](qsizetype i, std::size_t at) {
+    steps.prepare = [&](qsizetype i, std::size_t at, const QString& folder) {
         DateSlot& slot = items[at];
         slot = DateSlot();
         try {
-            slot.parts = filelists::splitPath(files[i]);
+            slot.parts = {folder, files[i].mid(folder.size())};
             slot.included = isIncluded(ctx, files[i]);  // the entry is the item's folder and name
             if (!slot.included) {
                 return;

@@ -736,6 +736,10 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(RunContext& ctx,
     const bool sameFolder = !ctx.walkedText.isNull() && (sameText || folder == ctx.walkedText);
     if (!sameFolder) {
         ctx.walkedNative = platform::nativePath(folder);
+    }
+    if (!sameText) {
+        // The same folder in another copy of its text: the items after it that share this copy
+        // are told by its address alone.
         ctx.walkedText = folder;
     }
     // A run opens the folder of a Free Select item only while it is still the folder the item
