@@ -15,6 +15,7 @@
 #include "platform/text/controlescape.h"
 #include "platform/text/localetext.h"
 #include "platform/text/nativepath.h"
+#include "platform/text/pathcodec.h"
 #include "platform/text/textfile.h"
 
 namespace engine {
@@ -78,8 +79,6 @@ QString currentDateText() {
 int g_runLogSessions = 0;
 platform::AppendFile g_runLog;
 int g_runLogBatches = 0;
-QStringList g_batchedLines;
-int g_batchedWarnings = 0;
 
 // Made in one piece: a block of a run's lines makes thousands of them.
 QString logLine(const QString& message) {
@@ -183,14 +182,7 @@ bool noteRunLogWrite(const platform::Status& written, int lines, int warnings) {
     return true;
 }
 
-// Appends to the session's open log.txt; false when the lines could not be written.
-bool writeToRunLog(const QStringList& lines, int warnings) {
-    const int count = static_cast<int>(lines.size());
-    return runLogOpen(count, warnings) &&
-           noteRunLogWrite(g_runLog.appendLines(lines), count, warnings);
-}
-
-// One line, as writeToRunLog writes it, without a list or a whole line's text made for it.
+// One line, without a whole line's text made for it.
 bool writeLineToRunLog(const QString& message) {
     const int warnings = isWarning(message) ? 1 : 0;
     return runLogOpen(1, warnings) &&
@@ -205,20 +197,22 @@ struct LineBytes {
 LineBytes g_line;
 
 // Nearly every line needs no escape and is ASCII: its bytes are made in the one pass that finds
-// so, here after the line's head, and written as they are. False for any other line.
-bool plainLineBytes(LineBytes& line, std::initializer_list<QStringView> parts) {
+// so, here after the line's head, from `line.bytes[at]` on, and written as they are. False for
+// any other line, with `line.bytes` as long as `at` again.
+bool plainLineBytes(LineBytes& line, std::size_t at, std::initializer_list<QStringView> parts) {
     const std::string_view head = lineHeadBytes();
     qsizetype size = 0;
     for (const QStringView part : parts) {
         size += part.size();
     }
     // The buffer keeps its room, and only what it grows by is cleared before it is written.
-    line.bytes.resize(head.size() + static_cast<std::size_t>(size));
-    line.head = head.size();
-    char* put = line.bytes.data();
+    line.bytes.resize(at + head.size() + static_cast<std::size_t>(size));
+    line.head = at + head.size();
+    char* put = line.bytes.data() + at;
     put = std::copy(head.begin(), head.end(), put);
     for (const QStringView part : parts) {
         if (!platform::copyPlainAscii(platform::unitsOf(part), put)) {
+            line.bytes.resize(at);
             return false;
         }
         put += part.size();
@@ -226,12 +220,41 @@ bool plainLineBytes(LineBytes& line, std::initializer_list<QStringView> parts) {
     return true;
 }
 
+bool plainWarning(const LineBytes& line) {
+    return std::string_view(line.bytes).substr(line.head).starts_with("WARNING");
+}
+
 // The line plainLineBytes made, as writeLineToRunLog writes it.
 bool writePlainLine(const LineBytes& line) {
-    const int warnings =
-        std::string_view(line.bytes).substr(line.head).starts_with("WARNING") ? 1 : 0;
+    const int warnings = plainWarning(line) ? 1 : 0;
     return runLogOpen(1, warnings) &&
            noteRunLogWrite(g_runLog.appendBytes(line.bytes), 1, warnings);
+}
+
+// A batch's lines as the bytes they are written as, each with its line end.
+struct BatchedLines {
+    LineBytes line;
+    int lines = 0;
+    int warnings = 0;
+};
+BatchedLines g_batch;
+
+// A line of a batch, in the bytes its own write would give it: nothing is kept as text
+// meanwhile.
+void batchLine(std::initializer_list<QStringView> parts) {
+    LineBytes& line = g_batch.line;
+    if (plainLineBytes(line, line.bytes.size(), parts)) {
+        g_batch.warnings += plainWarning(line) ? 1 : 0;
+    } else {
+        QString message;
+        for (const QStringView part : parts) {
+            message += part;
+        }
+        platform::appendPathText(line.bytes, platform::unitsOf(logLine(message)));
+        g_batch.warnings += isWarning(message) ? 1 : 0;
+    }
+    line.bytes += "\r\n";
+    ++g_batch.lines;
 }
 
 }  // namespace
@@ -242,11 +265,10 @@ void logRun(const QString& message) {
         return;
     }
     if (g_runLogBatches > 0) {
-        g_batchedLines.append(logLine(message));
-        g_batchedWarnings += isWarning(message) ? 1 : 0;
+        batchLine({message});
         return;
     }
-    if (plainLineBytes(g_line, {message})) {
+    if (plainLineBytes(g_line, 0, {message})) {
         (void)writePlainLine(g_line);
     } else {
         (void)writeLineToRunLog(message);
@@ -254,7 +276,11 @@ void logRun(const QString& message) {
 }
 
 void logRunJoined(std::initializer_list<QStringView> parts) {
-    if (g_runLogSessions > 0 && g_runLogBatches == 0 && plainLineBytes(g_line, parts)) {
+    if (g_runLogSessions > 0 && g_runLogBatches > 0) {
+        batchLine(parts);
+        return;
+    }
+    if (g_runLogSessions > 0 && plainLineBytes(g_line, 0, parts)) {
         (void)writePlainLine(g_line);
         return;
     }
@@ -275,9 +301,16 @@ RunLogBatch::RunLogBatch() {
 }
 
 RunLogBatch::~RunLogBatch() {
-    if (--g_runLogBatches == 0 && !g_batchedLines.isEmpty()) {
-        (void)writeToRunLog(g_batchedLines, std::exchange(g_batchedWarnings, 0));
-        g_batchedLines.clear();
+    if (--g_runLogBatches == 0 && g_batch.lines > 0) {
+        const int lines = std::exchange(g_batch.lines, 0);
+        const int warnings = std::exchange(g_batch.warnings, 0);
+        // The last line end is the one appendBytes gives every write.
+        std::string& bytes = g_batch.line.bytes;
+        (void)(runLogOpen(lines, warnings) &&
+               noteRunLogWrite(
+                   g_runLog.appendBytes(std::string_view(bytes).substr(0, bytes.size() - 2)), lines,
+                   warnings));
+        bytes.clear();
     }
 }
 

@@ -42,11 +42,6 @@ bool hiddenByName(const QString& name) {
     return name.startsWith(u'.') && name != QStringLiteral(".") && name != QStringLiteral("..");
 }
 
-QString bracketed(const QString& oldText, const QString& newText) {
-    return QStringLiteral(" [") + oldText + QStringLiteral("] -> [") + newText +
-           QStringLiteral("]");
-}
-
 // The letters of each value the run meets, made once per run and shared by its lines and
 // journal records.
 class LetterTexts {
@@ -59,8 +54,24 @@ public:
         return text;
     }
 
+    // What a line shows after the name, " [<old letters>] -> [<new letters>]": most items of a
+    // run go from one value to the same other.
+    const QString& tail(std::uint32_t oldBits, std::uint32_t newBits) {
+        QString& text = tails_[compact(oldBits)][compact(newBits)];
+        if (text.isNull()) {
+            text = u" [" % of(oldBits) % u"] -> [" % of(newBits) % u']';
+        }
+        return text;
+    }
+
 private:
+    // The run's bits (R, H, S, A) as four bits in a row.
+    static std::size_t compact(std::uint32_t bits) {
+        return (bits & (fs::ReadOnly | fs::Hidden | fs::System)) | ((bits & fs::Archive) ? 8 : 0);
+    }
+
     QString texts_[kAttribRunBits + 1];
+    QString tails_[16][16];
 };
 
 // The records made last, whose attribute part the next may share.
@@ -69,12 +80,23 @@ struct LastRecords {
     std::optional<DirUndoRecord> dir;
 };
 
-void warn(RunContext& ctx, bool isDir, const QString& item, const QString& oldText,
-          const QString& newText, const QString& reason) {
+void warn(RunContext& ctx, bool isDir, QStringView folder, const QString& name, QStringView tail,
+          const QString& reason) {
     const QString head = isDir ? QStringLiteral("WARNING! Dir attribute change failed: ")
                                : QStringLiteral("WARNING! File attribute change failed: ");
-    reportLine(ctx, withReason(head + item + bracketed(oldText, newText), reason));
+    reportLine(ctx, {head, folder, name, tail, u" (", reason, u")"});
     countWarning(ctx);
+}
+
+// The tail of a line whose old value was not read: the new one as the boxes ask.
+QString unknownTail(const AttribOptions& options) {
+    return u" [" % unknownAttribText(nullptr) % u"] -> [" % unknownAttribText(&options) % u']';
+}
+
+// The folder part of an item's lines: shown only with full paths, and an empty part adds
+// nothing to a line.
+QStringView shownFolder(const RunContext& ctx, const filelists::PathParts& parts) {
+    return ctx.showFullPath ? QStringView(parts.folder) : QStringView();
 }
 
 // One item of the attribute run: what this thread found before the change, and what came of
@@ -105,10 +127,10 @@ struct AttribSlot {
     QString failure;
 };
 
-void prepareItem(RunContext& ctx, const QString& entry, AttribSlot& slot) {
+void prepareItem(RunContext& ctx, const QString& entry, const QString& folder, AttribSlot& slot) {
     slot = AttribSlot();
     try {
-        slot.parts = filelists::splitPath(entry);
+        slot.parts = {folder, entry.mid(folder.size())};
         slot.included = isIncluded(ctx, entry);  // the entry is the item's folder and name
         if (!slot.included) {
             return;
@@ -181,15 +203,14 @@ void actOn(AttribSlot& slot, const AttribOptions& options, bool simulate, bool l
 void reportItem(RunContext& ctx, LetterTexts& letters, LastRecords& last, const AttribSlot& slot,
                 bool isDir, const AttribOptions& options) {
     const filelists::PathParts& parts = slot.parts;
-    const QString item = ctx.showFullPath ? parts.folder + parts.name : parts.name;
+    const QStringView folder = shownFolder(ctx, parts);
     if (slot.failed) {
-        warn(ctx, isDir, item, unknownAttribText(nullptr), unknownAttribText(&options),
-             slot.failure);
+        warn(ctx, isDir, folder, parts.name, unknownTail(options), slot.failure);
         return;
     }
     const fs::AttributeChange& change = slot.change;
     if (!change.before) {
-        warn(ctx, isDir, item, unknownAttribText(nullptr), unknownAttribText(&options),
+        warn(ctx, isDir, folder, parts.name, unknownTail(options),
              platform::fromNativePath(change.before.reason()));
         return;
     }
@@ -198,7 +219,7 @@ void reportItem(RunContext& ctx, LetterTexts& letters, LastRecords& last, const 
     const QString& oldText = letters.of(oldValue);
     if (newValue == oldValue) {
         if (slot.asked != oldValue) {
-            warn(ctx, isDir, item, oldText, letters.of(slot.asked),
+            warn(ctx, isDir, folder, parts.name, letters.tail(oldValue, slot.asked),
                  QStringLiteral("a name beginning with \".\" is always hidden"));
         }
         return;
@@ -210,13 +231,13 @@ void reportItem(RunContext& ctx, LetterTexts& letters, LastRecords& last, const 
                                                : std::nullopt;
     const fs::EntryId entryId = change.after;
     if (!change.written) {
-        warn(ctx, isDir, item, oldText, newText, platform::fromNativePath(change.written.reason()));
+        warn(ctx, isDir, folder, parts.name, letters.tail(oldValue, newValue),
+             platform::fromNativePath(change.written.reason()));
         return;
     }
-    // The line in one piece: a run makes tens of thousands of them.
-    reportLine(ctx, (isDir ? QStringLiteral("Directory Attribute Changed: ")
-                           : QStringLiteral("File Attribute Changed: ")) %
-                        item % u" [" % oldText % u"] -> [" % newText % u']');
+    reportLine(ctx, {isDir ? QStringLiteral("Directory Attribute Changed: ")
+                           : QStringLiteral("File Attribute Changed: "),
+                     folder, parts.name, letters.tail(oldValue, newValue)});
     RunState& state = ctx.state;
     // A file's record also keeps its permissions.
     const std::optional<unsigned> keptMode = isDir ? std::nullopt : std::optional(oldMode);
@@ -266,8 +287,8 @@ bool walkList(RunContext& ctx, LetterTexts& letters, LastRecords& last, const QS
     std::vector<AttribSlot> items(walkSlots(list.size()));
     BlockSteps steps;
     steps.folderOf = [&](qsizetype i) { return filelists::folderPart(list[index(i)]); };
-    steps.prepare = [&](qsizetype i, std::size_t at) {
-        prepareItem(ctx, list[index(i)], items[at]);
+    steps.prepare = [&](qsizetype i, std::size_t at, const QString& folder) {
+        prepareItem(ctx, list[index(i)], folder, items[at]);
     };
     steps.act = [&](std::size_t from, std::size_t to) {
         for (std::size_t at = from; at < to; ++at) {
@@ -296,9 +317,7 @@ bool walkList(RunContext& ctx, LetterTexts& letters, LastRecords& last, const QS
         try {
             reportItem(ctx, letters, last, slot, isDir, options);
         } catch (const std::exception& failure) {
-            const QString item =
-                (ctx.showFullPath ? slot.parts.folder : QString()) + slot.parts.name;
-            warn(ctx, isDir, item, unknownAttribText(nullptr), unknownAttribText(&options),
+            warn(ctx, isDir, shownFolder(ctx, slot.parts), slot.parts.name, unknownTail(options),
                  QString::fromLocal8Bit(failure.what()));
         }
     };

@@ -170,9 +170,25 @@ private:
     std::exception_ptr failure_;
 };
 
+// The folder parts of a walk's items, one copy of the text for the items of one folder (and
+// their journal records).
+class FolderTexts {
+public:
+    const QString& of(QStringView folder) {
+        if (folder != text_) {
+            text_ = folder.toString();
+        }
+        return text_;
+    }
+
+private:
+    QString text_;
+};
+
 bool walkItemByItem(RunContext& ctx, qsizetype count, const BlockSteps& steps) {
+    FolderTexts folders;
     for (qsizetype i = 0; i < count; ++i) {
-        steps.prepare(i, 0);
+        steps.prepare(i, 0, folders.of(steps.folderOf(i)));
         steps.act(0, 1);
         if (steps.actInOrder) {
             steps.actInOrder(0);
@@ -194,22 +210,24 @@ struct Block {
     qsizetype from = 0;
     qsizetype to = 0;
     std::size_t offset = 0;
+    QString folder;
     std::size_t size() const { return static_cast<std::size_t>(to - from); }
 };
 
-Block blockFrom(const BlockSteps& steps, qsizetype from, qsizetype count, std::size_t offset) {
+Block blockFrom(const BlockSteps& steps, FolderTexts& folders, qsizetype from, qsizetype count,
+                std::size_t offset) {
     const QStringView folder = steps.folderOf(from);
     qsizetype to = from + 1;
     while (to < count && to - from < static_cast<qsizetype>(kWalkBlock) &&
            steps.folderOf(to) == folder) {
         ++to;
     }
-    return {from, to, offset};
+    return {from, to, offset, folders.of(folder)};
 }
 
 void prepareBlock(const BlockSteps& steps, const Block& block) {
     for (qsizetype i = block.from; i < block.to; ++i) {
-        steps.prepare(i, block.offset + static_cast<std::size_t>(i - block.from));
+        steps.prepare(i, block.offset + static_cast<std::size_t>(i - block.from), block.folder);
     }
 }
 
@@ -263,7 +281,8 @@ bool walkInBlocks(RunContext& ctx, qsizetype count, const BlockSteps& steps) {
         ~Recheck() { ctx.folderRecheckEvery = before; }
     } recheck{ctx, std::exchange(ctx.folderRecheckEvery, static_cast<int>(kItemsPerTake))};
     Team team;
-    Block current = blockFrom(steps, 0, count, 0);
+    FolderTexts folders;
+    Block current = blockFrom(steps, folders, 0, count, 0);
     prepareBlock(steps, current);
     team.start(steps.act, current.offset, current.size());
     for (;;) {
@@ -273,7 +292,8 @@ bool walkInBlocks(RunContext& ctx, qsizetype count, const BlockSteps& steps) {
         const bool more = current.to < count && !stopRequested(ctx.state);
         Block next;
         if (more) {
-            next = blockFrom(steps, current.to, count, halfOfSlots(count) - current.offset);
+            next =
+                blockFrom(steps, folders, current.to, count, halfOfSlots(count) - current.offset);
             prepareBlock(steps, next);
             team.start(steps.act, next.offset, next.size());
         }

@@ -19,6 +19,7 @@
 // reaches the caller of walkInBlocks.
 #pragma once
 
+#include <QString>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -40,8 +41,9 @@ struct BlockSteps {
     // The folder part of item i: the items of one block share it, and with it the open folder
     // handle their preparation found.
     std::function<QStringView(qsizetype item)> folderOf;
-    // This thread, in order, for every item of a block before any is acted on.
-    std::function<void(qsizetype item, std::size_t slot)> prepare;
+    // This thread, in order, for every item of a block before any is acted on. `folder` is
+    // the item's folder part (folderOf's text), one copy for the items of a folder.
+    std::function<void(qsizetype item, std::size_t slot, const QString& folder)> prepare;
     // The disk work of the slots [from, to), on one of a few threads: it reads and writes only
     // those slots and what no other step changes, and throws nothing. A file that has other
     // names as well is only looked at and left for actInOrder.

@@ -116,63 +116,6 @@ struct OldTexts {
     }
 };
 
-// The old texts of each time, kept from one file to the next: the files of a folder often share
-// their times to the second, and a run would otherwise make the same texts for every one.
-class OldTextsCache {
-public:
-    explicit OldTextsCache(const platform::LocalClock& clock) : clock_(clock) {}
-
-    struct Texts {
-        OldTexts old;
-        QString joined = kUnknownTimeText;  // old.joined()
-    };
-
-    // The texts of `which` as the file has it, unknown ones where it was not read.
-    const Texts& of(const FileDatesOutcome& outcome, TimeIndex which) {
-        if (!outcome.read || (which == kCreated && !outcome.before.hasCreated)) {
-            return unknown_;
-        }
-        const struct timespec& when = which == kCreated    ? outcome.before.created
-                                      : which == kAccessed ? outcome.before.accessed
-                                                           : outcome.before.modified;
-        return at(which, when.tv_sec);
-    }
-
-    // fileTimeText(clock, when), made once for each second in a row.
-    const QString& joined(TimeIndex which, const struct timespec& when) {
-        return at(which, when.tv_sec).joined;
-    }
-
-private:
-    const Texts& at(TimeIndex which, time_t seconds) {
-        Kept& kept = kept_[which];
-        if (!kept.valid || kept.seconds != seconds) {
-            const platform::LocalClock::Local local = clock_.toLocal(seconds);
-            kept.texts.old.date = clock_.dateText(local.date);
-            kept.texts.old.time = clock_.timeText(local.time);
-            kept.texts.joined = kept.texts.old.date + QStringLiteral(" ") + kept.texts.old.time;
-            kept.seconds = seconds;
-            kept.valid = true;
-        }
-        return kept.texts;
-    }
-
-    struct Kept {
-        bool valid = false;
-        time_t seconds = 0;
-        Texts texts;
-    };
-    const platform::LocalClock& clock_;
-    Kept kept_[std::size(kTimeOrder)];
-    const Texts unknown_;
-};
-
-// The line of one time, made in one piece: tens of thousands of them are made in a run.
-QString timeLine(const QString& head, const QString& item, const QString& oldText,
-                 const QString& newText) {
-    return head % item % u" [" % oldText % u"] --> [" % newText % u']';
-}
-
 // The texts of the new date and time, the same for every file of a run.
 struct NewTexts {
     QString date;
@@ -193,11 +136,76 @@ struct NewTexts {
     }
 };
 
+// The old texts of each time, kept from one file to the next: the files of a folder often share
+// their times to the second, and a run would otherwise make the same texts for every one.
+class OldTextsCache {
+public:
+    OldTextsCache(const platform::LocalClock& clock, const NewTexts& texts,
+                  const DateChange& change)
+        : clock_(clock), texts_(texts), change_(change) {
+        unknown_.tail = tail(unknown_);
+    }
+
+    struct Texts {
+        OldTexts old;
+        QString joined = kUnknownTimeText;  // old.joined()
+        // What a line shows after the name: " [<old>] --> [<new>]".
+        QString tail;
+    };
+
+    // The texts of `which` as the file has it, unknown ones where it was not read.
+    const Texts& of(const FileDatesOutcome& outcome, TimeIndex which) {
+        if (!outcome.read || (which == kCreated && !outcome.before.hasCreated)) {
+            return unknown_;
+        }
+        const struct timespec& when = which == kCreated    ? outcome.before.created
+                                      : which == kAccessed ? outcome.before.accessed
+                                                           : outcome.before.modified;
+        return at(which, when.tv_sec);
+    }
+
+    // fileTimeText(clock, when), made once for each second in a row.
+    const QString& joined(TimeIndex which, const struct timespec& when) {
+        return at(which, when.tv_sec).joined;
+    }
+
+private:
+    QString tail(const Texts& texts) const {
+        return u" [" % texts.joined % u"] --> [" % texts_.shown(change_, texts.old) % u']';
+    }
+
+    const Texts& at(TimeIndex which, time_t seconds) {
+        Kept& kept = kept_[which];
+        if (!kept.valid || kept.seconds != seconds) {
+            const platform::LocalClock::Local local = clock_.toLocal(seconds);
+            kept.texts.old.date = clock_.dateText(local.date);
+            kept.texts.old.time = clock_.timeText(local.time);
+            kept.texts.joined = kept.texts.old.date + QStringLiteral(" ") + kept.texts.old.time;
+            kept.texts.tail = tail(kept.texts);
+            kept.seconds = seconds;
+            kept.valid = true;
+        }
+        return kept.texts;
+    }
+
+    struct Kept {
+        bool valid = false;
+        time_t seconds = 0;
+        Texts texts;
+    };
+    const platform::LocalClock& clock_;
+    const NewTexts& texts_;
+    const DateChange& change_;
+    Kept kept_[std::size(kTimeOrder)];
+    Texts unknown_;
+};
+
 // The lines of one file of the run, its count, its journal record and its warning.
 void reportFile(RunContext& ctx, OldTextsCache& cache, std::optional<FileUndoRecord>& lastRecord,
-                const NewTexts& texts, const filelists::PathParts& parts, const DateChange& change,
+                const filelists::PathParts& parts, const DateChange& change,
                 const FileDatesOutcome& outcome) {
-    const QString item = ctx.showFullPath ? parts.folder + parts.name : parts.name;
+    // The folder shows only with full paths; an empty part adds nothing to a line.
+    const QStringView folder = ctx.showFullPath ? QStringView(parts.folder) : QStringView();
     bool warned = false;
     // The old texts of the chosen times, which the journal keeps as well.
     QString oldJoined[std::size(kTimeOrder)];
@@ -206,23 +214,21 @@ void reportFile(RunContext& ctx, OldTextsCache& cache, std::optional<FileUndoRec
             continue;
         }
         const OldTextsCache::Texts& old = cache.of(outcome, which);
-        const QString shown = texts.shown(change, old.old);
         oldJoined[which] = old.joined;
+        const platform::Status& status =
+            which == kCreated ? outcome.createdWritten : outcome.written;
         QString reason;
         if (!outcome.read) {
             reason = outcome.failure;
-        } else if (which == kCreated) {
-            reason = platform::fromNativePath(outcome.createdWritten.reason());
-        } else {
-            reason = platform::fromNativePath(outcome.written.reason());
+        } else if (!status.ok()) {
+            reason = platform::fromNativePath(status.reason());
         }
         if (reason.isEmpty()) {
-            reportLine(ctx, timeLine(changedHead(which), item, oldJoined[which], shown));
-        } else {
-            reportLine(ctx, withReason(timeLine(failedHead(which), item, oldJoined[which], shown),
-                                       reason));
-            warned = true;
+            reportLine(ctx, {changedHead(which), folder, parts.name, old.tail});
+            continue;
         }
+        reportLine(ctx, {failedHead(which), folder, parts.name, old.tail, u" (", reason, u")"});
+        warned = true;
     }
     if (outcome.changedAny(change)) {
         RunState& state = ctx.state;
@@ -481,7 +487,7 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
     const platform::LocalClock clock;
     const DateChange change = withInstant(clock, dateChangeFrom(options));
     const NewTexts texts(clock, change);
-    OldTextsCache oldTexts(clock);
+    OldTextsCache oldTexts(clock, texts, change);
     std::optional<FileUndoRecord> lastRecord;  // whose date part the next may share
     // What the helper threads copy their clocks from: never used itself, so copying it races
     // with nothing, while the run's thread converts through `clock` as it reports.
@@ -492,11 +498,11 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
 
     BlockSteps steps;
     steps.folderOf = [&](qsizetype i) { return filelists::folderPart(files[i]); };
-    steps.prepare = [&](qsizetype i, std::size_t at) {
+    steps.prepare = [&](qsizetype i, std::size_t at, const QString& folder) {
         DateSlot& slot = items[at];
         slot = DateSlot();
         try {
-            slot.parts = filelists::splitPath(files[i]);
+            slot.parts = {folder, files[i].mid(folder.size())};
             slot.included = isIncluded(ctx, files[i]);  // the entry is the item's folder and name
             if (!slot.included) {
                 return;
@@ -568,9 +574,9 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
             return;
         }
         try {
-            reportFile(ctx, oldTexts, lastRecord, texts, slot.parts, change, slot.outcome);
+            reportFile(ctx, oldTexts, lastRecord, slot.parts, change, slot.outcome);
         } catch (const std::exception& failure) {
-            reportFile(ctx, oldTexts, lastRecord, texts, slot.parts, change, failedWith(failure));
+            reportFile(ctx, oldTexts, lastRecord, slot.parts, change, failedWith(failure));
         }
     };
     walkInBlocks(ctx, files.size(), steps);

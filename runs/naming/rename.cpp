@@ -736,6 +736,10 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(RunContext& ctx,
     const bool sameFolder = !ctx.walkedText.isNull() && (sameText || folder == ctx.walkedText);
     if (!sameFolder) {
         ctx.walkedNative = platform::nativePath(folder);
+    }
+    if (!sameText) {
+        // The same folder in another copy of its text: the items after it that share this copy
+        // are told by its address alone.
         ctx.walkedText = folder;
     }
     // A run opens the folder of a Free Select item only while it is still the folder the item
@@ -804,6 +808,11 @@ void reportLine(RunContext& ctx, const QString& line) {
     if (!ctx.state.simulationMode) {
         engine::logRun(line);
     }
+}
+
+void reportLine(RunContext& ctx, std::initializer_list<QStringView> parts) {
+    // The window shows what the log takes, however full paths are shown.
+    addRunLine(ctx, parts, parts);
 }
 
 void countWarning(RunContext& ctx) {

@@ -13,8 +13,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,6 +242,9 @@ platform::Status removeCreatedFolder(const RunState& state, const QString& path)
 
 // One line to the run window and, unless simulating, to log.txt.
 void reportLine(RunContext& ctx, const QString& line);
+// The same line handed over in its parts (empty parts add nothing): the joined text is never
+// made where the window and the log keep the line in a form of their own.
+void reportLine(RunContext& ctx, std::initializer_list<QStringView> parts);
 // Counts one more warning of the running operation and shows the count.
 void countWarning(RunContext& ctx);
 // "<line> (<reason>)": how the attribute and date lines name a failure's reason.

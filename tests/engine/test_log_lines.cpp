@@ -299,6 +299,38 @@ TEST_F(LogLinesTest, ARunsLinesReadAsTheSameMessagesWrittenAlone) {
                 << "cut at " << cut << " in a batch";
         }
     }
+
+    // One batch of them all, plain lines and escaped ones in turn, is one write of the same
+    // entries one after another, every line whole, the warnings among them counted.
+    std::string each;
+    int warningsAlone = 0;
+    for (const QString& message : messages) {
+        std::filesystem::remove(folder_.file("log.txt"));
+        const int before = engine::warningLinesWritten();
+        engine::logRun(message);
+        warningsAlone += engine::warningLinesWritten() - before;
+        each += onlyEntry("log.txt") + "\r\n";
+    }
+    std::filesystem::remove(folder_.file("log.txt"));
+    const int warningsBefore = engine::warningLinesWritten();
+    {
+        const engine::RunLogSession session;
+        const engine::RunLogBatch batch;
+        for (const QString& message : messages) {
+            const QStringView whole(message);
+            engine::logRunJoined({whole.left(3), whole.mid(3)});
+        }
+    }
+    std::string batched;
+    const std::string content = read("log.txt");
+    for (std::size_t at = 0; at < content.size();) {
+        const std::size_t entry = content.find(") ", at) + 2;
+        const std::size_t end = content.find("\r\n", entry) + 2;
+        batched += content.substr(entry, end - entry);
+        at = end;
+    }
+    EXPECT_EQ(batched, each);
+    EXPECT_EQ(engine::warningLinesWritten() - warningsBefore, warningsAlone);
 }
 
 // A link placed in the program folder must not let the logs append to another file, nor create

@@ -236,7 +236,7 @@ TEST_F(LongRunTest, AnExceptionOnAHelperThreadReachesTheCaller) {
     std::atomic<bool> thrown{false};
     runs::BlockSteps steps;
     steps.folderOf = [](qsizetype) { return QStringView(u"/one/"); };
-    steps.prepare = [](qsizetype, std::size_t) {};
+    steps.prepare = [](qsizetype, std::size_t, const QString&) {};
     steps.act = [&](std::size_t, std::size_t) {
         if (std::this_thread::get_id() != walkThread && !thrown.exchange(true)) {
             throw std::runtime_error("out of luck");
