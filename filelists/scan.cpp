@@ -111,6 +111,17 @@ struct Listed {
     std::size_t length;
 };
 
+// A file's key in the name order of its folder (Scan::filesInNameOrder): four units of its
+// folded name as one number, the next four as another, where the rest of the folded name
+// stands, and its entry's position in the listing.
+struct Keyed {
+    std::uint64_t head;
+    std::uint64_t next;
+    std::size_t at;
+    std::uint32_t length;
+    std::uint32_t position;
+};
+
 class Scan {
 public:
     Scan(const ScanOptions& options, const ScanHooks& hooks) : options_(options), hooks_(hooks) {
@@ -247,7 +258,7 @@ private:
         // The files of a folder in name order, as the file systems the program was made for
         // hand them out, rather than in the hashed order of a Linux folder: the tree shows
         // them in this order, and so does every walk of the work list.
-        const std::vector<Listed> order = filesInNameOrder();
+        const std::vector<Keyed>& order = filesInNameOrder();
         // Room for the folder's files at once (doubling, so a tree of small folders does not
         // grow the list folder by folder).
         const qsizetype needed = files_.size() + static_cast<qsizetype>(order.size());
@@ -256,7 +267,8 @@ private:
         }
         std::vector<const Listed*> kept;
         kept.reserve(order.size());
-        for (const Listed& entry : order) {
+        for (const Keyed& keyed : order) {
+            const Listed& entry = listing_[keyed.position];
             if (cancelled()) {
                 appendPaths(folder, kept);
                 return ScanOutcome::Cancelled;
@@ -299,16 +311,12 @@ private:
     // equal so by the names as they stand. The folded names are made once, back to back in
     // one buffer; an ASCII name (nearly every one) is folded here without asking Qt. The
     // beginning every key of the folder shares is passed over, and the next eight units of a
-    // key, held as two numbers, settle most comparisons without reading the buffer.
-    std::vector<Listed> filesInNameOrder() {
-        struct Keyed {
-            std::uint64_t head;
-            std::uint64_t next;
-            std::size_t at;
-            std::uint32_t length;
-            std::uint32_t position;
-        };
-        std::vector<Keyed> found;
+    // key, held as two numbers, settle most comparisons without reading the buffer. The keys
+    // themselves, sorted, give the order: no copy of the entries is made for it, and the room
+    // of one folder's keys serves the next.
+    const std::vector<Keyed>& filesInNameOrder() {
+        std::vector<Keyed>& found = keyed_;
+        found.clear();
         found.reserve(listing_.size());
         keys_.clear();
         keys_.reserve(names_.size());
@@ -325,7 +333,7 @@ private:
                                   static_cast<std::uint32_t>(i)});
         }
         if (found.empty()) {
-            return {};
+            return found;
         }
         const char16_t* keys = keys_.data();
         std::size_t shared = found.front().length;
@@ -358,14 +366,7 @@ private:
             return compareUnits(nameA.utf16(), static_cast<std::size_t>(nameA.size()),
                                 nameB.utf16(), static_cast<std::size_t>(nameB.size())) < 0;
         });
-        // The entries themselves in their order: each one's look-up no longer waits for the one
-        // before, and the paths are then made from the names without another one.
-        std::vector<Listed> order;
-        order.reserve(found.size());
-        for (const Keyed& keyed : found) {
-            order.push_back(listing_[keyed.position]);
-        }
-        return order;
+        return found;
     }
 
     void appendFolded(QStringView name) {
@@ -549,6 +550,7 @@ private:
     QString listedFolder_;
     bool listed_ = false;
     std::vector<Listed> listing_;
+    std::vector<Keyed> keyed_;
     std::u16string names_;
     std::u16string keys_;
     std::string listingError_;
