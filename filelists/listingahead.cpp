@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <numeric>
 #include <system_error>
 #include <utility>
 
@@ -51,6 +52,10 @@ void ListingAhead::read() {
         return;
     }
     entries_ = std::move(entries).value();
+    decodeListing(entries_, names_);
+    order_.resize(names_.entries.size());
+    std::iota(order_.begin(), order_.end(), std::uint32_t{0});
+    NameSorter().sort(names_, order_);
     modified_ = modified;
     folder_.emplace(std::move(folder));
 }
@@ -68,7 +73,7 @@ std::optional<ListingAhead::Listing> ListingAhead::take(const std::string& nativ
         now.st_mtim.tv_nsec != modified_.tv_nsec) {
         return std::nullopt;
     }
-    return Listing{std::move(*folder), std::move(entries_)};
+    return Listing{std::move(*folder), std::move(entries_), std::move(names_), std::move(order_)};
 }
 
 }  // namespace filelists
