@@ -3,8 +3,9 @@
 #include <time.h>
 
 #include <numeric>
-#include <system_error>
 #include <utility>
+
+#include "platform/process/stretches.h"
 
 namespace filelists {
 
@@ -12,10 +13,24 @@ namespace fs = platform::fs;
 
 ListingAhead::ListingAhead(std::string native, fs::FolderDetail detail)
     : native_(std::move(native)), detail_(detail) {
+    // On a helper thread shared with the work that follows (platform/process/stretches.h):
+    // what the read leaves behind stays with a thread that works on the same rows next.
+    reading_ = true;
     try {
-        reader_ = std::thread([this] { read(); });
-    } catch (const std::system_error&) {
+        platform::detail::Helpers::shared().run([this] {
+            try {
+                read();
+            } catch (...) {
+                // Nothing to take: the read reads the folder itself and meets the failure.
+                folder_.reset();
+            }
+            const std::lock_guard lock(mutex_);
+            reading_ = false;
+            ended_.notify_all();
+        });
+    } catch (...) {
         // No thread to be had: the read reads the folder itself.
+        reading_ = false;
     }
 }
 
@@ -24,9 +39,8 @@ ListingAhead::~ListingAhead() {
 }
 
 void ListingAhead::finish() {
-    if (reader_.joinable()) {
-        reader_.join();
-    }
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [this] { return !reading_; });
 }
 
 void ListingAhead::read() {

@@ -7,10 +7,11 @@
 
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "filelists/listednames.h"
@@ -56,7 +57,10 @@ private:
     std::vector<platform::fs::Entry> entries_;
     DecodedListing names_;
     std::vector<std::uint32_t> order_;
-    std::thread reader_;
+    // The read is under way; set by its thread under the lock when it has ended.
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool reading_ = false;
 };
 
 }  // namespace filelists
