@@ -2,8 +2,10 @@
 
 #include <time.h>
 
-#include <system_error>
+#include <numeric>
 #include <utility>
+
+#include "platform/process/stretches.h"
 
 namespace filelists {
 
@@ -11,10 +13,24 @@ namespace fs = platform::fs;
 
 ListingAhead::ListingAhead(std::string native, fs::FolderDetail detail)
     : native_(std::move(native)), detail_(detail) {
+    // On a helper thread shared with the work that follows (platform/process/stretches.h):
+    // what the read leaves behind stays with a thread that works on the same rows next.
+    reading_ = true;
     try {
-        reader_ = std::thread([this] { read(); });
-    } catch (const std::system_error&) {
+        platform::detail::Helpers::shared().run([this] {
+            try {
+                read();
+            } catch (...) {
+                // Nothing to take: the read reads the folder itself and meets the failure.
+                folder_.reset();
+            }
+            const std::lock_guard lock(mutex_);
+            reading_ = false;
+            ended_.notify_all();
+        });
+    } catch (...) {
         // No thread to be had: the read reads the folder itself.
+        reading_ = false;
     }
 }
 
@@ -23,9 +39,8 @@ ListingAhead::~ListingAhead() {
 }
 
 void ListingAhead::finish() {
-    if (reader_.joinable()) {
-        reader_.join();
-    }
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [this] { return !reading_; });
 }
 
 void ListingAhead::read() {
@@ -51,6 +66,10 @@ void ListingAhead::read() {
         return;
     }
     entries_ = std::move(entries).value();
+    decodeListing(entries_, names_);
+    order_.resize(names_.entries.size());
+    std::iota(order_.begin(), order_.end(), std::uint32_t{0});
+    NameSorter().sort(names_, order_);
     modified_ = modified;
     folder_.emplace(std::move(folder));
 }
@@ -68,7 +87,7 @@ std::optional<ListingAhead::Listing> ListingAhead::take(const std::string& nativ
         now.st_mtim.tv_nsec != modified_.tv_nsec) {
         return std::nullopt;
     }
-    return Listing{std::move(*folder), std::move(entries_)};
+    return Listing{std::move(*folder), std::move(entries_), std::move(names_), std::move(order_)};
 }
 
 }  // namespace filelists

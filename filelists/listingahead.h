@@ -7,11 +7,14 @@
 
 #include <sys/stat.h>
 
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "filelists/listednames.h"
 #include "platform/files/filesystem.h"
 #include "platform/files/folderhandle.h"
 
@@ -32,6 +35,10 @@ public:
     struct Listing {
         platform::fs::FolderHandle folder;  // the handle the entries were read through
         std::vector<platform::fs::Entry> entries;
+        // The same entries with their names decoded, and their positions in name order
+        // (NameSorter): the read's work on the listing, done on the thread that read it.
+        DecodedListing names;
+        std::vector<std::uint32_t> order;
     };
     // The listing, once, for a read of `native` with `detail`: only when its folder's
     // modification time was settled before the read ahead began (in an earlier tick of the
@@ -48,7 +55,12 @@ private:
     std::optional<platform::fs::FolderHandle> folder_;
     struct timespec modified_ {};
     std::vector<platform::fs::Entry> entries_;
-    std::thread reader_;
+    DecodedListing names_;
+    std::vector<std::uint32_t> order_;
+    // The read is under way; set by its thread under the lock when it has ended.
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool reading_ = false;
 };
 
 }  // namespace filelists

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "filelists/listednames.h"
 #include "filelists/listingahead.h"
 #include "platform/errortext.h"
 #include "platform/files/filesystem.h"
@@ -28,25 +29,6 @@ namespace {
 
 namespace fs = platform::fs;
 
-// How many units two texts of at least `length` units share from their start, looked at four
-// units at a time while they agree.
-std::size_t sameUnits(const char16_t* a, const char16_t* b, std::size_t length) {
-    std::size_t i = 0;
-    for (; i + 4 <= length; i += 4) {
-        std::uint64_t wordA = 0;
-        std::uint64_t wordB = 0;
-        std::memcpy(&wordA, a + i, sizeof wordA);
-        std::memcpy(&wordB, b + i, sizeof wordB);
-        if (wordA != wordB) {
-            break;
-        }
-    }
-    while (i < length && a[i] == b[i]) {
-        ++i;
-    }
-    return i;
-}
-
 // The paths of a tree share long beginnings, equal to the letter, and letters equal as they
 // stand are equal with case ignored too: folderOrderLess compares only the rest from the first
 // difference (from the whole character when the difference falls inside a surrogate pair).
@@ -60,28 +42,6 @@ qsizetype sameBeginning(const QString& a, const QString& b) {
         --i;
     }
     return i;
-}
-
-// Two texts compared unit by unit (UTF-16 code units as numbers, a text before the longer
-// texts it begins), as QString::compare with letter case heeded.
-int compareUnits(const char16_t* a, std::size_t aLength, const char16_t* b, std::size_t bLength) {
-    const std::size_t shorter = std::min(aLength, bLength);
-    const std::size_t same = sameUnits(a, b, shorter);
-    if (same < shorter) {
-        return a[same] < b[same] ? -1 : 1;
-    }
-    return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
-}
-
-// The four units of a text from `from` on as one number that orders as compareUnits does: the
-// first unit highest, a unit past the end as 0, which no name holds (a name is never cut by a
-// NUL).
-std::uint64_t headOf(const char16_t* text, std::size_t length, std::size_t from) {
-    std::uint64_t head = 0;
-    for (std::size_t i = from; i < from + 4; ++i) {
-        head = (head << 16) | (i < length ? text[i] : 0U);
-    }
-    return head;
 }
 
 // Files of one folder are taken in the order of folderOrderLess too.
@@ -101,14 +61,6 @@ struct FolderIdHash {
         return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.device) * 1000003u ^
                                           static_cast<std::uint64_t>(id.inode));
     }
-};
-
-// An entry of a folder's listing: its attributes and where its name stands in the text that
-// holds the listing's names.
-struct Listed {
-    std::uint32_t attributes;
-    std::size_t at;
-    std::size_t length;
 };
 
 class Scan {
@@ -178,57 +130,45 @@ private:
         return ScanOutcome::Completed;
     }
 
-    // Every entry of `folder` that the attribute mask lets through, folders included. Files
-    // and folders of one folder come from one listing, read once, through the folder's handle
-    // when it could be opened (by its path otherwise, which also gives the reason it fails).
-    // The names are decoded once into one text, back to back: a path is then made from its
-    // folder and its name with one allocation, and no name is held as text of its own.
+    // Every entry of `folder`, folders included; the attribute mask is applied where they are
+    // taken. Files and folders of one folder come from one listing, read once, through the
+    // folder's handle when it could be opened (by its path otherwise, which also gives the
+    // reason it fails). The chosen folder's listing read ahead comes with its names decoded
+    // and in order.
     bool listing(const QString& folder) {
         if (listedFolder_ != folder || !listed_) {
+            listedFolder_ = folder;
+            inOrder_.clear();
+            inOrderKnown_ = false;
+            if (adopted_ && folder == options_.folder) {
+                listing_ = std::move(adopted_->names);
+                inOrder_ = std::move(adopted_->order);
+                inOrderKnown_ = true;
+                adopted_.reset();
+                listed_ = true;
+                listingError_.clear();
+                return listed_;
+            }
+            adopted_.reset();
             const fs::FolderDetail detail = listingDetail(options_);
             const bool open = !branch_.empty() && branch_.back().path == folder;
             auto entries =
-                adopted_ && folder == options_.folder
-                    ? platform::Result<std::vector<fs::Entry>>(std::move(*adopted_))
-                : open ? fs::readFolderAt(branch_.back().handle.fd(), branch_.back().native, detail)
-                       : fs::readFolder(platform::nativePath(folder), detail);
-            adopted_.reset();
-            listedFolder_ = folder;
+                open ? fs::readFolderAt(branch_.back().handle.fd(), branch_.back().native, detail)
+                     : fs::readFolder(platform::nativePath(folder), detail);
             listed_ = entries.ok();
             listingError_ = entries.reason();
             listing_.clear();
-            names_.clear();
             if (listed_) {
-                keepListed(entries.value());
+                decodeListing(entries.value(), listing_);
             }
         }
         return listed_;
     }
 
-    void keepListed(const std::vector<fs::Entry>& entries) {
-        const std::uint32_t mask = mask_ | fs::Directory;
-        std::size_t bytes = 0;
-        for (const fs::Entry& entry : entries) {
-            bytes += entry.name.size();
-        }
-        // No name decodes to more units than it has bytes.
-        names_.resize(bytes);
-        std::size_t at = 0;
-        listing_.reserve(entries.size());
-        for (const fs::Entry& entry : entries) {
-            if (!platform::passesAttributeMask(entry.attributes, mask)) {
-                continue;
-            }
-            const std::size_t length =
-                platform::decodePathBytesInto(entry.name, names_.data() + at);
-            listing_.push_back(Listed{entry.attributes, at, length});
-            at += length;
-        }
-        names_.resize(at);
-    }
+    QStringView nameOf(const ListedName& entry) const { return listing_.nameOf(entry); }
 
-    QStringView nameOf(const Listed& entry) const {
-        return QStringView(names_.data() + entry.at, static_cast<qsizetype>(entry.length));
+    bool passesMask(const ListedName& entry) const {
+        return platform::passesAttributeMask(entry.attributes, mask_ | fs::Directory);
     }
 
     // The folder's path and a name, in one allocation.
@@ -247,16 +187,17 @@ private:
         // The files of a folder in name order, as the file systems the program was made for
         // hand them out, rather than in the hashed order of a Linux folder: the tree shows
         // them in this order, and so does every walk of the work list.
-        const std::vector<Listed> order = filesInNameOrder();
+        const std::vector<std::uint32_t>& order = filesInNameOrder();
         // Room for the folder's files at once (doubling, so a tree of small folders does not
         // grow the list folder by folder).
         const qsizetype needed = files_.size() + static_cast<qsizetype>(order.size());
         if (needed > files_.capacity()) {
             files_.reserve(std::max(needed, 2 * files_.capacity()));
         }
-        std::vector<const Listed*> kept;
+        std::vector<const ListedName*> kept;
         kept.reserve(order.size());
-        for (const Listed& entry : order) {
+        for (const std::uint32_t position : order) {
+            const ListedName& entry = listing_.entries[position];
             if (cancelled()) {
                 appendPaths(folder, kept);
                 return ScanOutcome::Cancelled;
@@ -277,7 +218,7 @@ private:
     // Appends the paths of the entries kept, in their order. Each path is an allocation and a
     // copy, most of a large folder's read after its listing: tens of thousands of them are made
     // by a few threads at once, each into its own place of the list.
-    void appendPaths(const QString& folder, const std::vector<const Listed*>& kept) {
+    void appendPaths(const QString& folder, const std::vector<const ListedName*>& kept) {
         if (kept.empty()) {
             return;
         }
@@ -294,104 +235,44 @@ private:
                                  });
     }
 
-    // The entries of the listing of the files the pattern lets through, ordered by their
-    // names with letter case folded (QString::toCaseFolded), compared unit by unit, and names
-    // equal so by the names as they stand. The folded names are made once, back to back in
-    // one buffer; an ASCII name (nearly every one) is folded here without asking Qt. The
-    // beginning every key of the folder shares is passed over, and the next eight units of a
-    // key, held as two numbers, settle most comparisons without reading the buffer.
-    std::vector<Listed> filesInNameOrder() {
-        struct Keyed {
-            std::uint64_t head;
-            std::uint64_t next;
-            std::size_t at;
-            std::uint32_t length;
-            std::uint32_t position;
+    // The positions in the listing of the files the attribute mask and the pattern let
+    // through, ordered by their names (NameSorter). A listing that came in order is only
+    // sifted; files are sorted among themselves otherwise.
+    const std::vector<std::uint32_t>& filesInNameOrder() {
+        std::vector<std::uint32_t>& order = order_;
+        order.clear();
+        const auto wanted = [this](const ListedName& entry) {
+            return (entry.attributes & fs::Directory) == 0 && passesMask(entry) &&
+                   platform::wildcardMatch(filePattern_, nameOf(entry));
         };
-        std::vector<Keyed> found;
-        found.reserve(listing_.size());
-        keys_.clear();
-        keys_.reserve(names_.size());
-        for (std::size_t i = 0; i < listing_.size(); ++i) {
-            const Listed& entry = listing_[i];
-            const QStringView name = nameOf(entry);
-            if ((entry.attributes & fs::Directory) != 0 ||
-                !platform::wildcardMatch(filePattern_, name)) {
-                continue;
+        if (inOrderKnown_) {
+            order.reserve(inOrder_.size());
+            for (const std::uint32_t position : inOrder_) {
+                if (wanted(listing_.entries[position])) {
+                    order.push_back(position);
+                }
             }
-            const std::size_t at = keys_.size();
-            appendFolded(name);
-            found.push_back(Keyed{0, 0, at, static_cast<std::uint32_t>(keys_.size() - at),
-                                  static_cast<std::uint32_t>(i)});
+            return order;
         }
-        if (found.empty()) {
-            return {};
-        }
-        const char16_t* keys = keys_.data();
-        std::size_t shared = found.front().length;
-        for (const Keyed& keyed : found) {
-            shared = std::min(shared, sameUnits(keys + found.front().at, keys + keyed.at,
-                                                std::min<std::size_t>(shared, keyed.length)));
-        }
-        for (Keyed& keyed : found) {
-            keyed.head = headOf(keys + keyed.at, keyed.length, shared);
-            keyed.next = headOf(keys + keyed.at, keyed.length, shared + 4);
-        }
-        // Keys whose eight units agree are equal there, and either both go on or both end.
-        const std::size_t read = shared + 8;
-        std::sort(found.begin(), found.end(), [&](const Keyed& a, const Keyed& b) {
-            if (a.head != b.head) {
-                return a.head < b.head;
+        order.reserve(listing_.entries.size());
+        for (std::size_t i = 0; i < listing_.entries.size(); ++i) {
+            if (wanted(listing_.entries[i])) {
+                order.push_back(static_cast<std::uint32_t>(i));
             }
-            if (a.next != b.next) {
-                return a.next < b.next;
-            }
-            const std::size_t fromA = std::min<std::size_t>(read, a.length);
-            const std::size_t fromB = std::min<std::size_t>(read, b.length);
-            const int folded = compareUnits(keys + a.at + fromA, a.length - fromA,
-                                            keys + b.at + fromB, b.length - fromB);
-            if (folded != 0) {
-                return folded < 0;
-            }
-            const QStringView nameA = nameOf(listing_[a.position]);
-            const QStringView nameB = nameOf(listing_[b.position]);
-            return compareUnits(nameA.utf16(), static_cast<std::size_t>(nameA.size()),
-                                nameB.utf16(), static_cast<std::size_t>(nameB.size())) < 0;
-        });
-        // The entries themselves in their order: each one's look-up no longer waits for the one
-        // before, and the paths are then made from the names without another one.
-        std::vector<Listed> order;
-        order.reserve(found.size());
-        for (const Keyed& keyed : found) {
-            order.push_back(listing_[keyed.position]);
         }
+        sorter_.sort(listing_, order);
         return order;
-    }
-
-    void appendFolded(QStringView name) {
-        const bool ascii =
-            std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
-        if (!ascii) {
-            const QString folded = name.toString().toCaseFolded();
-            keys_.append(reinterpret_cast<const char16_t*>(folded.utf16()),
-                         static_cast<std::size_t>(folded.size()));
-            return;
-        }
-        for (const QChar c : name) {
-            const char16_t unit = c.unicode();
-            keys_.push_back(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit);
-        }
     }
 
     ScanOutcome readFolders(const QString& folder) {
         if (!listing(folder)) {
             return failed(folder, listingError_);
         }
-        for (const Listed& entry : listing_) {
+        for (const ListedName& entry : listing_.entries) {
             if (cancelled()) {
                 return ScanOutcome::Cancelled;
             }
-            if ((entry.attributes & fs::Directory) == 0 ||
+            if ((entry.attributes & fs::Directory) == 0 || !passesMask(entry) ||
                 !platform::wildcardMatch(dirPattern_, nameOf(entry)) ||
                 !passesReadOnlyRule(entry.attributes)) {
                 continue;
@@ -428,7 +309,7 @@ private:
             // The listing read ahead, with its handle, is this read when it still holds.
             if (auto ahead = options_.listingAhead->take(native, listingDetail(options_))) {
                 handle.emplace(std::move(ahead->folder));
-                adopted_ = std::move(ahead->entries);
+                adopted_.emplace(std::move(ahead->names), std::move(ahead->order));
             }
         }
         if (!handle) {
@@ -548,9 +429,12 @@ private:
     const ScanOptions& options_;
     QString listedFolder_;
     bool listed_ = false;
-    std::vector<Listed> listing_;
-    std::u16string names_;
-    std::u16string keys_;
+    DecodedListing listing_;
+    // The listing's entries in name order, when it came so (inOrderKnown_).
+    std::vector<std::uint32_t> inOrder_;
+    bool inOrderKnown_ = false;
+    NameSorter sorter_;
+    std::vector<std::uint32_t> order_;
     std::string listingError_;
     const ScanHooks& hooks_;
     std::uint32_t mask_ = 0;
@@ -561,7 +445,13 @@ private:
     std::unordered_set<FolderId, FolderIdHash> entered_;
     fs::FolderId chosenId_;
     // The chosen folder's listing read ahead, taken with its handle, for its first listing.
-    std::optional<std::vector<fs::Entry>> adopted_;
+    struct Adopted {
+        Adopted(DecodedListing names, std::vector<std::uint32_t> order)
+            : names(std::move(names)), order(std::move(order)) {}
+        DecodedListing names;
+        std::vector<std::uint32_t> order;
+    };
+    std::optional<Adopted> adopted_;
     QString reason_;
     QString systemReason_;
 };

@@ -94,6 +94,29 @@ bool unitsMayOrderApart(const QString& name) {
     return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() >= 0xD800; });
 }
 
+bool isAscii(QStringView name) {
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Two ASCII names as the C locale's collator orders their folded texts: unit by unit with
+// capitals read as small letters. Compared in place, a large folder in order is confirmed
+// without a folded copy of every name.
+int compareAsciiFolded(QStringView a, QStringView b) {
+    const auto folded = [](QChar c) {
+        const char16_t unit = c.unicode();
+        return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+    };
+    const qsizetype length = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t x = folded(a[i]);
+        const char16_t y = folded(b[i]);
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 // Whether the names stand in ascending order already, as the read hands most folders over:
 // each name is compared with the one before it in place, with no key made or kept, by a few
 // threads at once; the first pair out of order (or that only keys can settle) ends every
@@ -115,16 +138,33 @@ bool alreadyInOrder(qsizetype total, const std::function<const QString&(qsizetyp
         }
         QCollator collator{locale};
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        QString previous = nameAt(from - 1).toCaseFolded();
-        bool keysOnly = cLocale && unitsMayOrderApart(previous);
+        const QString* previousName = &nameAt(from - 1);
+        bool previousAscii = cLocale && isAscii(*previousName);
+        // The folded text of the name before, made only where the collator compares it.
+        QString previous;
+        bool previousFolded = false;
+        bool keysOnly = false;
         for (qsizetype i = from; i < to && !keysOnly; ++i) {
             if (settled.load(std::memory_order_relaxed)) {
                 return;
             }
-            QString current = nameAt(i).toCaseFolded();
-            keysOnly =
-                (cLocale && unitsMayOrderApart(current)) || collator.compare(previous, current) > 0;
-            previous = std::move(current);
+            const QString& name = nameAt(i);
+            const bool ascii = cLocale && isAscii(name);
+            if (previousAscii && ascii) {
+                keysOnly = compareAsciiFolded(*previousName, name) > 0;
+            } else {
+                if (!previousFolded) {
+                    previous = previousName->toCaseFolded();
+                }
+                QString current = name.toCaseFolded();
+                keysOnly =
+                    (cLocale && (unitsMayOrderApart(previous) || unitsMayOrderApart(current))) ||
+                    collator.compare(previous, current) > 0;
+                previous = std::move(current);
+            }
+            previousFolded = !(previousAscii && ascii);
+            previousName = &name;
+            previousAscii = ascii;
         }
         if (keysOnly) {
             settled.store(true, std::memory_order_relaxed);

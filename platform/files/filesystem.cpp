@@ -313,10 +313,14 @@ public:
         // none where an entry costs no system call (a read of the listing alone), as a thread
         // costs more than what it would take over.
         if (detail_ != FolderDetail::Listing &&
-            helpers_.size() + 1 < std::min(coreCount(), kMostThreads)) {
+            helpers_ + 1 < std::min(coreCount(), kMostThreads)) {
+            {
+                const std::lock_guard lock(mutex_);
+                ++running_;
+            }
             try {
-                helpers_.emplace_back([this] {
-                    // An exception let out of a thread ends the program: it is the caller's.
+                platform::detail::Helpers::shared().run([this] {
+                    // An exception let out of a helper ends the program: it is the caller's.
                     try {
                         while (ListedBlock* waiting = take()) {
                             examineBlock(*waiting);
@@ -327,9 +331,21 @@ public:
                             failure_ = std::current_exception();
                         }
                     }
+                    const std::lock_guard lock(mutex_);
+                    --running_;
+                    ended_.notify_all();
                 });
-            } catch (const std::system_error&) {
-                // No thread to be had: the blocks wait for finish().
+                ++helpers_;
+            } catch (...) {
+                {
+                    const std::lock_guard lock(mutex_);
+                    --running_;
+                }
+                try {
+                    throw;
+                } catch (const std::system_error&) {
+                    // No thread to be had: the blocks wait for finish().
+                }
             }
         }
     }
@@ -376,11 +392,11 @@ private:
         }
     }
 
+    // Waits until every helper has left this examination: they use what lives here.
     void joinHelpers() {
-        for (std::thread& helper : helpers_) {
-            helper.join();
-        }
-        helpers_.clear();
+        std::unique_lock lock(mutex_);
+        ended_.wait(lock, [this] { return running_ == 0; });
+        helpers_ = 0;
     }
 
     int dirFd_;
@@ -391,7 +407,10 @@ private:
     std::deque<ListedBlock*> waiting_;
     bool closed_ = false;
     std::exception_ptr failure_;
-    std::vector<std::thread> helpers_;
+    // Helpers handed the examination, and those of them still in it.
+    std::size_t helpers_ = 0;
+    std::size_t running_ = 0;
+    std::condition_variable ended_;
 };
 
 // Where the stored attributes of the entries of the folder `dirFd` are read: the folder's own

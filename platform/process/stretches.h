@@ -2,10 +2,14 @@
 // own stretch, so results written by index keep their order. Free of Qt.
 #pragma once
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -31,8 +35,81 @@ inline std::size_t stretchCount(std::size_t total, std::size_t perThread, unsign
         1, std::min<std::size_t>({coreCount(), mostThreads, total / perThread}));
 }
 
+namespace detail {
+
+// The helper threads of forEachPart. A helper outlives the work it was started for and waits
+// for the next: a folder read and the list built from it hand out work several times in a
+// row, and starting a thread each time (its stack mapped and first touched, unmapped again at
+// its end) cost more than a short stretch of work. Work is never queued: it goes to a helper
+// that waits, or to a new one, so work handed out from inside other work never waits for a
+// helper to come free.
+class Helpers {
+public:
+    static Helpers& shared() {
+        static const bool registered = [] {
+            // A child made by fork has none of its parent's helpers, and the lock may have been
+            // held by a thread that is not there: the child starts afresh.
+            ::pthread_atfork(nullptr, nullptr, [] { instance() = new Helpers; });
+            return true;
+        }();
+        (void)registered;
+        return *instance();
+    }
+
+    // Runs `job` on a helper; throws std::system_error when no thread can be had. `job` lets
+    // no exception out.
+    void run(std::function<void()> job) {
+        std::unique_lock lock(mutex_);
+        if (!waiting_.empty()) {
+            Helper* helper = waiting_.back();
+            waiting_.pop_back();
+            helper->job = std::move(job);
+            lock.unlock();
+            helper->wake.notify_one();
+            return;
+        }
+        lock.unlock();
+        auto helper = std::make_unique<Helper>();
+        helper->job = std::move(job);
+        std::thread([this, own = helper.get()] { serve(own); }).detach();
+        // The thread owns its helper from now on; it lives as long as the process.
+        helper.release();
+    }
+
+private:
+    struct Helper {
+        std::condition_variable wake;
+        std::function<void()> job;
+    };
+
+    // Never destroyed: a helper may still wait in it while the process ends.
+    static Helpers*& instance() {
+        static Helpers* helpers = new Helpers;
+        return helpers;
+    }
+
+    void serve(Helper* helper) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            std::function<void()> job = std::move(helper->job);
+            helper->job = nullptr;
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+            waiting_.push_back(helper);
+            helper->wake.wait(lock, [helper] { return static_cast<bool>(helper->job); });
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<Helper*> waiting_;
+};
+
+}  // namespace detail
+
 // Calls `part(p)` once for each p in [0, parts): p = 0 on this thread, each other on a helper
-// thread of its own, or on this thread where no thread can be had. Returns once every call
+// thread (detail::Helpers), or on this thread where no thread can be had. Returns once every call
 // has returned and every helper has been joined. A call that throws ends no thread and no
 // process: the first exception thrown, on whichever thread, is rethrown here once every helper
 // has been joined; after it, this thread starts no further calls (those already running end as
@@ -58,25 +135,37 @@ inline void forEachPart(std::size_t parts, const std::function<void(std::size_t)
             keep(std::current_exception());
         }
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(parts > 1 ? parts - 1 : 0);
+    // The parts handed to helpers and not yet ended.
+    std::size_t running = 0;
+    std::condition_variable ended;
     for (std::size_t p = 1; p < parts && !failed(); ++p) {
+        {
+            const std::lock_guard lock(mutex);
+            ++running;
+        }
         try {
-            helpers.emplace_back(guarded, p);
-        } catch (const std::system_error&) {
+            detail::Helpers::shared().run([&, p] {
+                guarded(p);
+                const std::lock_guard lock(mutex);
+                --running;
+                ended.notify_all();
+            });
+        } catch (...) {
+            {
+                const std::lock_guard lock(mutex);
+                --running;
+            }
             // No thread to be had: this thread takes that part itself.
             guarded(p);
-        } catch (...) {
-            keep(std::current_exception());
         }
     }
     if (parts > 0 && !failed()) {
         guarded(0);
     }
-    // Every helper is joined before anything leaves: a joinable thread that is destroyed ends
-    // the process.
-    for (std::thread& helper : helpers) {
-        helper.join();
+    // Every part has ended before anything leaves: the helpers use what lives here.
+    {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [&] { return running == 0; });
     }
     if (firstFailure) {
         std::rethrow_exception(firstFailure);

@@ -223,6 +223,55 @@ TEST(NameOrder, AListNearlyInOrderSortsAsTheKeysDo) {
     QLocale::setDefault(saved);
 }
 
+// In the C locale, lists of plain ASCII names are checked for order without folded copies:
+// letters of either case, the signs between the capitals and the small letters ("_", "[",
+// "`"), a name that begins another, and lists where only the folding tells whether they are
+// in order. Each is ordered as the collator orders the folded names, long enough that several
+// threads look at its neighbours; a name beyond ASCII among them is compared as before.
+TEST(NameOrder, InTheCLocaleAsciiNamesOrderAsTheirFoldedTexts) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
+    QCollator collator{QLocale::c()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto expectedOf = [&](QStringList names) {
+        std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+            return collator.compare(a.toCaseFolded(), b.toCaseFolded()) < 0;
+        });
+        return names;
+    };
+    const QList<QStringList> cases{
+        // In the order of their units, not of their folded texts: "B" < "_" < "a" as they
+        // stand, "_" < "a" < "b" folded.
+        {QStringLiteral("B"), QStringLiteral("_"), QStringLiteral("a")},
+        {QStringLiteral("a["), QStringLiteral("aB"), QStringLiteral("a`")},
+        // In the order of their folded texts, not of their units.
+        {QStringLiteral("_x"), QStringLiteral("A"), QStringLiteral("b")},
+        {QStringLiteral("ab"), QStringLiteral("AB"), QStringLiteral("abc"), QStringLiteral("Abd")},
+        {QStringLiteral("abc"), QStringLiteral("ab")},
+        {QStringLiteral("a"), QStringLiteral("\u00E4"), QStringLiteral("B"), QStringLiteral("b")},
+        {QStringLiteral("\u00C4"), QStringLiteral("a")},
+    };
+    for (const QStringList& names : cases) {
+        SCOPED_TRACE(names.join(u',').toStdString());
+        for (const qsizetype copies : {qsizetype{1}, qsizetype{8 * 4096}}) {
+            // Many copies of the list: the pair in question then meets every thread's stretch.
+            QStringList longList;
+            for (qsizetype i = 0; i < copies; ++i) {
+                for (const QString& name : names) {
+                    longList << QStringLiteral("n%1 ").arg(i, 6, 10, QLatin1Char('0')) + name;
+                }
+            }
+            const QStringList& list = copies == 1 ? names : longList;
+            QStringList sorted;
+            for (const qsizetype i : nameOrder(list)) {
+                sorted << list.at(i);
+            }
+            EXPECT_EQ(sorted, expectedOf(list));
+        }
+    }
+    QLocale::setDefault(saved);
+}
+
 TEST(NameOrder, ANameThatCannotBeHadReachesTheCaller) {
     // Long enough that the keys are made by several threads; the first name is the calling
     // thread's, the last a helper's where the machine has more than one core.

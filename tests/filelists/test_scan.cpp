@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "filelists/listingahead.h"
 #include "filelists/scan.h"
 #include "platform/files/filesystem.h"
 #include "platform/text/nativepath.h"
@@ -67,6 +68,30 @@ std::string put(const TempDir& dir, const std::string& path) {
 
 bool storeAttributes(const std::string& path, std::uint32_t attributes) {
     return platform::fs::setAttributes(path, attributes).ok();
+}
+
+// The folder's modification time a minute back: nothing done since can leave it as it is, so a
+// listing read ahead of it holds.
+void settle(const std::string& folder) {
+    struct stat now {};
+    ASSERT_EQ(::stat(folder.c_str(), &now), 0);
+    const struct timespec times[2] = {now.st_atim, {now.st_mtim.tv_sec - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+}
+
+// The read of `options` with the chosen folder's listing read ahead, as a start that names its
+// folder makes it. The read ahead holds (another one of the same folder is taken), and the
+// read takes it: none is left afterwards.
+ScanResult scanWithListingAhead(ScanOptions options) {
+    const std::string native = platform::nativePath(options.folder);
+    const platform::fs::FolderDetail detail = filelists::listingDetail(options);
+    filelists::ListingAhead control(native, detail);
+    EXPECT_TRUE(control.take(native, detail).has_value());
+    filelists::ListingAhead ahead(native, detail);
+    options.listingAhead = &ahead;
+    ScanResult result = scanFolder(options);
+    EXPECT_FALSE(ahead.take(native, detail).has_value());
+    return result;
 }
 
 // A folder with one file and one folder of every kind the listing rules tell apart.
@@ -135,6 +160,30 @@ TEST_F(AttributeRulesTest, HiddenSystemAndReadOnlyEntriesFollowTheirSettings) {
         ASSERT_EQ(result.outcome, ScanOutcome::Completed);
         EXPECT_EQ(sorted(relative(result.files, options.folder)), c.files);
         EXPECT_EQ(relative(result.dirs, options.folder), c.dirs);
+    }
+}
+
+// The listing read ahead comes with its names in order and every entry in it: the read that
+// takes it applies the same rules and gives the same lists, in the same order.
+TEST_F(AttributeRulesTest, AReadThatTakesTheListingReadAheadKeepsTheSameEntries) {
+    settle(dir.path());
+    for (const bool hidden : {false, true}) {
+        for (const bool system : {false, true}) {
+            for (const bool writeProtected : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "hidden " << hidden << ", system " << system
+                                                << ", write-protected " << writeProtected);
+                ScanOptions options;
+                options.folder = folderOf(dir);
+                options.processHidden = hidden;
+                options.processSystem = system;
+                options.processWriteProtected = writeProtected;
+                const ScanResult read = scanFolder(options);
+                const ScanResult ahead = scanWithListingAhead(options);
+                ASSERT_EQ(ahead.outcome, ScanOutcome::Completed);
+                EXPECT_EQ(ahead.files, read.files);
+                EXPECT_EQ(ahead.dirs, read.dirs);
+            }
+        }
     }
 }
 
@@ -296,70 +345,72 @@ TEST(ScanTest, FoldersThatShareLongBeginningsComeInTheOrderOfTheirWholePaths) {
 // unit, and names equal so by the names as they stand: ASCII next to the signs between the two
 // alphabets, letters whose folding leaves ASCII (Kelvin sign, long s), characters outside the
 // BMP, bytes that are not UTF-8, names that agree for a long way or are each other's beginning.
+const char* const kNamesToOrder[] = {"b.txt",
+                                     "B.TXT",
+                                     "a.txt",
+                                     "A.txt2",
+                                     "_under",
+                                     "Zed",
+                                     "zed2",
+                                     "[bracket",
+                                     "`tick",
+                                     "~",
+                                     "ab",
+                                     "aB",
+                                     "Ab",
+                                     "AB",
+                                     "a",
+                                     "abc",
+                                     "abcd",
+                                     "abcde",
+                                     "ABCDE",
+                                     "abcdE",
+                                     "abcd\x01",
+                                     "fileA",
+                                     "filea",
+                                     "file_",
+                                     "FILEB",
+                                     "file00002.txt",
+                                     "FILE00001.TXT",
+                                     "file0000.txt",
+                                     "\xC3\xA4",
+                                     "\xC3\x84",
+                                     "\xC3\x9F",
+                                     "ss",
+                                     "SS",
+                                     "\xE2\x84\xAA",
+                                     "k",
+                                     "K",
+                                     "\xC5\xBF",
+                                     "s",
+                                     "\xEF\xBC\xA1",
+                                     "\xEF\xBD\x81",
+                                     "\xCE\xA9",
+                                     "\xCF\x89",
+                                     "\xC4\xB0",
+                                     "i",
+                                     "I",
+                                     "\xF0\x90\x90\x80"
+                                     "b",
+                                     "\xF0\x90\x90\xA8"
+                                     "a",
+                                     "\xF0\x9F\x98\x80",
+                                     "\xEF\xBF\xBD",
+                                     "caf\xE9",
+                                     "caf\xC9",
+                                     "CAF\xE9",
+                                     "caf\xC3\xA9",
+                                     "\xFF",
+                                     "\x80x",
+                                     "\xED\xA0\x80",
+                                     "long shared beginning of a name A",
+                                     "long shared beginning of a name a",
+                                     "LONG SHARED BEGINNING OF A NAME B",
+                                     "long shared beginning of a name"};
+
 TEST(ScanTest, FilesComeInTheOrderOfTheirFoldedNames) {
     TempDir dir;
-    const char* const names[] = {"b.txt",
-                                 "B.TXT",
-                                 "a.txt",
-                                 "A.txt2",
-                                 "_under",
-                                 "Zed",
-                                 "zed2",
-                                 "[bracket",
-                                 "`tick",
-                                 "~",
-                                 "ab",
-                                 "aB",
-                                 "Ab",
-                                 "AB",
-                                 "a",
-                                 "abc",
-                                 "abcd",
-                                 "abcde",
-                                 "ABCDE",
-                                 "abcdE",
-                                 "abcd\x01",
-                                 "fileA",
-                                 "filea",
-                                 "file_",
-                                 "FILEB",
-                                 "file00002.txt",
-                                 "FILE00001.TXT",
-                                 "file0000.txt",
-                                 "\xC3\xA4",
-                                 "\xC3\x84",
-                                 "\xC3\x9F",
-                                 "ss",
-                                 "SS",
-                                 "\xE2\x84\xAA",
-                                 "k",
-                                 "K",
-                                 "\xC5\xBF",
-                                 "s",
-                                 "\xEF\xBC\xA1",
-                                 "\xEF\xBD\x81",
-                                 "\xCE\xA9",
-                                 "\xCF\x89",
-                                 "\xC4\xB0",
-                                 "i",
-                                 "I",
-                                 "\xF0\x90\x90\x80"
-                                 "b",
-                                 "\xF0\x90\x90\xA8"
-                                 "a",
-                                 "\xF0\x9F\x98\x80",
-                                 "\xEF\xBF\xBD",
-                                 "caf\xE9",
-                                 "caf\xC9",
-                                 "CAF\xE9",
-                                 "caf\xC3\xA9",
-                                 "\xFF",
-                                 "\x80x",
-                                 "\xED\xA0\x80",
-                                 "long shared beginning of a name A",
-                                 "long shared beginning of a name a",
-                                 "LONG SHARED BEGINNING OF A NAME B",
-                                 "long shared beginning of a name"};
+    const auto& names = kNamesToOrder;
     for (const char* name : names) {
         dir.write(name);
     }
@@ -385,6 +436,49 @@ TEST(ScanTest, FilesComeInTheOrderOfTheirFoldedNames) {
     std::sort(bytes.begin(), bytes.end());
     std::sort(made.begin(), made.end());
     EXPECT_EQ(bytes, made);
+}
+
+// A listing read ahead is put in name order on the thread that read it: the read that takes
+// it lists the files in the same order as one that reads the folder itself, sifted by the
+// pattern and the attribute rules, and its folders alike.
+TEST(ScanTest, AListingReadAheadGivesTheOrderOfTheFolderReadItself) {
+    TempDir dir;
+    for (const char* name : kNamesToOrder) {
+        dir.write(name);
+    }
+    for (const char* name : {"sub", "Sub2", ".dotdir", "b.txt.d"}) {
+        dir.mkdir(name);
+    }
+    dir.write(".dotfile.txt");
+    settle(dir.path());
+    const struct {
+        const char* pattern;
+        bool forFiles;
+        bool forDirs;
+        bool hidden;
+    } cases[] = {
+        {"*.*", true, false, false},
+        {"*.txt", true, false, false},
+        {"*.txt", true, true, true},
+        {"a*", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pattern << " files " << c.forFiles << " dirs "
+                                        << c.forDirs << " hidden " << c.hidden);
+        ScanOptions options;
+        options.folder = folderOf(dir);
+        options.pattern = QString::fromLatin1(c.pattern);
+        options.usePatternForFiles = c.forFiles;
+        options.usePatternForDirs = c.forDirs;
+        options.processHidden = c.hidden;
+        options.processSystem = c.hidden;
+        const ScanResult read = scanFolder(options);
+        const ScanResult ahead = scanWithListingAhead(options);
+        ASSERT_EQ(ahead.outcome, ScanOutcome::Completed);
+        EXPECT_EQ(ahead.files, read.files);
+        EXPECT_EQ(ahead.dirs, read.dirs);
+        EXPECT_FALSE(read.files.isEmpty());
+    }
 }
 
 // Each level of a deep tree is read inside the one above; every level's file is found, in

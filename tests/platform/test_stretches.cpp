@@ -3,6 +3,9 @@
 // the process.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/process/stretches.h"
 
@@ -132,6 +136,89 @@ TEST(ForEachStretch, AThrowingStretchReachesTheCallerAfterEveryThreadHasEnded) {
             EXPECT_TRUE(team.threwBeside(caller));
         }
     }
+}
+
+// Helpers wait for the next work once theirs is done: a second round runs on the threads of
+// the first. Work handed out from inside other work gets threads of its own and never waits
+// for one of its own callers to come free, however deep.
+TEST(ForEachStretch, HelpersServeRoundAfterRoundAndWorkWithinWork) {
+    if (platform::coreCount() < 2) {
+        GTEST_SKIP() << "one core: every stretch runs on the calling thread";
+    }
+    // By the system's numbers of the threads: a new thread may well get the address, and so
+    // the std::thread::id, of one that has ended.
+    const auto threadsOfARound = [] {
+        std::mutex mutex;
+        std::set<pid_t> threads;
+        platform::forEachStretch(kTotal, 1, kThreads, [&](std::size_t, std::size_t) {
+            const std::lock_guard lock(mutex);
+            threads.insert(::gettid());
+        });
+        threads.erase(::gettid());
+        return threads;
+    };
+    const std::set<pid_t> first = threadsOfARound();
+    ASSERT_FALSE(first.empty());
+    for (const pid_t helper : threadsOfARound()) {
+        EXPECT_TRUE(first.contains(helper));
+    }
+
+    // Each stretch waits until every stretch of its own call has begun, which ends only where
+    // they all run at once, on threads of their own; then it hands out work of its own.
+    constexpr int kLevels = 3;
+    const int parts = static_cast<int>(platform::stretchCount(kTotal, 1, kThreads));
+    std::atomic<int> leaves{0};
+    std::atomic<bool> waitedInVain{false};
+    std::function<void(int)> level = [&](int depth) {
+        std::atomic<int> begun{0};
+        platform::forEachStretch(kTotal, 1, kThreads, [&](std::size_t, std::size_t) {
+            begun.fetch_add(1);
+            // Bounded, so that a fault shows as a failure rather than a test that never ends.
+            const auto start = std::chrono::steady_clock::now();
+            while (begun.load() < parts &&
+                   std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+                std::this_thread::yield();
+            }
+            if (begun.load() < parts) {
+                waitedInVain = true;
+            }
+            if (depth + 1 < kLevels) {
+                level(depth + 1);
+            } else {
+                leaves.fetch_add(1);
+            }
+        });
+    };
+    level(0);
+    EXPECT_FALSE(waitedInVain.load());
+    EXPECT_EQ(leaves.load(), parts * parts * parts);
+}
+
+// A child made by fork has none of its parent's helpers: its own work is still shared out and
+// done (it would otherwise wait for ever for threads it does not have).
+TEST(ForEachStretch, AForkedChildSharesOutWorkOfItsOwn) {
+    if (platform::coreCount() < 2) {
+        GTEST_SKIP() << "one core: every stretch runs on the calling thread";
+    }
+    std::atomic<int> done{0};
+    const auto round = [&done] {
+        platform::forEachStretch(kTotal, 1, kThreads,
+                                 [&done](std::size_t, std::size_t) { done.fetch_add(1); });
+    };
+    round();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Bounded: a child that hangs ends by the alarm, and the parent sees the signal.
+        ::alarm(10);
+        done = 0;
+        round();
+        ::_exit(done.load() == static_cast<int>(platform::stretchCount(kTotal, 1, kThreads)) ? 0
+                                                                                             : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

@@ -11,8 +11,25 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 namespace platform {
+
+// A row's free tag. Few lists tag their rows, and a list may hold tens of thousands: a row
+// without a tag keeps no room for one. A tag is replaced whole when set, so copies of a row
+// share it.
+class RowTag {
+public:
+    RowTag() = default;
+    RowTag& operator=(const QVariant& value) {
+        value_ = value.isValid() ? std::make_shared<const QVariant>(value) : nullptr;
+        return *this;
+    }
+    QVariant value() const { return value_ ? *value_ : QVariant(); }
+
+private:
+    std::shared_ptr<const QVariant> value_;
+};
 
 // One row: a text per column (missing texts read as empty), its pictures and a free tag.
 struct ListRow {
@@ -20,7 +37,7 @@ struct ListRow {
     int smallImage = -1;  // index into the small image list, -1 for none
     int largeImage = -1;  // index into the large image list, -1 for none
     QIcon icon;           // used when the row has no image index for the current view
-    QVariant tag;
+    RowTag tag;
     // A placeholder ("Drop files here..."): drawn as its text only, never as selected, current
     // or under the mouse.
     bool placeholder = false;

@@ -305,7 +305,7 @@ void ListView::swapRows(int first, int second) {
 }
 
 QVariant ListView::rowTag(int row) const {
-    return row >= 0 && row < rowCount() ? model_->rows.at(row).tag : QVariant();
+    return row >= 0 && row < rowCount() ? model_->rows.at(row).tag.value() : QVariant();
 }
 
 void ListView::setRowTag(int row, const QVariant& tag) {
