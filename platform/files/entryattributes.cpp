@@ -6,7 +6,6 @@
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -15,7 +14,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <functional>
+#include <type_traits>
 
 #include "platform/errortext.h"
 #include "platform/files/filesystem.h"
@@ -34,7 +33,7 @@ namespace platform::fs {
 
 namespace {
 
-using detail::attributesFrom;
+using detail::attributesOfDotName;
 using detail::hasNul;
 using detail::isDotName;
 using detail::kindFromMode;
@@ -114,18 +113,15 @@ public:
             return errno;
         }
         // One look on the handle gives what fstat would and what tells the entry from another
-        // that took its inode number since.
-        struct statx look {};
+        // that took its inode number since. The call fills the whole look.
+        struct statx look;
         if (const int error = identify(fd_, "", AT_EMPTY_PATH, id_, &look, withHandle);
             error != 0) {
             return error;
         }
-        st_.st_mode = look.stx_mode;
-        st_.st_ino = look.stx_ino;
-        st_.st_dev = makedev(look.stx_dev_major, look.stx_dev_minor);
-        st_.st_nlink = look.stx_nlink;
-        st_.st_uid = look.stx_uid;
-        st_.st_gid = look.stx_gid;
+        mode_ = look.stx_mode;
+        links_ = look.stx_nlink;
+        owner_ = look.stx_uid;
         // Made for every entry a run opens: without printf, a few hundred instructions a call.
         static constexpr char kProcFds[] = "/proc/self/fd/";
         std::memcpy(proc_, kProcFds, sizeof kProcFds - 1);
@@ -134,7 +130,10 @@ public:
         return 0;
     }
 
-    const struct stat& st() const { return st_; }
+    // The type and permission bits as the look found them.
+    mode_t mode() const { return mode_; }
+    unsigned links() const { return links_; }
+    bool ownedByUs() const { return owner_ == geteuid(); }
     const EntryId& id() const { return id_; }
     // The entry's identity read again through the handle into `now` (left as it was where it
     // cannot be read). With `numbersKept` (the file system keeps them through a change) only
@@ -150,7 +149,7 @@ public:
             now = again;
         }
     }
-    bool isLink() const { return S_ISLNK(st_.st_mode); }
+    bool isLink() const { return S_ISLNK(mode_); }
 
     StoredValue readStored() {
         if (isLink()) {
@@ -159,9 +158,9 @@ public:
         StoredValue stored = readStoredOnce();
         // User extended attributes need read permission: a file of ours that has none (mode 0,
         // 0200) is lent it for the moment, as a change lends write permission to store one.
-        const mode_t mode = st_.st_mode & 07777;
-        if (stored.error == EACCES && S_ISREG(st_.st_mode) && (mode & S_IRUSR) == 0 &&
-            st_.st_uid == geteuid() && changeMode(mode | S_IRUSR) == 0) {
+        const mode_t mode = mode_ & 07777;
+        if (stored.error == EACCES && S_ISREG(mode_) && (mode & S_IRUSR) == 0 && ownedByUs() &&
+            changeMode(mode | S_IRUSR) == 0) {
             stored = readStoredOnce();
             changeMode(mode);
         }
@@ -224,7 +223,7 @@ public:
         if (fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
             return errno;
         }
-        if (S_ISLNK(now.st_mode) || now.st_ino != st_.st_ino || now.st_dev != st_.st_dev) {
+        if (S_ISLNK(now.st_mode) || !sameNumbers(now)) {
             return error;
         }
         return fchmodat(folder_, name_.c_str(), mode, 0) == 0 ? 0 : errno;
@@ -304,11 +303,15 @@ private:
         return byHandle(handle);
     }
 
+    bool sameNumbers(const struct stat& now) const {
+        return now.st_ino == id_.inode && now.st_dev == id_.device;
+    }
+
     int readHandle() {
         if (readFd_ >= 0) {
             return readFd_;
         }
-        if (!S_ISREG(st_.st_mode) && !S_ISDIR(st_.st_mode)) {
+        if (!S_ISREG(mode_) && !S_ISDIR(mode_)) {
             errno = ENOTSUP;
             return -1;
         }
@@ -318,7 +321,7 @@ private:
             return -1;
         }
         struct stat now {};
-        if (fstat(fd, &now) != 0 || now.st_ino != st_.st_ino || now.st_dev != st_.st_dev) {
+        if (fstat(fd, &now) != 0 || !sameNumbers(now)) {
             ::close(fd);
             errno = ESTALE;  // another entry took the name meanwhile
             return -1;
@@ -332,9 +335,12 @@ private:
     int fd_ = -1;
     int readFd_ = -1;
     bool procMissing_ = false;
-    struct stat st_ {};
+    mode_t mode_ = 0;
+    unsigned links_ = 0;
+    uid_t owner_ = 0;
     EntryId id_;
-    char proc_[40] = {};
+    // Written by open() before any use.
+    char proc_[40];
     char* number_ = proc_;  // the handle's number, the tail of proc_
 };
 
@@ -363,27 +369,37 @@ Status cannotStoreFailure(const std::string& path) {
 
 namespace {
 
-// The state of an opened entry; `stored` receives its stored value (none for a link).
-EntryState stateOf(OpenedEntry& entry, const std::string& name, StoredValue& stored) {
+// Whether the entry's own name hides it, which a look at its name tells once for every use.
+bool hiddenByName(const std::string& name) {
+    // Mostly a name inside a folder: without a "/", it is its own last name.
+    if (std::memchr(name.data(), '/', name.size()) == nullptr) {
+        return isDotName(name);
+    }
+    return isDotName(lastName(name));
+}
+
+// The state of an opened entry (`dotName`: hiddenByName) whose stored value (none for a link)
+// was read as `stored`.
+EntryState stateOf(const OpenedEntry& entry, bool dotName, const StoredValue& stored) {
     EntryState state;
     state.link = entry.isLink();
-    state.kind = state.link ? Kind::Other : kindFromMode(entry.st().st_mode);
-    state.mode = static_cast<unsigned>(entry.st().st_mode & 07777);
+    state.kind = state.link ? Kind::Other : kindFromMode(entry.mode());
+    state.mode = static_cast<unsigned>(entry.mode() & 07777);
     state.id = entry.id();
-    state.links = static_cast<unsigned>(entry.st().st_nlink);
+    state.links = entry.links();
     if (state.link) {
-        state.attributes = isDotName(lastName(name)) ? std::uint32_t{Hidden} : std::uint32_t{0};
+        state.attributes = dotName ? std::uint32_t{Hidden} : std::uint32_t{0};
         return state;
     }
-    stored = entry.readStored();
     state.hasStoredAttributes = stored.present;
     state.storedValue = stored.blob;
-    state.attributes = attributesFrom(entry.st().st_mode, lastName(name), storedBits(stored));
+    state.attributes = attributesOfDotName(entry.mode(), dotName, storedBits(stored));
     return state;
 }
 
-Status setAttributesOn(OpenedEntry& entry, const std::string& name, std::string_view folderPath,
-                       std::uint32_t wanted, bool dropStoredValue, const StoredValue& stored);
+Status setAttributesOn(OpenedEntry& entry, const std::string& name, bool dotName,
+                       std::string_view folderPath, std::uint32_t wanted, bool dropStoredValue,
+                       const StoredValue& stored);
 
 }  // namespace
 
@@ -395,35 +411,43 @@ Result<EntryState> entryStateAt(int folder, const std::string& name, std::string
     if (const int error = entry.open(); error != 0) {
         return systemFailure("cannot examine " + quoted(shownPath(folderPath, name)), error);
     }
-    StoredValue stored;
-    return stateOf(entry, name, stored);
+    return stateOf(entry, hiddenByName(name), entry.readStored());
 }
 
-AttributeChange changeAttributesAt(
-    int folder, const std::string& name,
-    const std::function<std::optional<std::uint32_t>(const EntryState&)>& decide,
-    std::string_view folderPath, bool handleBefore, bool idsKept) {
-    AttributeChange change;
-    if (hasNul(name)) {
-        change.before = nulFailure(shownPath(folderPath, name));
-        return change;
-    }
-    OpenedEntry entry(folder, name);
-    if (const int error = entry.open(handleBefore); error != 0) {
-        change.before =
-            systemFailure("cannot examine " + quoted(shownPath(folderPath, name)), error);
-        return change;
-    }
-    StoredValue stored;
-    change.before = stateOf(entry, name, stored);
+namespace {
+
+// The look, the question and the change on an opened entry, made in the outcome returned (not
+// moved into it): a run asks for every entry.
+AttributeChange changeOpened(OpenedEntry& entry, const std::string& name,
+                             const AttributeDecider& decide, std::string_view folderPath,
+                             bool idsKept) {
+    const bool dotName = hiddenByName(name);
+    const StoredValue stored = entry.readStored();
+    AttributeChange change{.before = stateOf(entry, dotName, stored)};
     if (const std::optional<std::uint32_t> wanted = decide(*change.before)) {
-        change.written = setAttributesOn(entry, name, folderPath, *wanted, false, stored);
+        change.written = setAttributesOn(entry, name, dotName, folderPath, *wanted, false, stored);
         change.after = change.before->id;
         if (change.written) {
             entry.identifyAgain(change.after, idsKept);
         }
     }
     return change;
+}
+
+}  // namespace
+
+AttributeChange changeAttributesAt(int folder, const std::string& name,
+                                   const AttributeDecider& decide, std::string_view folderPath,
+                                   bool handleBefore, bool idsKept) {
+    if (hasNul(name)) {
+        return {.before = nulFailure(shownPath(folderPath, name))};
+    }
+    OpenedEntry entry(folder, name);
+    if (const int error = entry.open(handleBefore); error != 0) {
+        return {.before =
+                    systemFailure("cannot examine " + quoted(shownPath(folderPath, name)), error)};
+    }
+    return changeOpened(entry, name, decide, folderPath, idsKept);
 }
 
 Result<std::uint32_t> attributes(const std::string& path) {
@@ -498,8 +522,8 @@ int putStored(OpenedEntry& entry, const std::string* blob, mode_t mode) {
         return entry.writeStored(*blob);
     };
     int result = store();
-    if (result != 0 && errno == EACCES && !S_ISDIR(entry.st().st_mode) &&
-        (mode & kWriteBits) == 0 && entry.st().st_uid == geteuid()) {
+    if (result != 0 && errno == EACCES && !S_ISDIR(entry.mode()) && (mode & kWriteBits) == 0 &&
+        entry.ownedByUs()) {
         if (entry.changeMode(mode | S_IWUSR) == 0) {
             result = store();
             const int error = errno;
@@ -529,13 +553,19 @@ void restoreStored(OpenedEntry& entry, const StoredValue& stored) {
     }
 }
 
-// Gives an opened entry the permissions `newMode` and, with `store`, a new stored value (`store`
-// is told the permissions the entry has at that moment and answers 0, or the failure with errno
-// set). Writable before the value is stored, read-only only after; a step that fails takes back
-// what was done, so the entry stays as it was (`stored`: its value before).
+// What changeModeAndStore stores when the value stays as it is.
+constexpr std::nullptr_t kValueKept = nullptr;
+
+// Gives an opened entry the permissions `newMode` and, with `store` (not kValueKept), a new
+// stored value (`store` is told the permissions the entry has at that moment and answers 0, or
+// the failure with errno set). Writable before the value is stored, read-only only after; a
+// step that fails takes back what was done, so the entry stays as it was (`stored`: its value
+// before). The step is called in place, as a run asks for every entry.
+template <class Store>
 Status changeModeAndStore(OpenedEntry& entry, std::string_view folderPath, const std::string& name,
                           mode_t oldMode, mode_t newMode, const StoredValue& stored,
-                          const std::function<int(mode_t)>& store) {
+                          const Store& store) {
+    constexpr bool storing = !std::is_same_v<Store, std::nullptr_t>;
     // Built only for a failure.
     const auto shown = [&] { return shownPath(folderPath, name); };
     const bool gainsWrite = newMode != oldMode && (newMode & kWriteBits) != 0;
@@ -544,19 +574,21 @@ Status changeModeAndStore(OpenedEntry& entry, std::string_view folderPath, const
             return modeFailure(shown(), " writable", error);
         }
     }
-    if (store && store(gainsWrite ? newMode : oldMode) != 0) {
-        const int error = errno;
-        if (gainsWrite) {
-            entry.changeMode(oldMode);
+    if constexpr (storing) {
+        if (store(gainsWrite ? newMode : oldMode) != 0) {
+            const int error = errno;
+            if (gainsWrite) {
+                entry.changeMode(oldMode);
+            }
+            if (error == ENOTSUP) {
+                return cannotStoreFailure(shown());
+            }
+            return systemFailure("cannot store the attributes of " + quoted(shown()), error);
         }
-        if (error == ENOTSUP) {
-            return cannotStoreFailure(shown());
-        }
-        return systemFailure("cannot store the attributes of " + quoted(shown()), error);
     }
     if (newMode != oldMode && !gainsWrite) {
         if (const int error = entry.changeMode(newMode); error != 0) {
-            if (store) {
+            if constexpr (storing) {
                 restoreStored(entry, stored);
             }
             return modeFailure(shown(), " read-only", error);
@@ -565,30 +597,30 @@ Status changeModeAndStore(OpenedEntry& entry, std::string_view folderPath, const
     return Status::success();
 }
 
-// The change on an entry already opened whose stored value (`stored`) was read through it.
-Status setAttributesOn(OpenedEntry& entry, const std::string& name, std::string_view folderPath,
-                       std::uint32_t wanted, bool dropStoredValue, const StoredValue& stored) {
+// The change on an entry already opened whose stored value (`stored`) was read through it
+// (`dotName`: hiddenByName).
+Status setAttributesOn(OpenedEntry& entry, const std::string& name, bool dotName,
+                       std::string_view folderPath, std::uint32_t wanted, bool dropStoredValue,
+                       const StoredValue& stored) {
     wanted &= kSettableBits;
     const auto shown = [&] { return shownPath(folderPath, name); };
     if (entry.isLink()) {
         return linkFailure(shown());
     }
-    const struct stat& st = entry.st();
-    const bool isFolder = S_ISDIR(st.st_mode);
-    const mode_t oldMode = st.st_mode & 07777;
+    const bool isFolder = S_ISDIR(entry.mode());
+    const mode_t oldMode = entry.mode() & 07777;
     const mode_t newMode = wantedMode(oldMode, wanted, isFolder);
 
     if (stored.error != 0) {
         return systemFailure("cannot read the attributes of " + quoted(shown()), stored.error);
     }
-    const StoredPlan plan =
-        planStored(stored, wanted, isFolder, isDotName(lastName(name)), dropStoredValue);
+    const StoredPlan plan = planStored(stored, wanted, isFolder, dotName, dropStoredValue);
     if (plan.change && !stored.supported) {
         return cannotStoreFailure(shown());
     }
 
     if (!plan.write && !plan.drop) {
-        return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, {});
+        return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, kValueKept);
     }
     return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, [&](mode_t mode) {
         return storeValue(entry, stored, plan, isFolder, mode);
@@ -607,7 +639,8 @@ Status setAttributesAt(int folder, const std::string& name, std::uint32_t wanted
         return systemFailure("cannot examine " + quoted(shownPath(folderPath, name)), error);
     }
     const StoredValue stored = entry.isLink() ? StoredValue() : entry.readStored();
-    return setAttributesOn(entry, name, folderPath, wanted, dropStoredValue, stored);
+    return setAttributesOn(entry, name, hiddenByName(name), folderPath, wanted, dropStoredValue,
+                           stored);
 }
 
 Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
@@ -624,7 +657,6 @@ Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
     if (entry.isLink()) {
         return linkFailure(shown());
     }
-    const struct stat& st = entry.st();
     if (expected.known() && entry.id() != expected) {
         return notTheSameEntry(shown(), expected, entry.id());
     }
@@ -637,10 +669,10 @@ Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
     if (!valueAsWas && !stored.supported) {
         return cannotStoreFailure(shown());
     }
-    const mode_t oldMode = st.st_mode & 07777;
+    const mode_t oldMode = entry.mode() & 07777;
     const mode_t newMode = mode ? static_cast<mode_t>(*mode & 07777) : oldMode;
     if (valueAsWas) {
-        return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, {});
+        return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, kValueKept);
     }
     return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, [&](mode_t now) {
         return putStored(entry, storedValue ? &*storedValue : nullptr, now);

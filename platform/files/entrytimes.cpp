@@ -44,7 +44,8 @@ Result<EntryTimes> timesOf(int folder, const char* name, int flags, std::string_
                            const std::string& shownName, bool identity) {
     EntryTimes entry;
     FileTimes& times = entry.times;
-    struct statx sx {};
+    // Filled whole by the call, and read only when it answered: a run looks at every entry.
+    struct statx sx;
     const int error = statxTimes(folder, name, flags, sx);
     if (error == 0) {
         times.accessed = fromStatx(sx.stx_atime);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/files/dosattrib.h"
@@ -126,17 +127,36 @@ struct AttributeChange {
     // same handle: a file system may give an entry a new one when it changes it (an overlay
     // file system copies it to its upper layer, with a new birth time), and the undo compares
     // the entry with what the run left.
-    EntryId after;
+    EntryId after{};
+};
+// What decides the bits a change sets: the caller's own function object, called in place
+// while changeAttributesAt runs. A run asks it for every entry, and a std::function made of a
+// lambda that holds a few references took an allocation each time.
+class AttributeDecider {
+public:
+    template <class Decide>
+    requires(!std::is_same_v<std::remove_cvref_t<Decide>, AttributeDecider> &&
+             std::is_invocable_v<const Decide&, const EntryState&>)
+        AttributeDecider(const Decide& decide)  // NOLINT(google-explicit-constructor)
+        : decide_(&decide), call_([](const void* decide, const EntryState& state) {
+              return std::optional<std::uint32_t>((*static_cast<const Decide*>(decide))(state));
+          }) {}
+    std::optional<std::uint32_t> operator()(const EntryState& state) const {
+        return call_(decide_, state);
+    }
+
+private:
+    const void* decide_;
+    std::optional<std::uint32_t> (*call_)(const void*, const EntryState&);
 };
 // Without `handleBefore`, the state handed to `decide` has no file handle in its identity (one
 // call fewer): for a caller that compares it with nothing and journals `after`. With
 // `idsKept` (the folder's file system keeps an entry's identity through the change, as
 // FolderHandle::keepsEntryIds tells), `after` takes the numbers and birth time of the look
 // before the change and only its file handle is read after it.
-AttributeChange changeAttributesAt(
-    int folder, const std::string& name,
-    const std::function<std::optional<std::uint32_t>(const EntryState&)>& decide,
-    std::string_view folderPath = {}, bool handleBefore = true, bool idsKept = false);
+AttributeChange changeAttributesAt(int folder, const std::string& name,
+                                   const AttributeDecider& decide, std::string_view folderPath = {},
+                                   bool handleBefore = true, bool idsKept = false);
 
 // File times -------------------------------------------------------------------------------
 struct FileTimes {

@@ -151,9 +151,11 @@ inline std::uint32_t storedBits(const StoredValue& stored) {
     return dosattrib::decode(stored.blob).value_or(0);
 }
 
-inline std::uint32_t attributesFrom(mode_t mode, std::string_view name, std::uint32_t stored) {
+// `dotName`: the entry's name begins with "." (isDotName of its last name), for a caller that
+// has it already.
+inline std::uint32_t attributesOfDotName(mode_t mode, bool dotName, std::uint32_t stored) {
     std::uint32_t result = stored & kStoredBits;
-    if (isDotName(name)) {
+    if (dotName) {
         result |= Hidden;
     }
     if (S_ISDIR(mode)) {
@@ -163,6 +165,10 @@ inline std::uint32_t attributesFrom(mode_t mode, std::string_view name, std::uin
         result |= ReadOnly;
     }
     return result;
+}
+
+inline std::uint32_t attributesFrom(mode_t mode, std::string_view name, std::uint32_t stored) {
+    return attributesOfDotName(mode, isDotName(name), stored);
 }
 
 }  // namespace platform::fs::detail

@@ -252,14 +252,14 @@ void RunWindow::showPendingLines() const {
 // like the bar, and the last ones always show.
 void RunWindow::setFilesCount(int count, const QString& suffix) {
     pendingFiles_ = {true, count, suffix};
-    if (!sinceYield_.isValid()) {
+    if (!yielded_) {
         showCounts();
     }
 }
 
 void RunWindow::setDirsCount(int count, const QString& suffix) {
     pendingDirs_ = {true, count, suffix};
-    if (!sinceYield_.isValid()) {
+    if (!yielded_) {
         showCounts();
     }
 }
@@ -289,11 +289,11 @@ void RunWindow::setProgressMaximum(int maximum) {
 }
 
 void RunWindow::setProgressValue(int value) {
-    progressValue_ = std::clamp(value, 0, progressMaximum());
+    progressValue_ = std::clamp(value, 0, progressMaximum_);
     // The bar repaints itself at once on every change; once per yield is all the eye can see
     // (processEvents shows the value, and every step is followed by one), and the first and
     // the last step always show.
-    if (progressValue_ == progressMaximum() || progressValue_ == 0 || !sinceYield_.isValid()) {
+    if (progressValue_ == progressMaximum_ || progressValue_ == 0 || !yielded_) {
         progress_->setValue(progressValue_);
     }
 }
@@ -321,7 +321,7 @@ void RunWindow::flushScroll() {
 }
 
 void RunWindow::processEvents() {
-    if (sinceYield_.isValid() && sinceYield_.elapsed() < kYieldEveryMs) {
+    if (yielded_ && sinceYield_.elapsed() < kYieldEveryMs) {
         return;
     }
     progress_->setValue(progressValue_);
@@ -329,6 +329,7 @@ void RunWindow::processEvents() {
     flushScroll();
     QCoreApplication::processEvents();
     sinceYield_.start();
+    yielded_ = true;
 }
 
 void RunWindow::setStatus(const QString& caption) {

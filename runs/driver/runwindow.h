@@ -144,6 +144,7 @@ private:
     int progressValue_ = 0;
     QString lastSavePath_;
     QElapsedTimer sinceYield_;
+    bool yielded_ = false;  // sinceYield_ was started: the operation has yielded once
     bool scrollPending_ = false;
     bool closed_ = false;
 };

@@ -4,7 +4,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -207,11 +206,12 @@ void updateProgress(RunContext& ctx) {
         ++ctx.progressValue;
         ctx.report.setProgressValue(ctx.progressValue);
     }
-    // An empty range has nothing left to do.
-    const int percent = ctx.progressMaximum > 0
-                            ? static_cast<int>(std::floor(static_cast<double>(ctx.progressValue) *
-                                                          100.0 / ctx.progressMaximum))
-                            : 100;
+    // An empty range has nothing left to do. The value lies within the range: the quotient of
+    // whole numbers is the percentage rounded down, without a floating-point step per item.
+    const int percent =
+        ctx.progressMaximum > 0
+            ? static_cast<int>(static_cast<qint64>(ctx.progressValue) * 100 / ctx.progressMaximum)
+            : 100;
     // The caption changes a hundred times a run, not once per item.
     if (ctx.setCaption && percent != ctx.captionPercent) {
         ctx.captionPercent = percent;

@@ -407,6 +407,31 @@ TEST(Attributes, DotNamesAreHidden) {
     EXPECT_EQ(fs::attributes(folder + "/").valueOr(0), std::uint32_t{fs::Hidden | fs::Directory});
     EXPECT_EQ(fs::attributes(dir.path() + "/.").valueOr(99), std::uint32_t{fs::Directory});
 
+    // A name inside an open folder, as the runs give it, is told the same way, and so is what
+    // a change sees of it.
+    dir.write("..twice", "x");
+    dir.write("plain.", "x");
+    const int at = open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(at, 0);
+    const struct {
+        const char* name;
+        std::uint32_t attributes;
+    } cases[] = {
+        {".profile", fs::Hidden}, {".config", fs::Hidden | fs::Directory},
+        {"..twice", fs::Hidden},  {"plain.", 0},
+        {".", fs::Directory},     {"..", fs::Directory},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::entryStateAt(at, c.name).valueOr({}).attributes, c.attributes) << c.name;
+        std::uint32_t seen = 99;
+        fs::changeAttributesAt(at, c.name, [&](const fs::EntryState& state) {
+            seen = state.attributes;
+            return std::optional<std::uint32_t>();
+        });
+        EXPECT_EQ(seen, c.attributes) << c.name;
+    }
+    close(at);
+
     // Hidden asked for on a dot name is already true: nothing needs storing.
     ASSERT_TRUE(fs::setAttributes(file, fs::Hidden).ok());
     EXPECT_EQ(storedValue(file), "<none>");

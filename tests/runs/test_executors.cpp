@@ -349,6 +349,14 @@ TEST_F(ExecutorTest, ProgressNeverPassesItsMaximumNorDividesByZero) {
     }
     EXPECT_EQ(report_.progressValue, 3);
     EXPECT_EQ(ctx_.progressValue, 3);
+
+    // A count whose hundredfold lies beyond an int still gives the percentage rounded down.
+    runs::setProgressMaximum(ctx_, 30'000'000);
+    ctx_.progressValue = 29'999'998;
+    runs::updateProgress(ctx_);
+    EXPECT_EQ(captions_.last(), "Status: Renaming... 99%");
+    runs::updateProgress(ctx_);
+    EXPECT_EQ(captions_.last(), "Status: Renaming... 100%");
 }
 
 }  // namespace
