@@ -17,17 +17,20 @@ ListingAhead::ListingAhead(std::string native, fs::FolderDetail detail)
     // what the read leaves behind stays with a thread that works on the same rows next.
     reading_ = true;
     try {
-        platform::detail::Helpers::shared().run([this] {
-            try {
-                read();
-            } catch (...) {
-                // Nothing to take: the read reads the folder itself and meets the failure.
-                folder_.reset();
-            }
-            const std::lock_guard lock(mutex_);
-            reading_ = false;
-            ended_.notify_all();
-        });
+        platform::detail::Helpers::shared().run(
+            [this] {
+                try {
+                    read();
+                } catch (...) {
+                    // Nothing to take: the read reads the folder itself and meets the failure.
+                    folder_.reset();
+                }
+            },
+            [this] {
+                const std::lock_guard lock(mutex_);
+                reading_ = false;
+                ended_.notify_all();
+            });
     } catch (...) {
         // No thread to be had: the read reads the folder itself.
         reading_ = false;

@@ -319,22 +319,25 @@ public:
                 ++running_;
             }
             try {
-                platform::detail::Helpers::shared().run([this] {
-                    // An exception let out of a helper ends the program: it is the caller's.
-                    try {
-                        while (ListedBlock* waiting = take()) {
-                            examineBlock(*waiting);
+                platform::detail::Helpers::shared().run(
+                    [this] {
+                        // An exception let out of a helper ends the program: it is the caller's.
+                        try {
+                            while (ListedBlock* waiting = take()) {
+                                examineBlock(*waiting);
+                            }
+                        } catch (...) {
+                            const std::lock_guard lock(mutex_);
+                            if (!failure_) {
+                                failure_ = std::current_exception();
+                            }
                         }
-                    } catch (...) {
+                    },
+                    [this] {
                         const std::lock_guard lock(mutex_);
-                        if (!failure_) {
-                            failure_ = std::current_exception();
-                        }
-                    }
-                    const std::lock_guard lock(mutex_);
-                    --running_;
-                    ended_.notify_all();
-                });
+                        --running_;
+                        ended_.notify_all();
+                    });
                 ++helpers_;
             } catch (...) {
                 {

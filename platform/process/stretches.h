@@ -56,14 +56,16 @@ public:
         return *instance();
     }
 
-    // Runs `job` on a helper; throws std::system_error when no thread can be had. `job` lets
-    // no exception out.
-    void run(std::function<void()> job) {
+    // Runs `job` on a helper, then `done` once that helper waits for work again, so that work
+    // handed out right after `done` finds it waiting rather than starting another thread.
+    // Throws std::system_error when no thread can be had. Neither lets an exception out.
+    void run(std::function<void()> job, std::function<void()> done = {}) {
         std::unique_lock lock(mutex_);
         if (!waiting_.empty()) {
             Helper* helper = waiting_.back();
             waiting_.pop_back();
             helper->job = std::move(job);
+            helper->done = std::move(done);
             lock.unlock();
             helper->wake.notify_one();
             return;
@@ -71,6 +73,7 @@ public:
         lock.unlock();
         auto helper = std::make_unique<Helper>();
         helper->job = std::move(job);
+        helper->done = std::move(done);
         std::thread([this, own = helper.get()] { serve(own); }).detach();
         // The thread owns its helper from now on; it lives as long as the process.
         helper.release();
@@ -80,6 +83,7 @@ private:
     struct Helper {
         std::condition_variable wake;
         std::function<void()> job;
+        std::function<void()> done;
     };
 
     // Never destroyed: a helper may still wait in it while the process ends.
@@ -92,12 +96,21 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             std::function<void()> job = std::move(helper->job);
+            std::function<void()> done = std::move(helper->done);
             helper->job = nullptr;
+            helper->done = nullptr;
             lock.unlock();
             job();
             job = nullptr;
             lock.lock();
             waiting_.push_back(helper);
+            if (done) {
+                // Work handed to this helper meanwhile waits in helper->job until it is back.
+                lock.unlock();
+                done();
+                done = nullptr;
+                lock.lock();
+            }
             helper->wake.wait(lock, [helper] { return static_cast<bool>(helper->job); });
         }
     }
@@ -144,12 +157,12 @@ inline void forEachPart(std::size_t parts, const std::function<void(std::size_t)
             ++running;
         }
         try {
-            detail::Helpers::shared().run([&, p] {
-                guarded(p);
-                const std::lock_guard lock(mutex);
-                --running;
-                ended.notify_all();
-            });
+            detail::Helpers::shared().run([&, p] { guarded(p); },
+                                          [&] {
+                                              const std::lock_guard lock(mutex);
+                                              --running;
+                                              ended.notify_all();
+                                          });
         } catch (...) {
             {
                 const std::lock_guard lock(mutex);

@@ -145,12 +145,21 @@ TEST(ForEachStretch, HelpersServeRoundAfterRoundAndWorkWithinWork) {
     if (platform::coreCount() < 2) {
         GTEST_SKIP() << "one core: every stretch runs on the calling thread";
     }
+    const int parts = static_cast<int>(platform::stretchCount(kTotal, 1, kThreads));
     // By the system's numbers of the threads: a new thread may well get the address, and so
-    // the std::thread::id, of one that has ended.
-    const auto threadsOfARound = [] {
+    // the std::thread::id, of one that has ended. Every stretch of a round waits until all of
+    // them have begun, so a round never hands a stretch to a helper that ended one of its own.
+    const auto threadsOfARound = [parts] {
         std::mutex mutex;
         std::set<pid_t> threads;
+        std::atomic<int> begun{0};
         platform::forEachStretch(kTotal, 1, kThreads, [&](std::size_t, std::size_t) {
+            begun.fetch_add(1);
+            const auto start = std::chrono::steady_clock::now();
+            while (begun.load() < parts &&
+                   std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+                std::this_thread::yield();
+            }
             const std::lock_guard lock(mutex);
             threads.insert(::gettid());
         });
@@ -166,7 +175,6 @@ TEST(ForEachStretch, HelpersServeRoundAfterRoundAndWorkWithinWork) {
     // Each stretch waits until every stretch of its own call has begun, which ends only where
     // they all run at once, on threads of their own; then it hands out work of its own.
     constexpr int kLevels = 3;
-    const int parts = static_cast<int>(platform::stretchCount(kTotal, 1, kThreads));
     std::atomic<int> leaves{0};
     std::atomic<bool> waitedInVain{false};
     std::function<void(int)> level = [&](int depth) {
