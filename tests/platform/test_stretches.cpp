@@ -146,20 +146,27 @@ TEST(ForEachStretch, HelpersServeRoundAfterRoundAndWorkWithinWork) {
         GTEST_SKIP() << "one core: every stretch runs on the calling thread";
     }
     const int parts = static_cast<int>(platform::stretchCount(kTotal, 1, kThreads));
+    // Counts a stretch in and waits until every stretch of its call has begun, which ends only
+    // where they all run at once, on threads of their own. Bounded, so that a fault shows as a
+    // failure rather than a test that never ends; false when it waited in vain.
+    const auto allBegin = [parts](std::atomic<int>& begun) {
+        begun.fetch_add(1);
+        const auto start = std::chrono::steady_clock::now();
+        while (begun.load() < parts &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+            std::this_thread::yield();
+        }
+        return begun.load() >= parts;
+    };
     // By the system's numbers of the threads: a new thread may well get the address, and so
     // the std::thread::id, of one that has ended. Every stretch of a round waits until all of
     // them have begun, so a round never hands a stretch to a helper that ended one of its own.
-    const auto threadsOfARound = [parts] {
+    const auto threadsOfARound = [&allBegin] {
         std::mutex mutex;
         std::set<pid_t> threads;
         std::atomic<int> begun{0};
         platform::forEachStretch(kTotal, 1, kThreads, [&](std::size_t, std::size_t) {
-            begun.fetch_add(1);
-            const auto start = std::chrono::steady_clock::now();
-            while (begun.load() < parts &&
-                   std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
-                std::this_thread::yield();
-            }
+            allBegin(begun);
             const std::lock_guard lock(mutex);
             threads.insert(::gettid());
         });
@@ -172,22 +179,15 @@ TEST(ForEachStretch, HelpersServeRoundAfterRoundAndWorkWithinWork) {
         EXPECT_TRUE(first.contains(helper));
     }
 
-    // Each stretch waits until every stretch of its own call has begun, which ends only where
-    // they all run at once, on threads of their own; then it hands out work of its own.
+    // Each stretch waits until every stretch of its own call has begun, then hands out work of
+    // its own.
     constexpr int kLevels = 3;
     std::atomic<int> leaves{0};
     std::atomic<bool> waitedInVain{false};
     std::function<void(int)> level = [&](int depth) {
         std::atomic<int> begun{0};
         platform::forEachStretch(kTotal, 1, kThreads, [&](std::size_t, std::size_t) {
-            begun.fetch_add(1);
-            // Bounded, so that a fault shows as a failure rather than a test that never ends.
-            const auto start = std::chrono::steady_clock::now();
-            while (begun.load() < parts &&
-                   std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
-                std::this_thread::yield();
-            }
-            if (begun.load() < parts) {
+            if (!allBegin(begun)) {
                 waitedInVain = true;
             }
             if (depth + 1 < kLevels) {
