@@ -295,12 +295,16 @@ platform::Status SettingsStore::replaceLocked(const std::string& target, bool th
         counts.insert(it.key(), total);
         text.set(key, iniValueText(total));
     }
+    // A save that would write back the very bytes the file holds leaves it alone: every close
+    // saves, and a file nobody changed keeps its time, its inode and the disk's flushes.
     // The file keeps its owner, group and permissions (read-only too, where root writes it); a
     // new one gets those of any new file.
-    if (const platform::Status placed = platform::replaceWholeFile(target, text.bytes()); !placed) {
-        // "…: File too large", as the file's own failure: the writing is what a save does.
-        const std::string& why = placed.reason();
-        return failed(why.starts_with("cannot write") ? platform::systemTextOf(why) : why);
+    if (const std::string newBytes = text.bytes(); newBytes != bytes) {
+        if (const platform::Status placed = platform::replaceWholeFile(target, newBytes); !placed) {
+            // "…: File too large", as the file's own failure: the writing is what a save does.
+            const std::string& why = placed.reason();
+            return failed(why.starts_with("cannot write") ? platform::systemTextOf(why) : why);
+        }
     }
     pending_.clear();
     added_.clear();

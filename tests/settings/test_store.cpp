@@ -404,6 +404,52 @@ TEST_F(StoreTest, ASaveKeepsCommentsAndEveryOtherLineWhereTheyStood) {
     }
 }
 
+// Every close saves: where nothing changes the file's bytes, the file is not written (same
+// inode and time, no temporary beside it), whatever its layout; one changed value replaces it.
+TEST_F(StoreTest, ASaveThatChangesNoByteLeavesTheFileAlone) {
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"as this program writes it", "[General]\nMain_Height=7920\ntxtFind=\"a, b\"\n"},
+        {"comments, CR LF and blanks a person wrote",
+         "; mine\r\n[General]\r\n\r\nMain_Height=7920\r\ntxtFind=\"a, b\"\r\n"},
+    };
+    const auto look = [this] {
+        struct stat info {};
+        EXPECT_EQ(::stat(folder_.file("store.ini").c_str(), &info), 0);
+        return info;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder_.write("store.ini", c.content);
+        // A time the file could not get from a write now.
+        const std::string path = folder_.file("store.ini");
+        const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+        const struct stat before = look();
+        {
+            settings::SettingsStore store(iniPath());
+            store.write("Main_Height", "7920");
+            store.write("txtFind", "a, b");
+            store.remove("txtReplace");
+            const platform::Status status = store.sync();
+            ASSERT_TRUE(status.ok()) << status.reason();
+        }
+        const struct stat same = look();
+        EXPECT_EQ(same.st_ino, before.st_ino);
+        EXPECT_EQ(same.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(raw(), c.content);
+        EXPECT_EQ(testsupport::entriesOf(folder_.path()), std::vector<std::string>{"store.ini"});
+
+        settings::SettingsStore store(iniPath());
+        store.write("Main_Height", "7921");
+        ASSERT_TRUE(store.sync().ok());
+        EXPECT_NE(look().st_ino, before.st_ino);
+        EXPECT_EQ(settings::SettingsStore(iniPath()).read("Main_Height"), QString("7921"));
+    }
+}
+
 // Root saving with a person's HOME (sudo keeps it): the file stays the person's, also behind a
 // link, or every later save of theirs would fail.
 TEST_F(StoreTest, ARootSaveKeepsTheFilesOwner) {
