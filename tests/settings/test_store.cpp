@@ -23,6 +23,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/text/nativepath.h"
@@ -41,6 +42,14 @@ class StoreTest : public testing::Test {
 protected:
     QString iniPath() const { return QString::fromStdString(folder_.file("store.ini")); }
     std::string raw() const { return testsupport::readAll(folder_.file("store.ini")); }
+    // The changes the tests of saving over an existing file make: two values set, one removed.
+    platform::Status saveTheUsualChanges() const {
+        settings::SettingsStore store(iniPath());
+        store.write("Main_Height", "7920");
+        store.write("txtFind", "a, b");
+        store.remove("txtReplace");
+        return store.sync();
+    }
 
     testsupport::TempDir folder_;
 };
@@ -390,11 +399,7 @@ TEST_F(StoreTest, ASaveKeepsCommentsAndEveryOtherLineWhereTheyStood) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         folder_.write("store.ini", c.before);
-        settings::SettingsStore store(iniPath());
-        store.write("Main_Height", "7920");
-        store.write("txtFind", "a, b");
-        store.remove("txtReplace");
-        const platform::Status status = store.sync();
+        const platform::Status status = saveTheUsualChanges();
         ASSERT_TRUE(status.ok()) << status.reason();
         EXPECT_EQ(raw(), c.after);
         const settings::SettingsStore reread(iniPath());
@@ -407,10 +412,7 @@ TEST_F(StoreTest, ASaveKeepsCommentsAndEveryOtherLineWhereTheyStood) {
 // Every close saves: where nothing changes the file's bytes, the file is not written (same
 // inode and time, no temporary beside it), whatever its layout; one changed value replaces it.
 TEST_F(StoreTest, ASaveThatChangesNoByteLeavesTheFileAlone) {
-    const struct {
-        const char* what;
-        std::string content;
-    } cases[] = {
+    const std::pair<const char*, std::string> cases[] = {
         {"as this program writes it", "[General]\nMain_Height=7920\ntxtFind=\"a, b\"\n"},
         {"comments, CR LF and blanks a person wrote",
          "; mine\r\n[General]\r\n\r\nMain_Height=7920\r\ntxtFind=\"a, b\"\r\n"},
@@ -420,26 +422,20 @@ TEST_F(StoreTest, ASaveThatChangesNoByteLeavesTheFileAlone) {
         EXPECT_EQ(::stat(folder_.file("store.ini").c_str(), &info), 0);
         return info;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        folder_.write("store.ini", c.content);
+    for (const auto& [what, content] : cases) {
+        SCOPED_TRACE(what);
+        folder_.write("store.ini", content);
         // A time the file could not get from a write now.
         const std::string path = folder_.file("store.ini");
         const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
         const struct stat before = look();
-        {
-            settings::SettingsStore store(iniPath());
-            store.write("Main_Height", "7920");
-            store.write("txtFind", "a, b");
-            store.remove("txtReplace");
-            const platform::Status status = store.sync();
-            ASSERT_TRUE(status.ok()) << status.reason();
-        }
+        const platform::Status status = saveTheUsualChanges();
+        ASSERT_TRUE(status.ok()) << status.reason();
         const struct stat same = look();
         EXPECT_EQ(same.st_ino, before.st_ino);
         EXPECT_EQ(same.st_mtim.tv_sec, before.st_mtim.tv_sec);
-        EXPECT_EQ(raw(), c.content);
+        EXPECT_EQ(raw(), content);
         EXPECT_EQ(testsupport::entriesOf(folder_.path()), std::vector<std::string>{"store.ini"});
 
         settings::SettingsStore store(iniPath());
