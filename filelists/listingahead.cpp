@@ -15,25 +15,17 @@ ListingAhead::ListingAhead(std::string native, fs::FolderDetail detail)
     : native_(std::move(native)), detail_(detail) {
     // On a helper thread shared with the work that follows (platform/process/stretches.h):
     // what the read leaves behind stays with a thread that works on the same rows next.
-    reading_ = true;
     try {
-        platform::detail::Helpers::shared().run(
-            [this] {
-                try {
-                    read();
-                } catch (...) {
-                    // Nothing to take: the read reads the folder itself and meets the failure.
-                    folder_.reset();
-                }
-            },
-            [this] {
-                const std::lock_guard lock(mutex_);
-                reading_ = false;
-                ended_.notify_all();
-            });
+        team_.start([this] {
+            try {
+                read();
+            } catch (...) {
+                // Nothing to take: the read reads the folder itself and meets the failure.
+                folder_.reset();
+            }
+        });
     } catch (...) {
         // No thread to be had: the read reads the folder itself.
-        reading_ = false;
     }
 }
 
@@ -42,8 +34,7 @@ ListingAhead::~ListingAhead() {
 }
 
 void ListingAhead::finish() {
-    std::unique_lock lock(mutex_);
-    ended_.wait(lock, [this] { return !reading_; });
+    team_.wait();
 }
 
 void ListingAhead::read() {

@@ -7,9 +7,7 @@
 
 #include <sys/stat.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "filelists/listednames.h"
 #include "platform/files/filesystem.h"
 #include "platform/files/folderhandle.h"
+#include "platform/process/stretches.h"
 
 namespace filelists {
 
@@ -57,10 +56,8 @@ private:
     std::vector<platform::fs::Entry> entries_;
     DecodedListing names_;
     std::vector<std::uint32_t> order_;
-    // The read is under way; set by its thread under the lock when it has ended.
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool reading_ = false;
+    // The read on its helper thread; last, so that it has ended before anything it fills goes.
+    platform::HelperTeam team_;
 };
 
 }  // namespace filelists

@@ -314,41 +314,23 @@ public:
         // costs more than what it would take over.
         if (detail_ != FolderDetail::Listing &&
             helpers_ + 1 < std::min(coreCount(), kMostThreads)) {
-            {
-                const std::lock_guard lock(mutex_);
-                ++running_;
-            }
             try {
-                platform::detail::Helpers::shared().run(
-                    [this] {
-                        // An exception let out of a helper ends the program: it is the caller's.
-                        try {
-                            while (ListedBlock* waiting = take()) {
-                                examineBlock(*waiting);
-                            }
-                        } catch (...) {
-                            const std::lock_guard lock(mutex_);
-                            if (!failure_) {
-                                failure_ = std::current_exception();
-                            }
+                team_.start([this] {
+                    // An exception let out of a helper ends the program: it is the caller's.
+                    try {
+                        while (ListedBlock* waiting = take()) {
+                            examineBlock(*waiting);
                         }
-                    },
-                    [this] {
+                    } catch (...) {
                         const std::lock_guard lock(mutex_);
-                        --running_;
-                        ended_.notify_all();
-                    });
+                        if (!failure_) {
+                            failure_ = std::current_exception();
+                        }
+                    }
+                });
                 ++helpers_;
-            } catch (...) {
-                {
-                    const std::lock_guard lock(mutex_);
-                    --running_;
-                }
-                try {
-                    throw;
-                } catch (const std::system_error&) {
-                    // No thread to be had: the blocks wait for finish().
-                }
+            } catch (const std::system_error&) {
+                // No thread to be had: the blocks wait for finish().
             }
         }
     }
@@ -397,8 +379,7 @@ private:
 
     // Waits until every helper has left this examination: they use what lives here.
     void joinHelpers() {
-        std::unique_lock lock(mutex_);
-        ended_.wait(lock, [this] { return running_ == 0; });
+        team_.wait();
         helpers_ = 0;
     }
 
@@ -410,10 +391,9 @@ private:
     std::deque<ListedBlock*> waiting_;
     bool closed_ = false;
     std::exception_ptr failure_;
-    // Helpers handed the examination, and those of them still in it.
+    // Helpers handed the examination; the team waits for them.
     std::size_t helpers_ = 0;
-    std::size_t running_ = 0;
-    std::condition_variable ended_;
+    platform::HelperTeam team_;
 };
 
 // Where the stored attributes of the entries of the folder `dirFd` are read: the folder's own

@@ -121,8 +121,50 @@ private:
 
 }  // namespace detail
 
+// Work handed to the shared helper threads and waited for as a whole: everything a job uses
+// that lives with its caller stays alive until every job handed out has ended, since the team
+// waits for them before it goes.
+class HelperTeam {
+public:
+    HelperTeam() = default;
+    HelperTeam(const HelperTeam&) = delete;
+    HelperTeam& operator=(const HelperTeam&) = delete;
+    ~HelperTeam() { wait(); }
+
+    // Runs `job` (which lets no exception out) on a helper. Throws std::system_error when no
+    // thread can be had; nothing of `job` runs then.
+    void start(std::function<void()> job) {
+        {
+            const std::lock_guard lock(mutex_);
+            ++running_;
+        }
+        try {
+            detail::Helpers::shared().run(std::move(job), [this] {
+                const std::lock_guard lock(mutex_);
+                --running_;
+                ended_.notify_all();
+            });
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            --running_;
+            throw;
+        }
+    }
+
+    // Returns once every job started has ended.
+    void wait() {
+        std::unique_lock lock(mutex_);
+        ended_.wait(lock, [this] { return running_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    std::size_t running_ = 0;
+};
+
 // Calls `part(p)` once for each p in [0, parts): p = 0 on this thread, each other on a helper
-// thread (detail::Helpers), or on this thread where no thread can be had. Returns once every call
+// thread (HelperTeam), or on this thread where no thread can be had. Returns once every call
 // has returned and every helper has been joined. A call that throws ends no thread and no
 // process: the first exception thrown, on whichever thread, is rethrown here once every helper
 // has been joined; after it, this thread starts no further calls (those already running end as
@@ -148,26 +190,11 @@ inline void forEachPart(std::size_t parts, const std::function<void(std::size_t)
             keep(std::current_exception());
         }
     };
-    // The parts handed to helpers and not yet ended.
-    std::size_t running = 0;
-    std::condition_variable ended;
+    HelperTeam team;
     for (std::size_t p = 1; p < parts && !failed(); ++p) {
-        {
-            const std::lock_guard lock(mutex);
-            ++running;
-        }
         try {
-            detail::Helpers::shared().run([&, p] { guarded(p); },
-                                          [&] {
-                                              const std::lock_guard lock(mutex);
-                                              --running;
-                                              ended.notify_all();
-                                          });
+            team.start([&guarded, p] { guarded(p); });
         } catch (...) {
-            {
-                const std::lock_guard lock(mutex);
-                --running;
-            }
             // No thread to be had: this thread takes that part itself.
             guarded(p);
         }
@@ -176,10 +203,7 @@ inline void forEachPart(std::size_t parts, const std::function<void(std::size_t)
         guarded(0);
     }
     // Every part has ended before anything leaves: the helpers use what lives here.
-    {
-        std::unique_lock lock(mutex);
-        ended.wait(lock, [&] { return running == 0; });
-    }
+    team.wait();
     if (firstFailure) {
         std::rethrow_exception(firstFailure);
     }

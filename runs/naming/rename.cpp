@@ -804,10 +804,7 @@ platform::Status removeCreatedFolder(const RunState& state, const QString& path)
 }
 
 void reportLine(RunContext& ctx, const QString& line) {
-    ctx.report.addLine(line);
-    if (!ctx.state.simulationMode) {
-        engine::logRun(line);
-    }
+    reportLine(ctx, {QStringView(line)});
 }
 
 void reportLine(RunContext& ctx, std::initializer_list<QStringView> parts) {
