@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "platform/process/stretches.h"
 #include "platform/text/pathcodec.h"
 
 namespace filelists {
@@ -20,6 +22,38 @@ std::uint64_t headOf(const char16_t* text, std::size_t length, std::size_t from)
         head = (head << 16) | (i < length ? text[i] : 0U);
     }
     return head;
+}
+
+// A long listing is sorted in parts on a few threads at once and the parts are merged, two at a
+// time, on threads too: the start folder's listing is often what the window waits for, and one
+// thread takes several milliseconds over tens of thousands of names. The order is the one a
+// single sort gives, as no two entries of a listing are equal.
+constexpr std::size_t kSortedPerPart = 4096;
+constexpr std::size_t kMostSortParts = 4;
+
+template <typename Iterator, typename Less>
+void sortInParts(Iterator begin, Iterator end, const Less& less) {
+    const auto size = static_cast<std::size_t>(end - begin);
+    std::size_t parts = 1;
+    while (2 * parts <= kMostSortParts && 2 * parts <= platform::coreCount() &&
+           size >= 2 * parts * kSortedPerPart) {
+        parts *= 2;
+    }
+    if (parts == 1) {
+        std::sort(begin, end, less);
+        return;
+    }
+    const auto bound = [&](std::size_t part) {
+        return begin + static_cast<std::ptrdiff_t>(size * part / parts);
+    };
+    platform::forEachPart(parts,
+                          [&](std::size_t part) { std::sort(bound(part), bound(part + 1), less); });
+    for (std::size_t width = 1; width < parts; width *= 2) {
+        platform::forEachPart(parts / (2 * width), [&](std::size_t pair) {
+            const std::size_t first = 2 * width * pair;
+            std::inplace_merge(bound(first), bound(first + width), bound(first + 2 * width), less);
+        });
+    }
 }
 
 }  // namespace
@@ -98,7 +132,7 @@ void NameSorter::sort(const DecodedListing& listing, std::vector<std::uint32_t>&
     }
     // Keys whose eight units agree are equal there, and either both go on or both end.
     const std::size_t read = shared + 8;
-    std::sort(keyed_.begin(), keyed_.end(), [&](const Keyed& a, const Keyed& b) {
+    sortInParts(keyed_.begin(), keyed_.end(), [&](const Keyed& a, const Keyed& b) {
         if (a.head != b.head) {
             return a.head < b.head;
         }

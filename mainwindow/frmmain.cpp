@@ -123,9 +123,13 @@ QRect onSomeScreen(const QRect& window) {
 
 // ---- Construction ----
 
-FrmMain::FrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(parent) {
+FrmMain::FrmMain(const QStringList& arguments, QWidget* parent)
     // First of all: the start folder is read while everything else is made.
-    std::unique_ptr<filelists::ListingAhead> listingAhead = readStartFolderAhead(arguments);
+    : FrmMain(arguments, readStartFolderAhead(arguments), parent) {}
+
+FrmMain::FrmMain(const QStringList& arguments,
+                 std::unique_ptr<filelists::ListingAhead> listingAhead, QWidget* parent)
+    : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(state_.appName);
     describeCheckBoxesByTheirState();

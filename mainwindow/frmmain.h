@@ -57,6 +57,10 @@ namespace runs {
 class RunWindow;
 }
 
+namespace filelists {
+class ListingAhead;
+}  // namespace filelists
+
 namespace mainwindow {
 
 class SourceSwitch;
@@ -84,6 +88,12 @@ public:
     // columns, the token pickers, the placeholders and the tag-library object. `arguments`
     // are the program's arguments without its own path.
     explicit FrmMain(const QStringList& arguments, QWidget* parent = nullptr);
+    // The same with the start folder's listing already being read (readStartFolderAhead,
+    // mainwindow/sources/foldersource.h): the program starts that read before the application
+    // itself, so that it runs while the application connects to its display and loads its
+    // fonts as well as while the window is built.
+    FrmMain(const QStringList& arguments, std::unique_ptr<filelists::ListingAhead> startFolderAhead,
+            QWidget* parent = nullptr);
     ~FrmMain() override;
 
     // Typed access to every control.

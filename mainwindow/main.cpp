@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "filelists/listingahead.h"
 #include "mainwindow/dialogs/filesdialog.h"
 #include "mainwindow/dialogs/folderdialog.h"
 #include "mainwindow/frmmain.h"
+#include "mainwindow/sources/foldersource.h"
 #include "platform/process/folderdialog.h"
 #include "platform/process/messages.h"
 #include "platform/process/programfolder.h"
@@ -19,6 +21,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -54,6 +58,13 @@ int runProgram(int argc, char** argv) {
     // Qt takes the arguments it knows (-platform, -style, -reverse, -session ...) out of the
     // vector it is given and acts on them: a folder named "-platform" would choose a platform.
     // The command line is the program's alone; Qt gets the program's name only.
+    // The start folder's listing is read from here on, beside the application's own start
+    // (its display, its fonts) and the window's: it needs neither. Everything here that sets
+    // the environment is done by now; the read does not look at it, and it reads the locale
+    // that the application sets up meanwhile only for the text of a failure, which the read
+    // ahead drops (the read that follows meets the failure again and tells it).
+    std::unique_ptr<filelists::ListingAhead> startFolderAhead =
+        mainwindow::readStartFolderAhead(arguments);
     int qtArgumentCount = 1;
     char programName[] = "QuenzaRen";
     char* qtArguments[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
@@ -69,7 +80,7 @@ int runProgram(int argc, char** argv) {
 
     int result = 0;
     {
-        mainwindow::FrmMain window(arguments);
+        mainwindow::FrmMain window(arguments, std::move(startFolderAhead));
         messages.setParent(&window);
         const platform::StopSignalWatch stopSignals(
             [&window](int signal) { window.closeOnSignal(signal); });
