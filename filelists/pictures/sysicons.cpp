@@ -53,6 +53,20 @@ QStringView namePart(QStringView path) {
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
+// The units after the last "." of the name that ends `path`, looked for from the end up to the
+// "/" before the name; a null view when the name has no ".".
+QStringView extensionView(const QString& path) {
+    const QChar* const begin = path.constData();
+    const QChar* dot = begin + path.size();
+    while (dot != begin && dot[-1] != u'.' && dot[-1] != u'/') {
+        --dot;
+    }
+    if (dot == begin || dot[-1] != u'.') {
+        return {};
+    }
+    return {dot, begin + path.size()};
+}
+
 bool hasOwnIcon(QStringView extension) {
     return isOneOf(extension, {u"ico", u"exe", u"cur"});
 }
@@ -305,8 +319,9 @@ platform::Result<int> addIconPicture(ImageList& list, const QString& key, const 
     return list.addMadeOnUse(key, std::move(draw));
 }
 
+// `found`, where given, is set when the pictures stand in both lists under the entry's key.
 int lookup(const QString& path, bool isDirectory, SourceImages& images, const IconOptions& options,
-           int& largeIconIndex, bool freeSelect) {
+           int& largeIconIndex, bool freeSelect, bool* found = nullptr) {
     largeIconIndex = kDefaultFile;
     if (!freeSelect && isDirectory && options.ghostDirs) {
         largeIconIndex = kDefaultGhostDir;
@@ -337,8 +352,11 @@ int lookup(const QString& path, bool isDirectory, SourceImages& images, const Ic
     if (!failure) {
         const bool thumbnail = options.makeThumbnails && isThumbnailExtension(extensionText(path));
         const QString& largeKey = thumbnail ? path : key;
-        if (const int found = images.large.indexOf(largeKey)) {
-            largeIconIndex = found;
+        if (const int large = images.large.indexOf(largeKey)) {
+            largeIconIndex = large;
+            if (found) {
+                *found = true;
+            }
             return small;
         }
         QPixmap picture;
@@ -355,6 +373,9 @@ int lookup(const QString& path, bool isDirectory, SourceImages& images, const Ic
                                            });
             if (added) {
                 largeIconIndex = *added;
+                if (found) {
+                    *found = true;
+                }
                 return small;
             }
             failure = &kKeyNotUnique;
@@ -391,20 +412,37 @@ int sysIconsFreeSel(const QString& path, bool isDirectory, SourceImages& images,
     return lookup(path, isDirectory, images, options, largeIconIndex, true);
 }
 
+int RowIcons::lookup(const QString& path, bool isDirectory, int& largeIconIndex) {
+    if (isDirectory || !options_.useSysIcons || options_.makeThumbnails) {
+        return sysIcons(path, isDirectory, images_, options_, largeIconIndex);
+    }
+    const QStringView extension = extensionView(path);
+    if (haveLast_ && !extension.isNull() && extension == lastExtension_) {
+        largeIconIndex = lastLarge_;
+        return lastSmall_;
+    }
+    bool found = false;
+    const int small =
+        filelists::lookup(path, false, images_, options_, largeIconIndex, false, &found);
+    // Only pictures that stand under the extension's key are the next row's too: an icon or
+    // program file has pictures of its own.
+    haveLast_ = found && !extension.isNull() && !hasOwnIcon(extension);
+    if (haveLast_) {
+        lastExtension_ = extension.toString();
+        lastSmall_ = small;
+        lastLarge_ = largeIconIndex;
+    }
+    return small;
+}
+
 QString iconKey(const QString& path, bool isDirectory) {
     if (isDirectory) {
         return path;
     }
-    // The last "." of the name, looked for from the end up to the "/" before the name.
-    const QChar* const begin = path.constData();
-    const QChar* dot = begin + path.size();
-    while (dot != begin && dot[-1] != u'.' && dot[-1] != u'/') {
-        --dot;
-    }
-    if (dot == begin || dot[-1] != u'.') {
+    const QStringView extension = extensionView(path);
+    if (extension.isNull()) {
         return {};
     }
-    const QStringView extension(dot, begin + path.size());
     // The rows of a list ask in turn, for the few extensions of a folder again and again: the
     // keys of the last few extensions are kept (a file with its own icon is never kept).
     struct Kept {

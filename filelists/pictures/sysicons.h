@@ -63,6 +63,27 @@ int sysIcons(const QString& path, bool isDirectory, SourceImages& images,
 int sysIconsFreeSel(const QString& path, bool isDirectory, SourceImages& images,
                     const IconOptions& options, int& largeIconIndex);
 
+// sysIcons for the rows of one build of a list, asked in turn. A folder's files come in name
+// order, so files of one extension mostly follow each other: a file whose extension is the one
+// of the file asked before, and whose pictures stood under that extension's key, takes the same
+// pictures without looking them up again. The image lists only grow while a list is built.
+class RowIcons {
+public:
+    RowIcons(SourceImages& images, const IconOptions& options)
+        : images_(images), options_(options) {}
+
+    // As sysIcons(path, isDirectory, images, options, largeIconIndex).
+    int lookup(const QString& path, bool isDirectory, int& largeIconIndex);
+
+private:
+    SourceImages& images_;
+    const IconOptions options_;
+    bool haveLast_ = false;
+    QString lastExtension_;
+    int lastSmall_ = 0;
+    int lastLarge_ = 0;
+};
+
 // ---- Parts of the lookup, for the builders and for tests ----
 
 // The key an entry's icons stand under: the path itself for a folder or an .ico, .cur or .exe

@@ -29,6 +29,7 @@ private:
     QString label_;
     qint64 total_;
     qint64 done_ = 0;
+    qint64 nextChange_ = 0;  // the count at which the percentage shown may change next
     int shown_ = -1;
     StatusText status_;
     QElapsedTimer sinceYield_;

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -49,16 +51,21 @@ void appendInNameOrder(QList<platform::ListRow>& target, QList<platform::ListRow
 // the log lines and the progress stay on this thread, in order. The base columns alone cost
 // well under a microsecond a row, most of it allocating the row's texts, yet a large folder
 // has tens of thousands of rows: they are made ahead too, in longer stretches, so that
-// starting the threads stays small beside the work they take over.
+// starting the threads stays small beside the work they take over. While this thread takes
+// the rows of one stretch, the texts of the next are made: it waits only for the first.
 class RowTextsAhead {
 public:
     RowTextsAhead(const QStringList& paths, bool isDirectory, bool withDetails)
         : paths_(paths), isDirectory_(isDirectory), withDetails_(withDetails) {}
+    RowTextsAhead(const RowTextsAhead&) = delete;
+    RowTextsAhead& operator=(const RowTextsAhead&) = delete;
+    // A build that stops early waits for the stretch still being made.
+    ~RowTextsAhead() { team_.wait(); }
 
     // The texts of paths[i], asked for in order.
     platform::Result<QStringList> take(qsizetype i) {
         if (i < from_ || i >= from_ + static_cast<qsizetype>(ahead_.size())) {
-            readAhead(i);
+            moveTo(i);
         }
         return std::move(*ahead_[static_cast<std::size_t>(i - from_)]);
     }
@@ -71,27 +78,70 @@ private:
     static constexpr std::size_t kBaseRowsPerThread = 1024;
     static constexpr unsigned kMostThreads = 8;
 
-    void readAhead(qsizetype from) {
+    using Texts = std::vector<std::optional<platform::Result<QStringList>>>;
+
+    // The stretch from `from` on becomes the one taken; the one after it is made meanwhile.
+    void moveTo(qsizetype from) {
+        team_.wait();
+        if (nextMade_ && from == nextFrom_) {
+            nextMade_ = false;
+            if (nextFailure_) {
+                std::rethrow_exception(std::exchange(nextFailure_, nullptr));
+            }
+            std::swap(ahead_, next_);
+        } else {
+            nextMade_ = false;
+            nextFailure_ = nullptr;
+            make(ahead_, from);
+        }
         from_ = from;
-        ahead_.clear();
+        const qsizetype following = from + static_cast<qsizetype>(ahead_.size());
+        if (following >= paths_.size()) {
+            return;
+        }
+        nextFrom_ = following;
+        try {
+            team_.start([this] {
+                try {
+                    make(next_, nextFrom_);
+                } catch (...) {
+                    nextFailure_ = std::current_exception();
+                }
+            });
+            nextMade_ = true;
+        } catch (const std::system_error&) {
+            // No thread to be had: the next stretch is made when it is asked for.
+        }
+    }
+
+    void make(Texts& texts, qsizetype from) const {
+        texts.clear();
         const qsizetype rows = withDetails_ ? kRowsAhead : kBaseRowsAhead;
-        ahead_.resize(static_cast<std::size_t>(std::min(rows, paths_.size() - from)));
-        platform::forEachStretch(ahead_.size(), withDetails_ ? kRowsPerThread : kBaseRowsPerThread,
-                                 kMostThreads, [this](std::size_t begin, std::size_t end) {
+        texts.resize(static_cast<std::size_t>(std::min(rows, paths_.size() - from)));
+        platform::forEachStretch(texts.size(), withDetails_ ? kRowsPerThread : kBaseRowsPerThread,
+                                 kMostThreads, [&](std::size_t begin, std::size_t end) {
                                      EntryDetailReader reader;
                                      for (std::size_t i = begin; i < end; ++i) {
-                                         ahead_[i].emplace(readRowTexts(
-                                             reader, paths_.at(from_ + static_cast<qsizetype>(i)),
+                                         texts[i].emplace(readRowTexts(
+                                             reader, paths_.at(from + static_cast<qsizetype>(i)),
                                              isDirectory_, withDetails_));
                                      }
                                  });
     }
 
-    const QStringList& paths_;
+    // A copy of its own: events handled while the rows are taken may change the caller's list,
+    // while the next stretch is still read from this one.
+    const QStringList paths_;
     const bool isDirectory_;
     const bool withDetails_;
     qsizetype from_ = 0;
-    std::vector<std::optional<platform::Result<QStringList>>> ahead_;
+    Texts ahead_;
+    // The stretch being made, of the rows from nextFrom_ on, and what making it threw.
+    bool nextMade_ = false;
+    qsizetype nextFrom_ = 0;
+    Texts next_;
+    std::exception_ptr nextFailure_;
+    platform::HelperTeam team_;
 };
 
 }  // namespace
@@ -122,6 +172,7 @@ ListBuildResult updateListview(platform::ListView& list, const QStringList& dirs
     dirRows.reserve(withDirs ? dirs.size() : 0);
     fileRows.reserve(withFiles ? files.size() : 0);
 
+    RowIcons icons(images, iconOptions);
     const auto buildGroup = [&](const QStringList& paths, bool isDirectory,
                                 QList<platform::ListRow>& rows) {
         RowTextsAhead ahead(paths, isDirectory, switches.showAllColumns);
@@ -129,7 +180,7 @@ ListBuildResult updateListview(platform::ListView& list, const QStringList& dirs
             const QString& path = paths.at(i);
             platform::ListRow row;
             int large = 0;
-            row.smallImage = sysIcons(path, isDirectory, images, iconOptions, large);
+            row.smallImage = icons.lookup(path, isDirectory, large);
             row.largeImage = large;
             auto texts = ahead.take(i);
             if (texts) {

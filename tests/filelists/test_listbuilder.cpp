@@ -300,6 +300,26 @@ TEST(BuildProgress, ExactHalvesGoToTheEvenPercentage) {
     }
 }
 
+// Each whole percentage shows at the very step that reaches it, once, for totals that do and do
+// not divide into hundredths, and beyond the total too.
+TEST(BuildProgress, ShowsEachPercentageAtTheStepThatReachesIt) {
+    for (const qint64 total : {1, 3, 7, 8, 40, 199, 200, 1000, 30011}) {
+        SCOPED_TRACE(total);
+        StatusLog status;
+        BuildProgress progress(QStringLiteral("L"), total, status.sink());
+        qsizetype shown = 0;
+        int last = -1;
+        for (qint64 done = 1; done <= total + 3; ++done) {
+            progress.step();
+            const int percent = filelists::percentDone(done, total);
+            shown += percent != last ? 1 : 0;
+            last = percent;
+            ASSERT_EQ(status.main.size(), shown) << done;
+            ASSERT_EQ(status.main.last(), QStringLiteral("L %1%").arg(percent)) << done;
+        }
+    }
+}
+
 TEST_F(ListBuilder, TwoFullWorkListsBuildQuickly) {
     // Each work list may hold 32767 entries; together they are more rows than 16 bits count.
     // The paths need not exist: without the detail columns nothing is read from disk.

@@ -523,6 +523,47 @@ TEST(Thumbnail, ComposedPixels) {
     EXPECT_FALSE(broken.reason().empty());
 }
 
+// The rows of a list asked in turn get exactly what each would get asked alone, whatever
+// follows what: one extension in two letter cases, names without an extension or ending in ".",
+// program files with pictures of their own, a folder between files of one extension, and the
+// picture files of a thumbnail run, each with a thumbnail of its own.
+TEST_F(SysIcons, RowsAskedInTurnGetWhatEachGetsAlone) {
+    const QString png = savePicture(dir, "a.png", QSize(8, 8), "PNG", Qt::blue);
+    const QString png2 = savePicture(dir, "b.png", QSize(8, 8), "PNG", Qt::green);
+    ASSERT_FALSE(png.isEmpty());
+    ASSERT_FALSE(png2.isEmpty());
+    const struct {
+        QString path;
+        bool isDirectory;
+    } rows[] = {
+        {file("a.txt"), false},  {file("b.txt"), false},     {file("C.TXT"), false},
+        {file("d.txt"), false},  {file("Setup.exe"), false}, {file("tool.exe"), false},
+        {file("README"), false}, {file("notes."), false},    {file("more."), false},
+        {folder("e.txt"), true}, {file("f.txt"), false},     {png, false},
+        {png2, false},           {file("g.png"), false},     {file("h.txt"), false},
+    };
+    for (const IconOptions& options : {IconOptions{}, thumbnailRun()}) {
+        SCOPED_TRACE(options.makeThumbnails ? "thumbnail run" : "list");
+        SourceImages inTurn;
+        SourceImages alone;
+        filelists::initSysIcons(inTurn, QSize(64, 64));
+        filelists::initSysIcons(alone, QSize(64, 64));
+        filelists::RowIcons icons(inTurn, options);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.path.toStdString());
+            int large = -99;
+            const int small = icons.lookup(row.path, row.isDirectory, large);
+            int largeAlone = -99;
+            const int smallAlone =
+                filelists::sysIcons(row.path, row.isDirectory, alone, options, largeAlone);
+            EXPECT_EQ(small, smallAlone);
+            EXPECT_EQ(large, largeAlone);
+        }
+        EXPECT_EQ(inTurn.small.count(), alone.small.count());
+        EXPECT_EQ(inTurn.large.count(), alone.large.count());
+    }
+}
+
 TEST_F(SysIcons, ThirtyThousandRowsShareTheirExtensionEntries) {
     const char* extensions[] = {"txt", "jpg", "mp3", "pdf", "doc", "cpp", "h", "zip", "png", "ini"};
     for (int i = 0; i < 30000; ++i) {
