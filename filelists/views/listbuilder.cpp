@@ -74,8 +74,8 @@ private:
     // Short enough that Escape is still seen within a few milliseconds.
     static constexpr qsizetype kRowsAhead = 2048;
     static constexpr std::size_t kRowsPerThread = 128;
-    static constexpr qsizetype kBaseRowsAhead = 8192;
-    static constexpr std::size_t kBaseRowsPerThread = 1024;
+    static constexpr qsizetype kBaseRowsAhead = 4096;
+    static constexpr std::size_t kBaseRowsPerThread = 512;
     static constexpr unsigned kMostThreads = 8;
 
     using Texts = std::vector<std::optional<platform::Result<QStringList>>>;
