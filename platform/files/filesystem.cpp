@@ -185,11 +185,13 @@ class StoredReader {
 public:
     StoredReader(int dirFd, const std::string& folder) : dirFd_(dirFd), folder_(folder) {}
 
-    StoredValue read(const std::string& name, std::string& path) {
+    // `atFd` is the folder's handle the calling thread looks up names in: the folder's own
+    // handle, or another handle of the same folder.
+    StoredValue read(int atFd, const std::string& name, std::string& path) {
         if (!byPathOnly_.load(std::memory_order_relaxed)) {
             char buffer[detail::kXattrBuffer];
-            const ssize_t length = detail::getXattrAt(dirFd_, name.c_str(), AT_SYMLINK_NOFOLLOW,
-                                                      buffer, sizeof buffer);
+            const ssize_t length =
+                detail::getXattrAt(atFd, name.c_str(), AT_SYMLINK_NOFOLLOW, buffer, sizeof buffer);
             const int error = length < 0 ? errno : 0;
             // A kernel without the call, or a sandbox that refuses calls it does not know.
             if (!detail::getxattrMissing(error)) {
@@ -238,7 +240,7 @@ void examine(int dirFd, StoredReader& stored, unsigned char listedType, FolderDe
             return;
         }
         if (detail == FolderDetail::Kinds &&
-            examineStoredOnly(stored.read(entry.name, path), type, entry)) {
+            examineStoredOnly(stored.read(dirFd, entry.name, path), type, entry)) {
             return;
         }
     }
@@ -265,7 +267,7 @@ void examine(int dirFd, StoredReader& stored, unsigned char listedType, FolderDe
     }
     // One getxattr per entry: the common answer, "no such attribute", is cheap.
     entry.attributes =
-        attributesFrom(st.st_mode, entry.name, storedBits(stored.read(entry.name, path)));
+        attributesFrom(st.st_mode, entry.name, storedBits(stored.read(dirFd, entry.name, path)));
 }
 
 // Examining is one or two system calls per entry and nearly all of a large folder's read. A
@@ -316,16 +318,23 @@ public:
             helpers_ + 1 < std::min(coreCount(), kMostThreads)) {
             try {
                 team_.start([this] {
+                    // Each helper looks names up through a handle of the folder of its own: on
+                    // one handle shared by every thread, each call counts its use of the
+                    // handle's one open file, and the threads' counts contend.
+                    const int own = ::openat(dirFd_, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
                     // An exception let out of a helper ends the program: it is the caller's.
                     try {
                         while (ListedBlock* waiting = take()) {
-                            examineBlock(*waiting);
+                            examineBlock(*waiting, own >= 0 ? own : dirFd_);
                         }
                     } catch (...) {
                         const std::lock_guard lock(mutex_);
                         if (!failure_) {
                             failure_ = std::current_exception();
                         }
+                    }
+                    if (own >= 0) {
+                        ::close(own);
                     }
                 });
                 ++helpers_;
@@ -338,14 +347,14 @@ public:
     // Examines the last block and whatever still waits on this thread, and waits for the
     // helpers to finish theirs; what a helper threw is thrown here, once every helper is joined.
     void finish(ListedBlock& last) {
-        examineBlock(last);
+        examineBlock(last, dirFd_);
         {
             const std::lock_guard lock(mutex_);
             closed_ = true;
         }
         ready_.notify_all();
         while (ListedBlock* waiting = take()) {
-            examineBlock(*waiting);
+            examineBlock(*waiting, dirFd_);
         }
         joinHelpers();
         if (failure_) {
@@ -365,14 +374,15 @@ private:
         return block;
     }
 
-    void examineBlock(ListedBlock& block) {
+    // Looks the block's names up in `atFd`, the folder's handle or another of the same folder.
+    void examineBlock(ListedBlock& block, int atFd) {
         block.failures.assign(block.entries.size(), 0);
         std::string path;
         for (std::size_t i = 0; i < block.entries.size(); ++i) {
             // A read of the listing alone still looks at one entry, the folder's first: a
             // folder that may be listed but not entered fails there, as every look would.
             const bool look = detail_ == FolderDetail::Listing && block.first && i == 0;
-            examine(dirFd_, stored_, block.types[i], detail_, look, block.entries[i],
+            examine(atFd, stored_, block.types[i], detail_, look, block.entries[i],
                     block.failures[i], path);
         }
     }
@@ -533,7 +543,7 @@ Result<Entry> examineAt(int folderFd, const std::string& folder, const std::stri
     entry.size = entry.kind == Kind::File ? static_cast<std::uint64_t>(st.st_size) : 0;
     StoredReader reader(folderFd, folder);
     std::string path;
-    const StoredValue stored = reader.read(name, path);
+    const StoredValue stored = reader.read(folderFd, name, path);
     if (stored.error == EACCES) {
         // A file of ours without read permission: the look that lends it for the moment, as
         // attributes() reads such a file.
