@@ -55,9 +55,6 @@ int runProgram(int argc, char** argv) {
         platform::chooseOffscreenWithoutDisplay();
     }
     platform::keepStandardErrorForOwnLines(endsByItself);
-    // Qt takes the arguments it knows (-platform, -style, -reverse, -session ...) out of the
-    // vector it is given and acts on them: a folder named "-platform" would choose a platform.
-    // The command line is the program's alone; Qt gets the program's name only.
     // The start folder's listing is read from here on, beside the application's own start
     // (its display, its fonts) and the window's: it needs neither. Everything here that sets
     // the environment is done by now; the read does not look at it, and it reads the locale
@@ -65,6 +62,9 @@ int runProgram(int argc, char** argv) {
     // ahead drops (the read that follows meets the failure again and tells it).
     std::unique_ptr<filelists::ListingAhead> startFolderAhead =
         mainwindow::readStartFolderAhead(arguments);
+    // Qt takes the arguments it knows (-platform, -style, -reverse, -session ...) out of the
+    // vector it is given and acts on them: a folder named "-platform" would choose a platform.
+    // The command line is the program's alone; Qt gets the program's name only.
     int qtArgumentCount = 1;
     char programName[] = "QuenzaRen";
     char* qtArguments[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};

@@ -173,11 +173,11 @@ private:
 };
 
 // A start whose command line or settings name its folder reads that folder's listing on a
-// thread of its own from here, while the application starts and the window is built: the folder as
-// the command line and the saved settings give it, with the detail their hidden, system and
-// read-only settings ask for. The first read takes it only when it is of that very folder and
-// nothing can have changed it since (filelists::ListingAhead::take). Nothing for a start without a
-// folder or with a folder that the settings may keep out of view.
+// thread of its own from here, while the application starts and the window is built: the
+// folder as the command line and the saved settings give it, with the detail their hidden,
+// system and read-only settings ask for. The first read takes it only when it is of that very
+// folder and nothing can have changed it since (filelists::ListingAhead::take). Nothing for a
+// start without a folder or with a folder that the settings may keep out of view.
 std::unique_ptr<filelists::ListingAhead> readStartFolderAhead(const QStringList& arguments);
 
 }  // namespace mainwindow
