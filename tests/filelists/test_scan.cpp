@@ -484,6 +484,8 @@ TEST(ScanTest, AListingReadAheadGivesTheOrderOfTheFolderReadItself) {
 // Each level of a deep tree is read inside the one above; every level's file is found, in
 // order from the top.
 TEST(ScanTest, ReadsEveryLevelOfADeepTree) {
+    // The flag is the process's: a test before this one in the same process may have set it.
+    engine::setErrorsLogged(false);
     TempDir dir;
     std::string path;
     for (int level = 0; level < 300; ++level) {
