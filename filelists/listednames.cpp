@@ -156,10 +156,12 @@ void NameSorter::sort(const DecodedListing& listing, std::vector<std::uint32_t>&
     }
 }
 
+bool isAsciiName(QStringView name) {
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 void NameSorter::appendFolded(QStringView name) {
-    const bool ascii =
-        std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii) {
+    if (!isAsciiName(name)) {
         const QString folded = name.toString().toCaseFolded();
         keys_.append(reinterpret_cast<const char16_t*>(folded.utf16()),
                      static_cast<std::size_t>(folded.size()));
@@ -169,8 +171,7 @@ void NameSorter::appendFolded(QStringView name) {
     keys_.resize(at + static_cast<std::size_t>(name.size()));
     char16_t* out = keys_.data() + at;
     for (const QChar c : name) {
-        const char16_t unit = c.unicode();
-        *out++ = unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
+        *out++ = foldedAscii(c.unicode());
     }
 }
 

@@ -14,6 +14,13 @@
 
 namespace filelists {
 
+// Whether every unit of a name is ASCII: such a name is folded by its capitals alone.
+bool isAsciiName(QStringView name);
+// An ASCII unit as QString::toCaseFolded gives it: a capital read as its small letter.
+constexpr char16_t foldedAscii(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+}
+
 // How many units two texts of at least `length` units share from their start.
 std::size_t sameUnits(const char16_t* a, const char16_t* b, std::size_t length);
 // Two texts compared unit by unit (UTF-16 code units as numbers, a text before the longer

@@ -1,8 +1,9 @@
 // The chosen folder's listing read ahead: a start that names its folder reads it on a thread
-// of its own while the window is built, and the first read of that folder takes the listing,
-// with the handle it was read through, instead of reading again, when nothing in the folder can
-// have changed since. The read ahead is then the read: the folder it listed is the one the
-// read names and a run acts in, whatever its path leads to by now.
+// of its own while the application starts and the window is built, and the first read of that
+// folder takes the listing, with the handle it was read through, instead of reading again,
+// when nothing in the folder can have changed since. The read ahead is then the read: the
+// folder it listed is the one the read names and a run acts in, whatever its path leads to by
+// now.
 #pragma once
 
 #include <sys/stat.h>

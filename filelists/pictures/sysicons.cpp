@@ -228,13 +228,14 @@ const engine::ErrorInfo* readPictureFile(const QString& path, QByteArray& bytes,
     return nullptr;
 }
 
-// An icon or cursor file shows its own picture when it can be read.
-bool hasOwnIcon(const QString& path, bool isDirectory) {
+// An icon or cursor file shows its own picture when it can be read (a program file has an
+// entry of its own, hasOwnIcon, but the theme's picture).
+bool hasOwnPicture(const QString& path, bool isDirectory) {
     return !isDirectory && isOneOf(extensionText(path), {u"ico", u"cur"});
 }
 
 QIcon ownIcon(const QString& path, bool isDirectory) {
-    if (!hasOwnIcon(path, isDirectory)) {
+    if (!hasOwnPicture(path, isDirectory)) {
         return {};
     }
     const QStringView extension = extensionText(path);
@@ -313,7 +314,7 @@ const engine::ErrorInfo* loadThumbnail(const QString& path, QSize canvasSize, bo
 // pictures, and takes the empty one at once.
 platform::Result<int> addIconPicture(ImageList& list, const QString& key, const QString& path,
                                      bool isDirectory, std::function<QPixmap()> draw) {
-    if (hasOwnIcon(path, isDirectory) || list.imageSize().isEmpty()) {
+    if (hasOwnPicture(path, isDirectory) || list.imageSize().isEmpty()) {
         return list.add(key, draw());
     }
     return list.addMadeOnUse(key, std::move(draw));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/namescope.h"
+#include "filelists/listednames.h"
 #include "platform/errortext.h"
 #include "platform/files/filesystem.h"
 #include "platform/process/stretches.h"
@@ -94,22 +95,14 @@ bool unitsMayOrderApart(const QString& name) {
     return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() >= 0xD800; });
 }
 
-bool isAscii(QStringView name) {
-    return std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
 // Two ASCII names as the C locale's collator orders their folded texts: unit by unit with
 // capitals read as small letters. Compared in place, a large folder in order is confirmed
 // without a folded copy of every name.
 int compareAsciiFolded(QStringView a, QStringView b) {
-    const auto folded = [](QChar c) {
-        const char16_t unit = c.unicode();
-        return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
-    };
     const qsizetype length = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < length; ++i) {
-        const char16_t x = folded(a[i]);
-        const char16_t y = folded(b[i]);
+        const char16_t x = foldedAscii(a[i].unicode());
+        const char16_t y = foldedAscii(b[i].unicode());
         if (x != y) {
             return x < y ? -1 : 1;
         }
@@ -139,7 +132,7 @@ bool alreadyInOrder(qsizetype total, const std::function<const QString&(qsizetyp
         QCollator collator{locale};
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         const QString* previousName = &nameAt(from - 1);
-        bool previousAscii = cLocale && isAscii(*previousName);
+        bool previousAscii = cLocale && isAsciiName(*previousName);
         // The folded text of the name before, made only where the collator compares it.
         QString previous;
         bool previousFolded = false;
@@ -149,7 +142,7 @@ bool alreadyInOrder(qsizetype total, const std::function<const QString&(qsizetyp
                 return;
             }
             const QString& name = nameAt(i);
-            const bool ascii = cLocale && isAscii(name);
+            const bool ascii = cLocale && isAsciiName(name);
             if (previousAscii && ascii) {
                 keysOnly = compareAsciiFolded(*previousName, name) > 0;
             } else {
