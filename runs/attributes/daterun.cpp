@@ -31,15 +31,21 @@ namespace {
 // without trying.
 const QString kCreatedTimeUnsettable = QStringLiteral("Linux cannot set a file's creation time");
 
-// A local date and time of day as seconds since the epoch. A local time skipped by a
-// daylight-saving change: counted from the start of that day, it lands as far past the gap as
-// it lies inside it.
+// A local date and time of day as seconds since the epoch. A local time skipped by a change of
+// offset is read with the offset in force before the change, so it lands as far past the gap
+// as it lies inside it. That holds for a whole day skipped too (Samoa went from 29 to 31
+// December 2011), which has no start of its own to count from.
 qint64 toEpoch(const platform::LocalClock& clock, const QDate& date, const QTime& time) {
     const platform::LocalClock::Instant instant = clock.toEpoch(date, time);
     if (instant.valid) {
         return instant.seconds;
     }
-    return date.startOfDay(Qt::LocalTime).addSecs(QTime(0, 0).secsTo(time)).toSecsSinceEpoch();
+    const qint64 asUtc = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
+    // The change falls less than the widest offset east of UTC (14 hours) before the local
+    // time read as UTC: an hour more lies safely before it.
+    constexpr qint64 kBeforeAnyChange = 15 * 60 * 60;
+    return asUtc -
+           QDateTime::fromSecsSinceEpoch(asUtc - kBeforeAnyChange, Qt::LocalTime).offsetFromUtc();
 }
 
 bool sameTime(const struct timespec& a, const struct timespec& b) {

@@ -188,32 +188,61 @@ TEST(FileDates, ChangedTimeReplacesOnlyTheChosenParts) {
     }
 }
 
+// A local time that a change of offset skipped, asked as a new date and time or reached by a
+// new date that keeps the file's time of day: it lands as far past the gap as it lies inside
+// it, whether the gap is an hour, falls at midnight, or is a whole day.
 TEST(FileDates, ATimeInADaylightSavingGapMovesPastIt) {
-    if (!std::filesystem::exists("/usr/share/zoneinfo/America/New_York")) {
-        GTEST_SKIP() << "no time-zone data";
-    }
+    struct Case {
+        const char* zone;
+        QDate date;
+        QTime time;
+        QDate landsOn;
+        QTime landsAt;
+    };
+    const Case cases[] = {
+        // 02:30 did not exist on 14 March 2021: the clocks went from 02:00 to 03:00.
+        {"America/New_York", QDate(2021, 3, 14), QTime(2, 30), QDate(2021, 3, 14), QTime(3, 30)},
+        // The clocks went from 00:00 to 01:00: the day has no midnight.
+        {"America/Sao_Paulo", QDate(2018, 11, 4), QTime(0, 30), QDate(2018, 11, 4), QTime(1, 30)},
+        // Samoa went from 29 December 2011 straight to the 31st.
+        {"Pacific/Apia", QDate(2011, 12, 30), QTime(12, 0), QDate(2011, 12, 31), QTime(12, 0)},
+    };
     const char* saved = std::getenv("TZ");
     const std::string savedZone = saved != nullptr ? saved : "";
-    setenv("TZ", "America/New_York", 1);
-    tzset();
-    // 02:30 did not exist on 14 March 2021 there: the clocks went from 02:00 to 03:00.
-    runs::DateChange change;
-    change.modified = true;
-    change.date = QDate(2021, 3, 14);
-    change.time = QTime(2, 30, 0);
-    const struct timespec result = runs::changedTime(at(QDate(2020, 1, 1), QTime(), 0), change);
-    const struct timespec once = runs::changedTime(
-        at(QDate(2020, 1, 1), QTime(), 0), runs::withInstant(platform::LocalClock(), change));
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(result.tv_sec, Qt::LocalTime);
+    for (const Case& c : cases) {
+        if (!std::filesystem::exists(std::string("/usr/share/zoneinfo/") + c.zone)) {
+            continue;
+        }
+        setenv("TZ", c.zone, 1);
+        tzset();
+        const platform::LocalClock clock;
+        runs::DateChange both;
+        both.modified = true;
+        both.date = c.date;
+        both.time = c.time;
+        runs::DateChange dateOnly;
+        dateOnly.modified = true;
+        dateOnly.date = c.date;
+        const struct timespec old = at(QDate(2020, 1, 1), c.time, 250);
+        const struct timespec results[] = {
+            runs::changedTime(clock, at(QDate(2020, 1, 1), QTime(), 0), both),
+            runs::changedTime(clock, {}, runs::withInstant(clock, both)),
+            runs::changedTime(clock, old, dateOnly),
+        };
+        for (const struct timespec& result : results) {
+            const QDateTime local = QDateTime::fromSecsSinceEpoch(result.tv_sec, Qt::LocalTime);
+            EXPECT_EQ(str(local.date().toString(Qt::ISODate) + " " + local.time().toString()),
+                      str(c.landsOn.toString(Qt::ISODate) + " " + c.landsAt.toString()))
+                << c.zone;
+        }
+        EXPECT_EQ(results[2].tv_nsec, 250) << c.zone;
+    }
     if (saved != nullptr) {
         setenv("TZ", savedZone.c_str(), 1);
     } else {
         unsetenv("TZ");
     }
     tzset();
-    EXPECT_EQ(local.date(), QDate(2021, 3, 14));
-    EXPECT_EQ(local.time(), QTime(3, 30, 0));
-    EXPECT_TRUE(same(once, result)) << show(once) << " != " << show(result);
 }
 
 TEST_F(DateRunTest, ChangesOnlyTheChosenTimesAndJournalsExactValues) {
