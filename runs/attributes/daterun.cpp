@@ -175,6 +175,14 @@ public:
         return at(which, when.tv_sec).joined;
     }
 
+    // The tail of a time the file system stored otherwise than asked: what the file has, never
+    // the time it could not take.
+    QString heldTail(const Texts& old, const struct timespec& held) const {
+        const platform::LocalClock::Local local = clock_.toLocal(held.tv_sec);
+        return u" [" % old.joined % u"] --> [" % clock_.dateText(local.date) % u' ' %
+               clock_.timeText(local.time) % u']';
+    }
+
 private:
     QString tail(const Texts& texts) const {
         return u" [" % texts.joined % u"] --> [" % texts_.shown(change_, texts.old) % u']';
@@ -230,7 +238,21 @@ void reportFile(RunContext& ctx, OldTextsCache& cache, std::optional<FileUndoRec
             reason = platform::fromNativePath(status.reason());
         }
         if (reason.isEmpty()) {
-            reportLine(ctx, {changedHead(which), folder, parts.name, old.tail});
+            const struct timespec* held = nullptr;
+            if (outcome.held && which != kCreated) {
+                held = which == kAccessed ? &outcome.held->accessed : &outcome.held->modified;
+                const struct timespec& asked =
+                    which == kAccessed ? outcome.after.accessed : outcome.after.modified;
+                if (held->tv_sec == asked.tv_sec) {
+                    held = nullptr;
+                }
+            }
+            if (held != nullptr) {
+                reportLine(ctx,
+                           {changedHead(which), folder, parts.name, cache.heldTail(old, *held)});
+            } else {
+                reportLine(ctx, {changedHead(which), folder, parts.name, old.tail});
+            }
             continue;
         }
         reportLine(ctx, {failedHead(which), folder, parts.name, old.tail, u" (", reason, u")"});
@@ -423,11 +445,18 @@ FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, con
         // identity for the change (an overlay file system copies it to its upper layer, with
         // a new birth time, and a name of a file with several a number of its own), and the
         // undo compares it with what the run left. A file system that keeps the numbers and
-        // birth time through the change is asked only for the file handle.
-        if (outcome.written && idsKept) {
+        // birth time through the change keeps those of the look before it. The same look tells
+        // the times the file system actually stored.
+        struct statx look {};
+        fs::EntryId now;
+        if (outcome.written && fs::identify(folder, native.c_str(), 0, now, &look, false) == 0) {
+            if (!idsKept) {
+                outcome.entry = now;
+            }
             fs::addHandle(outcome.entry, folder, native.c_str(), 0);
-        } else if (outcome.written) {
-            fs::identify(folder, native.c_str(), 0, outcome.entry);
+            outcome.held = outcome.after;
+            outcome.held->accessed = {look.stx_atime.tv_sec, look.stx_atime.tv_nsec};
+            outcome.held->modified = {look.stx_mtime.tv_sec, look.stx_mtime.tv_nsec};
         }
     }
     if (change.created) {

@@ -66,6 +66,11 @@ struct FileDatesOutcome {
     bool read = false;
     platform::fs::FileTimes before;  // as read, when `read`
     platform::fs::FileTimes after;   // `before` with the chosen times changed
+    // The accessed and modified times the file has after they were written, read back: a file
+    // system stores a time it cannot hold at its nearest limit without a word (ext4 keeps none
+    // before December 1901), and the lines show what the file has. Empty where nothing was
+    // written (a simulation) or the file could not be read again.
+    std::optional<platform::fs::FileTimes> held;
     // The write of the accessed and modified times (success when neither was chosen or in
     // simulation), and the write of the created time (success when it was not chosen). On
     // Linux a chosen created time always fails here with the platform's reason, while the

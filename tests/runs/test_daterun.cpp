@@ -510,6 +510,53 @@ TEST_F(DateRunTest, ReversalRestoresExactlyTheTimesTheRunChanged) {
     EXPECT_EQ(undoReport_.progressValue, 2);
 }
 
+// A date the picker offers but the file system cannot hold (ext4 keeps no time before
+// December 1901, nor after 2446): the kernel stores its nearest limit without a word. The lines
+// show the time the file has, never the one it could not take, and the undo puts the old one
+// back.
+TEST_F(DateRunTest, ATimeTheFileSystemCannotHoldIsShownAsTheFileHasIt) {
+    const std::string path = file("old.txt");
+    const QDate farDates[] = {QDate(1850, 1, 1), QDate(9999, 12, 31)};
+    // Where the file system holds them (tmpfs, btrfs), there is nothing to show.
+    for (const QDate& far : farDates) {
+        const struct timespec probe = at(far, QTime(12, 0), 0);
+        ASSERT_TRUE(pfs::setFileTimes(path, nullptr, nullptr, &probe).ok());
+        if (same(timesOf(path).modified, probe)) {
+            GTEST_SKIP() << "the file system holds " << show(probe);
+        }
+    }
+    const platform::LocalClock clock;
+    for (const QDate& far : farDates) {
+        SCOPED_TRACE(str(far.toString(Qt::ISODate)));
+        ASSERT_TRUE(pfs::setFileTimes(path, nullptr, &kOldAccessed, &kOldModified).ok());
+        state_ = runs::RunState();
+        report_ = RecordingReport();
+        report_.state = &state_;
+        undoReport_ = RecordingReport();
+        runs::AttribOptions options = dateOptions(false, true, true, true, true);
+        options.dtDate = far;
+
+        run({q(path)}, options);
+
+        const pfs::FileTimes held = timesOf(path);
+        ASSERT_FALSE(same(held.modified, at(far, kNewTime, 0)));
+        const QStringList expected = {
+            "File Accessed Date Changed: old.txt [" + lineText(kOldAccessDate, kOldAccessTime) +
+                "] --> [" + runs::fileTimeText(clock, held.accessed) + "]",
+            "File Modified Date Changed: old.txt [" + lineText(kOldModifyDate, kOldModifyTime) +
+                "] --> [" + runs::fileTimeText(clock, held.modified) + "]",
+        };
+        EXPECT_EQ(joined(report_.lines), joined(expected));
+        EXPECT_EQ(state_.lastRunFileCount, 1);
+
+        revert();
+
+        EXPECT_TRUE(same(timesOf(path).accessed, kOldAccessed));
+        EXPECT_TRUE(same(timesOf(path).modified, kOldModified));
+        EXPECT_EQ(undoReport_.warnings, 0) << joined(undoReport_.lines);
+    }
+}
+
 TEST_F(DateRunTest, VanishedFilesShowWhatIsKnownOfThemselves) {
     const std::string first = file("first.txt");
     const std::string gone = dir_.file("gone.txt");
