@@ -178,9 +178,7 @@ public:
     // The tail of a time the file system stored otherwise than asked: what the file has, never
     // the time it could not take.
     QString heldTail(const Texts& old, const struct timespec& held) const {
-        const platform::LocalClock::Local local = clock_.toLocal(held.tv_sec);
-        return u" [" % old.joined % u"] --> [" % clock_.dateText(local.date) % u' ' %
-               clock_.timeText(local.time) % u']';
+        return u" [" % old.joined % u"] --> [" % fileTimeText(clock_, held) % u']';
     }
 
 private:
@@ -192,9 +190,13 @@ private:
         Kept& kept = kept_[which];
         if (!kept.valid || kept.seconds != seconds) {
             const platform::LocalClock::Local local = clock_.toLocal(seconds);
-            kept.texts.old.date = clock_.dateText(local.date);
-            kept.texts.old.time = clock_.timeText(local.time);
-            kept.texts.joined = kept.texts.old.date + QStringLiteral(" ") + kept.texts.old.time;
+            // An instant beyond any calendar date has no texts: it shows as unknown.
+            kept.texts.old = OldTexts();
+            if (local.date.isValid()) {
+                kept.texts.old.date = clock_.dateText(local.date);
+                kept.texts.old.time = clock_.timeText(local.time);
+            }
+            kept.texts.joined = kept.texts.old.joined();
             kept.texts.tail = tail(kept.texts);
             kept.seconds = seconds;
             kept.valid = true;
@@ -331,6 +333,9 @@ FileDatesOutcome failedWith(const std::exception& failure) {
 
 QString fileTimeText(const platform::LocalClock& clock, const struct timespec& when) {
     const platform::LocalClock::Local local = clock.toLocal(when.tv_sec);
+    if (!local.date.isValid()) {
+        return kUnknownTimeText;  // beyond any calendar date
+    }
     return clock.dateText(local.date) + QStringLiteral(" ") + clock.timeText(local.time);
 }
 
@@ -421,13 +426,36 @@ FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, con
         outcome.shared = true;
         return outcome;
     }
+    // A time beyond any calendar date (tmpfs holds any 64-bit second) has no date or time of
+    // day to keep: the file is left as it is rather than given parts it never had. (The look
+    // is the one changedTime makes next, kept by the clock.)
+    const auto partsKnown = [&](const struct timespec& old) {
+        return (change.date && change.time) || clock.toLocal(old.tv_sec).date.isValid();
+    };
+    const auto beyondCalendar = [&](const char* which) {
+        outcome.written = platform::Status::failure(
+            std::string("its ") + which +
+            " time lies beyond the range of calendar dates, so its own date or time of day "
+            "cannot be kept");
+        if (change.created) {
+            outcome.createdWritten =
+                platform::Status::failure(kCreatedTimeUnsettable.toStdString());
+        }
+        return outcome;
+    };
     if (change.created) {
         outcome.after.created = changedTime(clock, outcome.before.created, change);
     }
     if (change.accessed) {
+        if (!partsKnown(outcome.before.accessed)) {
+            return beyondCalendar("accessed");
+        }
         outcome.after.accessed = changedTime(clock, outcome.before.accessed, change);
     }
     if (change.modified) {
+        if (!partsKnown(outcome.before.modified)) {
+            return beyondCalendar("modified");
+        }
         outcome.after.modified = changedTime(clock, outcome.before.modified, change);
     }
     if (simulate) {

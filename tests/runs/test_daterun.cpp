@@ -7,6 +7,7 @@
 #include <QTime>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -555,6 +556,48 @@ TEST_F(DateRunTest, ATimeTheFileSystemCannotHoldIsShownAsTheFileHasIt) {
         EXPECT_TRUE(same(timesOf(path).modified, kOldModified));
         EXPECT_EQ(undoReport_.warnings, 0) << joined(undoReport_.lines);
     }
+}
+
+// A time beyond any calendar date (tmpfs and btrfs hold any 64-bit second, and other programs
+// write such times) has no date nor time of day of its own to keep: a run that would keep one
+// of them changes nothing of that file and says why, and no line shows an empty old time.
+TEST_F(DateRunTest, ATimeBeyondTheCalendarKeepsNothingItDoesNotHave) {
+    const std::string disk = dir_.mkdir("disk");
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const std::string path = disk + "/far.txt";
+    dir_.write("disk/far.txt", "far");
+    struct timespec far {};
+    far.tv_sec = 100000000000000000;  // some three thousand million years from now
+    far.tv_nsec = 5;
+    ASSERT_TRUE(pfs::setFileTimes(path, nullptr, &kOldAccessed, &far).ok());
+    ASSERT_TRUE(same(timesOf(path).modified, far)) << "the file system does not hold it";
+
+    for (const bool newDate : {false, true}) {
+        SCOPED_TRACE(newDate ? "a new date" : "a new time");
+        state_ = runs::RunState();
+        report_ = RecordingReport();
+        report_.state = &state_;
+        run({q(path)}, dateOptions(false, true, true, newDate, !newDate));
+
+        EXPECT_TRUE(same(timesOf(path).modified, far)) << show(timesOf(path).modified);
+        EXPECT_TRUE(same(timesOf(path).accessed, kOldAccessed));
+        EXPECT_EQ(state_.lastRunFileCount, 0);
+        EXPECT_EQ(report_.warnings, 1);
+        ASSERT_EQ(report_.lines.size(), 2) << joined(report_.lines);
+        EXPECT_TRUE(report_.lines[0].startsWith("WARNING! Change File Accessed Date Failed: "))
+            << joined(report_.lines);
+        EXPECT_TRUE(report_.lines[1].startsWith(
+            "WARNING! Change File Modified Date Failed: far.txt [?] --> ["))
+            << joined(report_.lines);
+        EXPECT_TRUE(report_.lines[1].contains("modified time")) << joined(report_.lines);
+    }
+    EXPECT_EQ(str(runs::fileTimeText(far)), "?");
 }
 
 TEST_F(DateRunTest, VanishedFilesShowWhatIsKnownOfThemselves) {
