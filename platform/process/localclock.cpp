@@ -70,7 +70,9 @@ LocalClock::Instant LocalClock::toEpoch(const QDate& date, const QTime& time) co
         }
     }
     const QDateTime local(date, time, Qt::LocalTime);
-    if (!local.isValid()) {
+    // A time the clocks skipped does not exist, whatever Qt makes of it (invalid, or, in newer
+    // versions, moved past the gap).
+    if (!local.isValid() || local.date() != date || local.time() != time) {
         return {};
     }
     return {true, local.toSecsSinceEpoch()};

@@ -35,8 +35,11 @@ const QString kCreatedTimeUnsettable = QStringLiteral("Linux cannot set a file's
 // offset is read with the offset in force before the change, so it lands as far past the gap
 // as it lies inside it. That holds for a whole day skipped too (Samoa went from 29 to 31
 // December 2011), which has no start of its own to count from.
-qint64 toEpoch(const platform::LocalClock& clock, const QDate& date, const QTime& time) {
+// `moved` tells whether it was such a time.
+qint64 toEpoch(const platform::LocalClock& clock, const QDate& date, const QTime& time,
+               bool& moved) {
     const platform::LocalClock::Instant instant = clock.toEpoch(date, time);
+    moved = !instant.valid;
     if (instant.valid) {
         return instant.seconds;
     }
@@ -175,10 +178,10 @@ public:
         return at(which, when.tv_sec).joined;
     }
 
-    // The tail of a time the file system stored otherwise than asked: what the file has, never
-    // the time it could not take.
-    QString heldTail(const Texts& old, const struct timespec& held) const {
-        return u" [" % old.joined % u"] --> [" % fileTimeText(clock_, held) % u']';
+    // The tail of a time that did not land as asked (landedElsewhere): the time the file has,
+    // never one it could not take.
+    QString landedTail(const Texts& old, const struct timespec& landed) const {
+        return u" [" % old.joined % u"] --> [" % fileTimeText(clock_, landed) % u']';
     }
 
 private:
@@ -216,6 +219,25 @@ private:
     Texts unknown_;
 };
 
+// The time a line shows for `which` in place of the one asked, where the file did not get that:
+// a local time the clocks skipped lands past the gap, and a file system stores a time it cannot
+// hold at its nearest limit. Null where the file has the time asked.
+const struct timespec* landedElsewhere(const FileDatesOutcome& outcome, TimeIndex which) {
+    if (which == kCreated) {
+        return nullptr;
+    }
+    const bool accessed = which == kAccessed;
+    const struct timespec& asked = accessed ? outcome.after.accessed : outcome.after.modified;
+    if (outcome.held) {
+        const struct timespec& held = accessed ? outcome.held->accessed : outcome.held->modified;
+        if (held.tv_sec != asked.tv_sec) {
+            return &held;
+        }
+    }
+    const std::uint8_t bit = accessed ? kAccessedTimeChanged : kModifiedTimeChanged;
+    return (outcome.movedPastGap & bit) != 0 ? &asked : nullptr;
+}
+
 // The lines of one file of the run, its count, its journal record and its warning.
 void reportFile(RunContext& ctx, OldTextsCache& cache, std::optional<FileUndoRecord>& lastRecord,
                 const filelists::PathParts& parts, const DateChange& change,
@@ -240,18 +262,9 @@ void reportFile(RunContext& ctx, OldTextsCache& cache, std::optional<FileUndoRec
             reason = platform::fromNativePath(status.reason());
         }
         if (reason.isEmpty()) {
-            const struct timespec* held = nullptr;
-            if (outcome.held && which != kCreated) {
-                held = which == kAccessed ? &outcome.held->accessed : &outcome.held->modified;
-                const struct timespec& asked =
-                    which == kAccessed ? outcome.after.accessed : outcome.after.modified;
-                if (held->tv_sec == asked.tv_sec) {
-                    held = nullptr;
-                }
-            }
-            if (held != nullptr) {
-                reportLine(ctx,
-                           {changedHead(which), folder, parts.name, cache.heldTail(old, *held)});
+            if (const struct timespec* landed = landedElsewhere(outcome, which)) {
+                reportLine(
+                    ctx, {changedHead(which), folder, parts.name, cache.landedTail(old, *landed)});
             } else {
                 reportLine(ctx, {changedHead(which), folder, parts.name, old.tail});
             }
@@ -358,9 +371,12 @@ DateChange dateChangeFrom(const AttribOptions& options) {
     return change;
 }
 
-struct timespec changedTime(const platform::LocalClock& clock, const struct timespec& old,
-                            const DateChange& change) {
+// changedTime, and whether the local time asked was skipped by a change of offset (`moved`):
+// the time then lies past the gap and is not the one asked.
+static struct timespec changedTime(const platform::LocalClock& clock, const struct timespec& old,
+                                   const DateChange& change, bool& moved) {
     if (change.instant) {
+        moved = change.instantMoved;
         return *change.instant;
     }
     struct timespec result {};
@@ -372,14 +388,23 @@ struct timespec changedTime(const platform::LocalClock& clock, const struct time
     if (change.time) {
         time = QTime(change.time->hour(), change.time->minute(), change.time->second());
     }
-    result.tv_sec = static_cast<time_t>(toEpoch(clock, date, time));
+    result.tv_sec = static_cast<time_t>(toEpoch(clock, date, time, moved));
     return result;
+}
+
+struct timespec changedTime(const platform::LocalClock& clock, const struct timespec& old,
+                            const DateChange& change) {
+    bool moved = false;
+    return changedTime(clock, old, change, moved);
 }
 
 DateChange withInstant(const platform::LocalClock& clock, DateChange change) {
     change.instant.reset();
+    change.instantMoved = false;
     if (change.date && change.time) {
-        change.instant = changedTime(clock, {}, change);
+        bool moved = false;
+        change.instant = changedTime(clock, {}, change, moved);
+        change.instantMoved = moved;
     }
     return change;
 }
@@ -446,17 +471,20 @@ FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, con
     if (change.created) {
         outcome.after.created = changedTime(clock, outcome.before.created, change);
     }
+    bool moved = false;
     if (change.accessed) {
         if (!partsKnown(outcome.before.accessed)) {
             return beyondCalendar("accessed");
         }
-        outcome.after.accessed = changedTime(clock, outcome.before.accessed, change);
+        outcome.after.accessed = changedTime(clock, outcome.before.accessed, change, moved);
+        outcome.movedPastGap |= moved ? kAccessedTimeChanged : 0;
     }
     if (change.modified) {
         if (!partsKnown(outcome.before.modified)) {
             return beyondCalendar("modified");
         }
-        outcome.after.modified = changedTime(clock, outcome.before.modified, change);
+        outcome.after.modified = changedTime(clock, outcome.before.modified, change, moved);
+        outcome.movedPastGap |= moved ? kModifiedTimeChanged : 0;
     }
     if (simulate) {
         if (change.created) {

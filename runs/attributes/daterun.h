@@ -47,6 +47,8 @@ struct DateChange {
     // With a date and a time alike every chosen time becomes one instant: worked out once for
     // a run (withInstant) instead of once for every time of every file.
     std::optional<struct timespec> instant;
+    // The instant lies past a daylight-saving gap: the local time asked never was.
+    bool instantMoved = false;
 };
 // The change that `options` (the date alternative of the Attrib tab) asks for.
 DateChange dateChangeFrom(const AttribOptions& options);
@@ -71,6 +73,9 @@ struct FileDatesOutcome {
     // before December 1901), and the lines show what the file has. Empty where nothing was
     // written (a simulation) or the file could not be read again.
     std::optional<platform::fs::FileTimes> held;
+    // The chosen times (ChangedTime bits of runs/runstate.h) whose local time asked the clocks
+    // skipped: `after` holds them past the gap, and the lines show them there.
+    std::uint8_t movedPastGap = 0;
     // The write of the accessed and modified times (success when neither was chosen or in
     // simulation), and the write of the created time (success when it was not chosen). On
     // Linux a chosen created time always fails here with the platform's reason, while the
@@ -124,12 +129,14 @@ FileDatesOutcome restoreFileDates(int folder, const QString& name, platform::fs:
 // touched. Per included file, for each chosen time in the order created, accessed, modified:
 //   "File Created Date Changed: <prefix><name> [<old date> <old time>] --> [<new>]"
 // ("File Accessed Date Changed: ", "File Modified Date Changed: "), where <new> is the new
-// date (or the file's own) and the new time (or the file's own), to the run window and, unless
-// simulating, to log.txt; the folder is the prefix when ctx.showFullPath is set. A file with at
-// least one time written counts once in filesRenamedCount (" Files Changed.") and gets one
-// journal record: oldName, folder, the file's identity, which times changed, the three old texts
-// and the three exact old values, whichever times were chosen; also in simulation. Names of one
-// file (hard links) are changed in list order, so the first holds the file's old times.
+// date (or the file's own) and the new time (or the file's own), or the time the file got
+// where that differs (a local time the clocks skipped, one its file system cannot hold), to
+// the run window and, unless simulating, to log.txt; the folder is the prefix when
+// ctx.showFullPath is set. A file with at least one time written counts once in
+// filesRenamedCount (" Files Changed.") and gets one journal record: oldName, folder, the
+// file's identity, which times changed, the three old texts and the three exact old values,
+// whichever times were chosen; also in simulation. Names of one file (hard links) are changed
+// in list order, so the first holds the file's old times.
 // A time that fails gets the line "WARNING! Change File <Created|Accessed|Modified> Date
 // Failed: " with the same tail followed by " (<reason>)" instead; a file with any failed time
 // counts one warning. So on Linux a chosen created time is always such a warning, while the

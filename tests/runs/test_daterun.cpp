@@ -600,6 +600,58 @@ TEST_F(DateRunTest, ATimeBeyondTheCalendarKeepsNothingItDoesNotHave) {
     EXPECT_EQ(str(runs::fileTimeText(far)), "?");
 }
 
+// A new time of day that the clocks skipped that day: the file lands past the gap, and the
+// line says where, not the time that never was.
+TEST_F(DateRunTest, ATimeMovedPastADaylightSavingGapIsShownWhereItLanded) {
+    if (!std::filesystem::exists("/usr/share/zoneinfo/America/New_York")) {
+        GTEST_SKIP() << "no time-zone data";
+    }
+    struct Zone {
+        std::string saved;
+        bool had = false;
+        Zone() {
+            if (const char* old = std::getenv("TZ")) {
+                saved = old;
+                had = true;
+            }
+            setenv("TZ", "America/New_York", 1);
+            tzset();
+        }
+        ~Zone() {
+            if (had) {
+                setenv("TZ", saved.c_str(), 1);
+            } else {
+                unsetenv("TZ");
+            }
+            tzset();
+        }
+    } zone;
+    const std::string path = dir_.write("gap.txt", "gap");
+    // 02:30 did not exist on 14 March 2021 there: the clocks went from 02:00 to 03:00.
+    const QDate day(2021, 3, 14);
+    const struct timespec onTheDay = at(day, QTime(9, 0), 0);
+    struct Case {
+        const char* what;
+        bool newDate;
+    };
+    for (const Case& c : {Case{"a new date and time", true}, Case{"a new time alone", false}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(pfs::setFileTimes(path, nullptr, nullptr, &onTheDay).ok());
+        report_ = RecordingReport();
+        runs::AttribOptions options = dateOptions(false, false, true, c.newDate, true);
+        options.dtDate = day;
+        options.dtTime = QTime(2, 30);
+
+        run({q(path)}, options);
+
+        EXPECT_TRUE(same(timesOf(path).modified, at(day, QTime(3, 30), 0)))
+            << show(timesOf(path).modified);
+        EXPECT_EQ(joined(report_.lines),
+                  str("File Modified Date Changed: gap.txt [" + lineText(day, QTime(9, 0)) +
+                      "] --> [" + lineText(day, QTime(3, 30)) + "]"));
+    }
+}
+
 TEST_F(DateRunTest, VanishedFilesShowWhatIsKnownOfThemselves) {
     const std::string first = file("first.txt");
     const std::string gone = dir_.file("gone.txt");
