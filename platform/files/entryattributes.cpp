@@ -670,7 +670,10 @@ Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
         return cannotStoreFailure(shown());
     }
     const mode_t oldMode = entry.mode() & 07777;
-    const mode_t newMode = mode ? static_cast<mode_t>(*mode & 07777) : oldMode;
+    // A change gave or took write bits only: the other permissions are what someone made of
+    // them since (read taken from others, execute given), and they stay.
+    const mode_t newMode =
+        mode ? (oldMode & ~kWriteBits) | (static_cast<mode_t>(*mode) & kWriteBits) : oldMode;
     if (valueAsWas) {
         return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, kValueKept);
     }

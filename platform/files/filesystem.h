@@ -109,7 +109,8 @@ Status setAttributesAt(int folder, const std::string& name, std::uint32_t attrib
 Status setPermissionsAt(int folder, const std::string& name, unsigned mode,
                         std::string_view folderPath = {});
 // Puts an entry back as a change found it: the stored value exactly as `storedValue` holds it
-// (none: a value there goes) and, when `mode` is given, the permission bits `mode`. Only the
+// (none: a value there goes) and, when `mode` is given, the write bits of `mode` (a change
+// touches no other permission bit, so the others stay as the entry has them now). Only the
 // entry `expected` (when known) is changed, never a symbolic link nor what took the name since:
 // those fail with a reason, untouched. A step that fails leaves the entry as it was.
 // `folderPath` as for entryStateAt.
