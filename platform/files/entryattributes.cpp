@@ -33,6 +33,10 @@ namespace platform::fs {
 
 namespace {
 
+// What changeMode answers for an entry whose mode no call could change without following a link
+// put at its name (no /proc, no fchmodat2, and it cannot be opened for reading).
+constexpr int kNoSafeModeChange = -1;
+
 using detail::attributesOfDotName;
 using detail::hasNul;
 using detail::isDotName;
@@ -90,8 +94,9 @@ std::atomic<bool> getxattratMissing{false};
 // stored value is reached through the handle's entry in /proc/self/fd (its number inside the
 // open folder for a read, the whole path for a write or on an older kernel), since neither the
 // f*xattr nor the *xattrat calls take an O_PATH handle. Where /proc is missing, a regular file
-// or a folder is opened for reading without blocking and checked to be the same entry;
-// anything else then has no stored value.
+// or a folder is opened for reading without blocking and checked to be the same entry, and its
+// stored value (and, before fchmodat2, its mode) is reached through that handle; anything else
+// then has no stored value and, before fchmodat2, keeps its mode.
 class OpenedEntry {
 public:
     OpenedEntry(int folder, const std::string& name) : folder_(folder), name_(name) {}
@@ -187,7 +192,8 @@ public:
             [&](int fd) { return static_cast<ssize_t>(fremovexattr(fd, kDosAttributeName)); }));
     }
 
-    // chmod of the entry itself: 0 or the errno value; EOPNOTSUPP for a link.
+    // chmod of the entry itself: 0 or the errno value; EOPNOTSUPP for a link,
+    // kNoSafeModeChange where nothing can reach the entry itself.
     int changeMode(mode_t mode) {
         if (isLink()) {
             return EOPNOTSUPP;
@@ -211,22 +217,23 @@ public:
             }
             procMissing_ = true;
         }
+        // Without /proc nor fchmodat2 no call changes the mode of the name's entry without
+        // following a link that took its place since: only a handle opened on the entry itself
+        // (a regular file or a folder, checked to be this very entry) is sure to change it.
+        if (const int handle = readHandle(); handle >= 0) {
+            return fchmod(handle, mode) == 0 ? 0 : errno;
+        }
+        if (errno == ELOOP) {
+            return EOPNOTSUPP;  // a link took the entry's place
+        }
+        if (errno == ESTALE) {
+            return ESTALE;
+        }
+        // glibc that has fchmodat2 where this file has no number for it.
         if (fchmodat(folder_, name_.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0) {
             return 0;
         }
-        const int error = errno;
-        if (error != EOPNOTSUPP) {
-            return error;
-        }
-        // glibc without /proc: only what is still this very entry, and no link.
-        struct stat now {};
-        if (fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
-            return errno;
-        }
-        if (S_ISLNK(now.st_mode) || !sameNumbers(now)) {
-            return error;
-        }
-        return fchmodat(folder_, name_.c_str(), mode, 0) == 0 ? 0 : errno;
+        return errno == EOPNOTSUPP || errno == ENOSYS ? kNoSafeModeChange : errno;
     }
 
 private:
@@ -349,10 +356,20 @@ Status linkFailure(const std::string& path) {
                            quoted(path) + "); the link and its target were left as they are");
 }
 
+Status noSafeModeChangeFailure(const std::string& what) {
+    return Status::failure(what +
+                           ": without /proc, on a kernel before Linux 6.6, only the permissions "
+                           "of a file or folder that can be opened for reading can be changed "
+                           "without following a link put at its name");
+}
+
 // A permission change that failed; EOPNOTSUPP means a link took the entry's place meanwhile.
 Status modeFailure(const std::string& path, const char* wanted, int error) {
     if (error == EOPNOTSUPP) {
         return linkFailure(path);
+    }
+    if (error == kNoSafeModeChange) {
+        return noSafeModeChangeFailure("cannot make " + quoted(path) + wanted);
     }
     return systemFailure("cannot make " + quoted(path) + wanted, error);
 }
@@ -703,6 +720,10 @@ Status setPermissionsAt(int folder, const std::string& name, unsigned mode,
     }
     if (error == EOPNOTSUPP) {
         return linkFailure(shownPath(folderPath, name));
+    }
+    if (error == kNoSafeModeChange) {
+        return noSafeModeChangeFailure("cannot set the permissions of " +
+                                       quoted(shownPath(folderPath, name)));
     }
     if (error != 0) {
         return systemFailure("cannot set the permissions of " + quoted(shownPath(folderPath, name)),
