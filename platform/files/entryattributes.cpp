@@ -440,6 +440,12 @@ AttributeChange changeOpened(OpenedEntry& entry, const std::string& name,
                              bool idsKept) {
     const bool dotName = hiddenByName(name);
     const StoredValue stored = entry.readStored();
+    if (stored.error != 0) {
+        // Its hidden, system and archive bits are unknown, not clear: nothing is decided on them.
+        return {.before = systemFailure(
+                    "cannot read the attributes of " + quoted(shownPath(folderPath, name)),
+                    stored.error)};
+    }
     AttributeChange change{.before = stateOf(entry, dotName, stored)};
     if (const std::optional<std::uint32_t> wanted = decide(*change.before)) {
         change.written = setAttributesOn(entry, name, dotName, folderPath, *wanted, false, stored);

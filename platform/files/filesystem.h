@@ -120,7 +120,8 @@ Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
 // A look and a change in one: the entry is opened once, its state (as entryStateAt reads it)
 // handed to `decide`, and the bits `decide` answers set through that same handle (as
 // setAttributesAt sets them); no answer changes nothing. `before` fails when the entry could
-// not be examined, and `written` holds the change's outcome.
+// not be examined or its stored value could not be read (`decide` is then not asked), and
+// `written` holds the change's outcome.
 struct AttributeChange {
     Result<EntryState> before = Status::failure("not examined");
     Status written = Status::success();
