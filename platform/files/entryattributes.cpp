@@ -274,7 +274,7 @@ private:
         for (int attempt = 0; attempt < 4; ++attempt) {
             const ssize_t size = readInto(nullptr, 0);
             if (size < 0) {
-                return detail::storedValueFrom(nullptr, -1, errno);
+                return longReadFailure(errno);
             }
             std::string blob(static_cast<std::size_t>(size), '\0');
             const ssize_t length = readInto(blob.data(), blob.size());
@@ -286,10 +286,21 @@ private:
                 return stored;
             }
             if (errno != ERANGE) {
-                return detail::storedValueFrom(nullptr, -1, errno);
+                return longReadFailure(errno);
             }
         }
-        return detail::storedValueFrom(nullptr, -1, ERANGE);  // it keeps growing: unreadable
+        return longReadFailure(ERANGE);  // it keeps growing
+    }
+
+    // A value that could not be read whole is unread, not an empty one: a change would replace
+    // it, and an undo put back nothing in its place.
+    static StoredValue longReadFailure(int error) {
+        if (error != ERANGE) {
+            return detail::storedValueFrom(nullptr, -1, error);
+        }
+        StoredValue stored;
+        stored.error = ERANGE;
+        return stored;
     }
 
     // The call on the /proc path of the handle, or on a handle for reading where /proc is
