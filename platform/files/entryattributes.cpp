@@ -157,8 +157,10 @@ public:
     bool isLink() const { return S_ISLNK(mode_); }
 
     StoredValue readStored() {
-        if (isLink()) {
-            return {};  // Linux keeps no user attributes on a link
+        if (!S_ISREG(mode_) && !S_ISDIR(mode_)) {
+            // Linux keeps user attributes on files and folders only: a link, a FIFO, a device or
+            // a socket has none (and where /proc is missing could not be opened to ask).
+            return {};
         }
         StoredValue stored = readStoredOnce();
         // User extended attributes need read permission: a file of ours that has none (mode 0,
@@ -649,6 +651,12 @@ Status setAttributesOn(OpenedEntry& entry, const std::string& name, bool dotName
         return systemFailure("cannot read the attributes of " + quoted(shown()), stored.error);
     }
     const StoredPlan plan = planStored(stored, wanted, isFolder, dotName, dropStoredValue);
+    if (plan.change && !isFolder && !S_ISREG(entry.mode())) {
+        return Status::failure(
+            "Linux keeps the hidden, system and archive attributes of files "
+            "and folders only; " +
+            quoted(shown()) + " is neither, and was left as it is");
+    }
     if (plan.change && !stored.supported) {
         return cannotStoreFailure(shown());
     }

@@ -131,7 +131,8 @@ TEST(OlderKernels, AttributesAndFolderReadsAnswerAlike) {
 // opened on the file itself, never by its name: the calls that reach an entry by a path follow
 // a link put at the name meanwhile, out of the folder. Here those calls find nothing, so only
 // a change through the file's own handle can succeed; an entry that cannot be opened for
-// reading (a FIFO is never opened) is refused with the reason and left as it is.
+// reading (a FIFO is never opened) is refused with the reason and left as it is, and so is a
+// FIFO asked for a bit that only a file or folder can carry.
 TEST(OlderKernels, WithoutProcAModeChangesThroughTheEntryItself) {
     if (testsupport::kSyscallArch == 0) {
         GTEST_SKIP() << "no filter for this architecture";
@@ -161,10 +162,13 @@ TEST(OlderKernels, WithoutProcAModeChangesThroughTheEntryItself) {
         }
         const int folder = open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         std::string text;
-        for (const char* name : {"plain.txt", "pipe"}) {
+        const struct {
+            const char* name;
+            std::uint32_t bits;
+        } asked[] = {{"plain.txt", fs::ReadOnly}, {"pipe", fs::ReadOnly}, {"pipe", fs::System}};
+        for (const auto& [name, bits] : asked) {
             const fs::AttributeChange change = fs::changeAttributesAt(
-                folder, name,
-                [](const fs::EntryState&) { return std::optional<std::uint32_t>(fs::ReadOnly); });
+                folder, name, [&](const fs::EntryState&) { return std::optional(bits); });
             text +=
                 std::string(name) + ": " + (change.written ? "written" : change.written.reason());
             struct stat look {};
@@ -189,6 +193,11 @@ TEST(OlderKernels, WithoutProcAModeChangesThroughTheEntryItself) {
     EXPECT_NE(said.find("pipe: cannot make \"pipe\" read-only: without /proc"), std::string::npos)
         << said;
     EXPECT_NE(said.find(" 420\n", said.find("pipe:")), std::string::npos) << said;
+    // Not for want of /proc: no FIFO carries those bits on Linux.
+    EXPECT_NE(said.find("pipe: Linux keeps the hidden, system and archive attributes of files and "
+                        "folders only"),
+              std::string::npos)
+        << said;
 }
 
 }  // namespace
