@@ -33,6 +33,10 @@ namespace platform::fs {
 
 namespace {
 
+// What changeMode answers for an entry whose mode no call could change without following a link
+// put at its name (no /proc, no fchmodat2, and it cannot be opened for reading).
+constexpr int kNoSafeModeChange = -1;
+
 using detail::attributesOfDotName;
 using detail::hasNul;
 using detail::isDotName;
@@ -90,8 +94,9 @@ std::atomic<bool> getxattratMissing{false};
 // stored value is reached through the handle's entry in /proc/self/fd (its number inside the
 // open folder for a read, the whole path for a write or on an older kernel), since neither the
 // f*xattr nor the *xattrat calls take an O_PATH handle. Where /proc is missing, a regular file
-// or a folder is opened for reading without blocking and checked to be the same entry;
-// anything else then has no stored value.
+// or a folder is opened for reading without blocking and checked to be the same entry, and its
+// stored value (and, before fchmodat2, its mode) is reached through that handle; anything else
+// then has no stored value and, before fchmodat2, keeps its mode.
 class OpenedEntry {
 public:
     OpenedEntry(int folder, const std::string& name) : folder_(folder), name_(name) {}
@@ -152,8 +157,10 @@ public:
     bool isLink() const { return S_ISLNK(mode_); }
 
     StoredValue readStored() {
-        if (isLink()) {
-            return {};  // Linux keeps no user attributes on a link
+        if (!S_ISREG(mode_) && !S_ISDIR(mode_)) {
+            // Linux keeps user attributes on files and folders only: a link, a FIFO, a device or
+            // a socket has none (and where /proc is missing could not be opened to ask).
+            return {};
         }
         StoredValue stored = readStoredOnce();
         // User extended attributes need read permission: a file of ours that has none (mode 0,
@@ -187,7 +194,8 @@ public:
             [&](int fd) { return static_cast<ssize_t>(fremovexattr(fd, kDosAttributeName)); }));
     }
 
-    // chmod of the entry itself: 0 or the errno value; EOPNOTSUPP for a link.
+    // chmod of the entry itself: 0 or the errno value; EOPNOTSUPP for a link,
+    // kNoSafeModeChange where nothing can reach the entry itself.
     int changeMode(mode_t mode) {
         if (isLink()) {
             return EOPNOTSUPP;
@@ -211,22 +219,23 @@ public:
             }
             procMissing_ = true;
         }
+        // Without /proc nor fchmodat2 no call changes the mode of the name's entry without
+        // following a link that took its place since: only a handle opened on the entry itself
+        // (a regular file or a folder, checked to be this very entry) is sure to change it.
+        if (const int handle = readHandle(); handle >= 0) {
+            return fchmod(handle, mode) == 0 ? 0 : errno;
+        }
+        if (errno == ELOOP) {
+            return EOPNOTSUPP;  // a link took the entry's place
+        }
+        if (errno == ESTALE) {
+            return ESTALE;
+        }
+        // glibc that has fchmodat2 where this file has no number for it.
         if (fchmodat(folder_, name_.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0) {
             return 0;
         }
-        const int error = errno;
-        if (error != EOPNOTSUPP) {
-            return error;
-        }
-        // glibc without /proc: only what is still this very entry, and no link.
-        struct stat now {};
-        if (fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
-            return errno;
-        }
-        if (S_ISLNK(now.st_mode) || !sameNumbers(now)) {
-            return error;
-        }
-        return fchmodat(folder_, name_.c_str(), mode, 0) == 0 ? 0 : errno;
+        return errno == EOPNOTSUPP || errno == ENOSYS ? kNoSafeModeChange : errno;
     }
 
 private:
@@ -267,7 +276,7 @@ private:
         for (int attempt = 0; attempt < 4; ++attempt) {
             const ssize_t size = readInto(nullptr, 0);
             if (size < 0) {
-                return detail::storedValueFrom(nullptr, -1, errno);
+                return longReadFailure(errno);
             }
             std::string blob(static_cast<std::size_t>(size), '\0');
             const ssize_t length = readInto(blob.data(), blob.size());
@@ -279,10 +288,21 @@ private:
                 return stored;
             }
             if (errno != ERANGE) {
-                return detail::storedValueFrom(nullptr, -1, errno);
+                return longReadFailure(errno);
             }
         }
-        return detail::storedValueFrom(nullptr, -1, ERANGE);  // it keeps growing: unreadable
+        return longReadFailure(ERANGE);  // it keeps growing
+    }
+
+    // A value that could not be read whole is unread, not an empty one: a change would replace
+    // it, and an undo put back nothing in its place.
+    static StoredValue longReadFailure(int error) {
+        if (error != ERANGE) {
+            return detail::storedValueFrom(nullptr, -1, error);
+        }
+        StoredValue stored;
+        stored.error = ERANGE;
+        return stored;
     }
 
     // The call on the /proc path of the handle, or on a handle for reading where /proc is
@@ -349,10 +369,20 @@ Status linkFailure(const std::string& path) {
                            quoted(path) + "); the link and its target were left as they are");
 }
 
+Status noSafeModeChangeFailure(const std::string& what) {
+    return Status::failure(what +
+                           ": without /proc, on a kernel before Linux 6.6, only the permissions "
+                           "of a file or folder that can be opened for reading can be changed "
+                           "without following a link put at its name");
+}
+
 // A permission change that failed; EOPNOTSUPP means a link took the entry's place meanwhile.
 Status modeFailure(const std::string& path, const char* wanted, int error) {
     if (error == EOPNOTSUPP) {
         return linkFailure(path);
+    }
+    if (error == kNoSafeModeChange) {
+        return noSafeModeChangeFailure("cannot make " + quoted(path) + wanted);
     }
     return systemFailure("cannot make " + quoted(path) + wanted, error);
 }
@@ -423,6 +453,12 @@ AttributeChange changeOpened(OpenedEntry& entry, const std::string& name,
                              bool idsKept) {
     const bool dotName = hiddenByName(name);
     const StoredValue stored = entry.readStored();
+    if (stored.error != 0) {
+        // Its hidden, system and archive bits are unknown, not clear: nothing is decided on them.
+        return {.before = systemFailure(
+                    "cannot read the attributes of " + quoted(shownPath(folderPath, name)),
+                    stored.error)};
+    }
     AttributeChange change{.before = stateOf(entry, dotName, stored)};
     if (const std::optional<std::uint32_t> wanted = decide(*change.before)) {
         change.written = setAttributesOn(entry, name, dotName, folderPath, *wanted, false, stored);
@@ -615,6 +651,12 @@ Status setAttributesOn(OpenedEntry& entry, const std::string& name, bool dotName
         return systemFailure("cannot read the attributes of " + quoted(shown()), stored.error);
     }
     const StoredPlan plan = planStored(stored, wanted, isFolder, dotName, dropStoredValue);
+    if (plan.change && !isFolder && !S_ISREG(entry.mode())) {
+        return Status::failure(
+            "Linux keeps the hidden, system and archive attributes of files "
+            "and folders only; " +
+            quoted(shown()) + " is neither, and was left as it is");
+    }
     if (plan.change && !stored.supported) {
         return cannotStoreFailure(shown());
     }
@@ -670,7 +712,10 @@ Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
         return cannotStoreFailure(shown());
     }
     const mode_t oldMode = entry.mode() & 07777;
-    const mode_t newMode = mode ? static_cast<mode_t>(*mode & 07777) : oldMode;
+    // A change gave or took write bits only: the other permissions are what someone made of
+    // them since (read taken from others, execute given), and they stay.
+    const mode_t newMode =
+        mode ? (oldMode & ~kWriteBits) | (static_cast<mode_t>(*mode) & kWriteBits) : oldMode;
     if (valueAsWas) {
         return changeModeAndStore(entry, folderPath, name, oldMode, newMode, stored, kValueKept);
     }
@@ -700,6 +745,10 @@ Status setPermissionsAt(int folder, const std::string& name, unsigned mode,
     }
     if (error == EOPNOTSUPP) {
         return linkFailure(shownPath(folderPath, name));
+    }
+    if (error == kNoSafeModeChange) {
+        return noSafeModeChangeFailure("cannot set the permissions of " +
+                                       quoted(shownPath(folderPath, name)));
     }
     if (error != 0) {
         return systemFailure("cannot set the permissions of " + quoted(shownPath(folderPath, name)),

@@ -109,7 +109,8 @@ Status setAttributesAt(int folder, const std::string& name, std::uint32_t attrib
 Status setPermissionsAt(int folder, const std::string& name, unsigned mode,
                         std::string_view folderPath = {});
 // Puts an entry back as a change found it: the stored value exactly as `storedValue` holds it
-// (none: a value there goes) and, when `mode` is given, the permission bits `mode`. Only the
+// (none: a value there goes) and, when `mode` is given, the write bits of `mode` (a change
+// touches no other permission bit, so the others stay as the entry has them now). Only the
 // entry `expected` (when known) is changed, never a symbolic link nor what took the name since:
 // those fail with a reason, untouched. A step that fails leaves the entry as it was.
 // `folderPath` as for entryStateAt.
@@ -119,7 +120,8 @@ Status restoreEntryAt(int folder, const std::string& name, EntryId expected,
 // A look and a change in one: the entry is opened once, its state (as entryStateAt reads it)
 // handed to `decide`, and the bits `decide` answers set through that same handle (as
 // setAttributesAt sets them); no answer changes nothing. `before` fails when the entry could
-// not be examined, and `written` holds the change's outcome.
+// not be examined or its stored value could not be read (`decide` is then not asked), and
+// `written` holds the change's outcome.
 struct AttributeChange {
     Result<EntryState> before = Status::failure("not examined");
     Status written = Status::success();

@@ -15,9 +15,10 @@ struct RunContext;
 // Gives every journalled directory and then every journalled file (each last to first)
 // exactly its previous read-only, hidden, system and archive bits: the stored user.DOSATTRIB
 // bytes as they were before the run, whoever wrote them (one the run created where there was
-// none goes again), and a file's permission bits as they were. Only the very entry the run
-// changed is touched: a link, or another entry that took its name since, gets the warning line
-// and stays as it is. Lines name the item alone, with the run's texts reversed:
+// none goes again), and a file's write bits as they were (its other permission bits, which no
+// run changes, stay as they are now). Only the very entry the run changed is touched: a link,
+// or another entry that took its name since, gets the warning line and stays as it is. Lines
+// name the item alone, with the run's texts reversed:
 //   "File Attribute Changed: <name> [<run's new>] -> [<restored>]"
 //   "Directory Attribute Changed: ..."; a failure: "WARNING! File attribute change failed: "
 //   / "WARNING! Dir attribute change failed: " with the same tail and " (<reason>)".

@@ -1,5 +1,6 @@
-// An entry's identity tells two entries that bore one inode number apart; and a file of its
-// owner's that has no read permission keeps its attributes readable and changeable.
+// An entry's identity tells two entries that bore one inode number apart; a file of its owner's
+// that has no read permission keeps its attributes readable and changeable, and an entry whose
+// stored value cannot be read is not taken as having none.
 #include "platform/files/entryid.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,12 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/files/filesystem.h"
@@ -130,43 +133,36 @@ std::string changeAndRestore(int folder) {
     return {};
 }
 
-TEST(EntryIdTest, AFileItsOwnerCannotReadIsChangedAndRestoredAsItsOwner) {
-    const TempDir dir;
-    const std::string folder = dir.mkdir("mine");
-    if (!fs::setAttributes(dir.write("probe", "x"), fs::Hidden)) {
-        GTEST_SKIP() << "this file system keeps no extended attributes";
-    }
-    const uid_t nobody = 65534;
-    for (const unsigned mode : {0000u, 0200u, 0100u}) {
-        const std::string path = folder + "/mode" + std::to_string(mode);
-        std::ofstream(path) << "content";
-        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-        if (::geteuid() == 0) {
-            ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
-        }
-    }
+constexpr uid_t kNobody = 65534;
+
+// What `act` answers about the folder `folder`, acted on by the owner of what it holds: this
+// user, or for root (who reads everything) an ordinary user in a child process, who reaches the
+// folder through a handle opened here. "cannot become an ordinary user" where that cannot be.
+std::string asItsOwner(const std::string& folder, std::string (*act)(int folder)) {
     const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    if (::geteuid() != 0) {
-        EXPECT_EQ(changeAndRestore(fd), "");
-        ::close(fd);
-        return;
+    if (fd < 0) {
+        return "cannot open " + folder;
     }
-    // Root reads everything: the owner is played by an ordinary user in a child process, which
-    // reaches the folder through the handle opened here.
-    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    if (::geteuid() != 0) {
+        std::string said = act(fd);
+        ::close(fd);
+        return said;
+    }
+    ::chmod(folder.c_str(), 0777);
     int report[2];
-    ASSERT_EQ(::pipe(report), 0);
+    if (::pipe(report) != 0) {
+        ::close(fd);
+        return "no pipe";
+    }
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(report[0]);
         std::string failure = "cannot become an ordinary user";
         // Dumpable again after the change of user, as a process an ordinary user starts is:
         // otherwise its own /proc/self/fd would be root's.
-        if (::setresgid(nobody, nobody, nobody) == 0 && ::setresuid(nobody, nobody, nobody) == 0 &&
-            ::prctl(PR_SET_DUMPABLE, 1) == 0) {
-            failure = changeAndRestore(fd);
+        if (::setresgid(kNobody, kNobody, kNobody) == 0 &&
+            ::setresuid(kNobody, kNobody, kNobody) == 0 && ::prctl(PR_SET_DUMPABLE, 1) == 0) {
+            failure = act(fd);
         }
         const ssize_t written = ::write(report[1], failure.data(), failure.size());
         ::_exit(written < 0 ? 2 : 0);
@@ -174,17 +170,84 @@ TEST(EntryIdTest, AFileItsOwnerCannotReadIsChangedAndRestoredAsItsOwner) {
     ::close(report[1]);
     std::string failure;
     char buffer[512];
-    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+    for (ssize_t n; child > 0 && (n = ::read(report[0], buffer, sizeof buffer)) > 0;) {
         failure.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(report[0]);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+        failure = "no child";
+    }
     ::close(fd);
+    return failure;
+}
+
+// Gives `path` to the user who acts in asItsOwner.
+void ownedByTheActingUser(const std::string& path) {
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0);
+    }
+}
+
+TEST(EntryIdTest, AFileItsOwnerCannotReadIsChangedAndRestoredAsItsOwner) {
+    const TempDir dir;
+    const std::string folder = dir.mkdir("mine");
+    if (!fs::setAttributes(dir.write("probe", "x"), fs::Hidden)) {
+        GTEST_SKIP() << "this file system keeps no extended attributes";
+    }
+    for (const unsigned mode : {0000u, 0200u, 0100u}) {
+        const std::string path = folder + "/mode" + std::to_string(mode);
+        std::ofstream(path) << "content";
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ownedByTheActingUser(path);
+    }
+    const std::string failure = asItsOwner(folder, changeAndRestore);
     if (failure == "cannot become an ordinary user") {
         GTEST_SKIP() << failure;
     }
     EXPECT_EQ(failure, "");
+}
+
+// A folder its owner may enter and write in but not read (a drop box): its stored value cannot
+// be read, so its hidden, system and archive bits (and its read-only bit) are unknown. A change
+// is then no answer at all, never one made from the bits taken as clear: asked to clear them,
+// it must not report the folder as having none to clear.
+std::string changeUnreadable(int folder) {
+    bool asked = false;
+    const fs::AttributeChange change =
+        fs::changeAttributesAt(folder, "dropbox", [&](const fs::EntryState& state) {
+            asked = true;
+            return std::optional<std::uint32_t>(state.attributes & ~(fs::Hidden | fs::System));
+        });
+    if (asked) {
+        return "the change was decided on bits that were never read";
+    }
+    if (change.before) {
+        return "the folder was taken as examined";
+    }
+    return change.before.reason();
+}
+
+TEST(EntryIdTest, AStoredValueThatCannotBeReadIsNoAnswer) {
+    const TempDir dir;
+    const std::string folder = dir.mkdir("mine");
+    const std::string dropbox = dir.mkdir("mine/dropbox");
+    const std::string value = "0x16";  // hidden, system, directory
+    if (::setxattr(dropbox.c_str(), fs::kDosAttributeName, value.data(), value.size(), 0) != 0) {
+        GTEST_SKIP() << "this file system keeps no extended attributes";
+    }
+    ASSERT_EQ(::chmod(dropbox.c_str(), 0333), 0);
+    ownedByTheActingUser(dropbox);
+    const std::string said = asItsOwner(folder, changeUnreadable);
+    if (said == "cannot become an ordinary user") {
+        GTEST_SKIP() << said;
+    }
+    EXPECT_NE(said.find("cannot read the attributes of \"dropbox\""), std::string::npos) << said;
+    ASSERT_EQ(::chmod(dropbox.c_str(), 0755), 0);
+    char stored[64];
+    const ssize_t length =
+        ::getxattr(dropbox.c_str(), fs::kDosAttributeName, stored, sizeof stored);
+    EXPECT_EQ(std::string(stored, length > 0 ? static_cast<std::size_t>(length) : 0), value);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/seccomp.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "platform/files/dosattrib.h"
+#include "tests/support/syscallfilter.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -460,6 +463,46 @@ TEST(Attributes, MissingPathFails) {
     EXPECT_FALSE(fs::attributes(dir.file("absent")).ok());
     EXPECT_FALSE(fs::setAttributes(dir.file("absent"), fs::Hidden).ok());
     EXPECT_FALSE(fs::exists(dir.file("absent")));
+}
+
+// A stored value that cannot be read whole (it grew each time its size was asked for) is not
+// taken for an empty one: nothing is decided on it, so a change does not replace another
+// program's value, nor would an undo put back nothing in its place. Here every read of a value
+// answers that the buffer is too small.
+TEST(Attributes, AValueThatCannotBeReadWholeIsNoAnswer) {
+    TempDir dir;
+    const std::string file = dir.write("file.txt", "x");
+    const std::string value = "0x2" + std::string(2000, ' ');
+    store(file, value);
+    const int folder = open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr std::uint32_t kGetxattrat = 464;
+        if (!testsupport::filterSyscalls({SYS_getxattr, SYS_lgetxattr, SYS_fgetxattr, kGetxattrat},
+                                         SECCOMP_RET_ERRNO | ERANGE)) {
+            _exit(77);
+        }
+        bool asked = false;
+        const fs::AttributeChange change =
+            fs::changeAttributesAt(folder, "file.txt", [&](const fs::EntryState& state) {
+                asked = true;
+                return std::optional<std::uint32_t>(state.attributes | fs::System);
+            });
+        _exit(asked ? 1 : change.before.ok() ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(folder);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "a system call filter cannot be installed here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    char buffer[4096];
+    const ssize_t length = getxattr(file.c_str(), fs::kDosAttributeName, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, length > 0 ? static_cast<std::size_t>(length) : 0), value);
 }
 
 // The look and the change act on one entry: one that takes the name in between is left alone,

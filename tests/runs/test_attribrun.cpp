@@ -310,6 +310,40 @@ TEST_F(AttribRunTest, ReversalGivesBackEveryWriteBitOfAReadOnlyFile) {
     EXPECT_EQ(itemState(shared).mode & 07777, 0664u);
 }
 
+// The run changes a file's write bits and nothing else of its permissions: what was done to the
+// others after the run (read taken from the group and others, execute given) stays through the
+// undo, which puts back the write bits alone.
+TEST_F(AttribRunTest, ReversalLeavesPermissionsOtherThanTheWriteBitsAsTheyAreNow) {
+    struct Item {
+        const char* name;
+        mode_t before;   // as the run finds it
+        mode_t changed;  // what the owner makes of it after the run
+        mode_t undone;   // after the undo
+    };
+    const Item items[] = {
+        {"made-read-only.txt", 0644, 0400, 0600},  // the run took the write bits
+        {"script.sh", 0644, 0555, 0755},           // made executable meanwhile
+        {"already-read-only.txt", 0444, 0400, 0400},
+    };
+    QStringList files;
+    for (const Item& item : items) {
+        const std::string path = dir_.write(item.name, "x");
+        ASSERT_EQ(::chmod(path.c_str(), item.before), 0);
+        files.append(q(path));
+    }
+    run(files, {}, boxes(1, 2, 1, 2));
+    ASSERT_EQ(state_.lastRunFileCount, qsizetype(std::size(items))) << joined(report_.lines);
+    for (const Item& item : items) {
+        ASSERT_EQ(::chmod(dir_.file(item.name).c_str(), item.changed), 0);
+    }
+    revert();
+    EXPECT_EQ(undoReport_.warnings, 0) << joined(undoReport_.lines);
+    for (const Item& item : items) {
+        EXPECT_EQ(itemState(dir_.file(item.name)).mode & 07777, item.undone) << item.name;
+        EXPECT_EQ(fourBits(dir_.file(item.name)), item.before & 0200 ? 0u : R) << item.name;
+    }
+}
+
 // Items one after another that had the same bits may still differ in their permissions or
 // stored bytes: each record keeps its own, and the undo gives each item back exactly its own.
 TEST_F(AttribRunTest, NeighboursWithTheSameBitsKeepTheirOwnPermissionsAndStoredBytes) {
