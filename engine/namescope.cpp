@@ -36,6 +36,7 @@ NameScope::Mode NameScope::mode() const {
 
 QString NameScope::splitNamePart(const QString& name) {
     keptPart_.clear();
+    endsWithDot_ = false;
     const Mode current = mode();
     if (current == Mode::WholeName) {
         return name;
@@ -49,6 +50,7 @@ QString NameScope::splitNamePart(const QString& name) {
         }
         return name;
     }
+    endsWithDot_ = parts.extension.isEmpty();
     if (current == Mode::NameOnly) {
         keptPart_ = std::move(parts.extension);
         return parts.name;
@@ -59,6 +61,14 @@ QString NameScope::splitNamePart(const QString& name) {
 
 QString NameScope::joinNamePart(const QString& part) const {
     const Mode current = mode();
+    if (current != Mode::WholeName && endsWithDot_) {
+        // A name may end with a dot here: its empty extension stays empty, and the dot stays
+        // after the name part, where dropping it would rename the item for nothing.
+        if (current == Mode::NameOnly) {
+            return part.isEmpty() ? QString() : QString(part % u'.');
+        }
+        return part.isEmpty() ? QString(keptPart_ % u'.') : QString(keptPart_ % u'.' % part);
+    }
     if (current == Mode::WholeName || keptPart_.isEmpty()) {
         return part;
     }

@@ -37,7 +37,9 @@ public:
     // extension. The dot itself belongs to neither part.
     QString splitNamePart(const QString& name);
     // The whole new name from the transformed part and keptPart(); exactly one "." between
-    // them, none when either is empty.
+    // them, none when either is empty. A name that ended with its dot ("notes.", an empty
+    // extension) keeps it after its name part, so that a transform that changes nothing gives
+    // the name back as it was.
     QString joinNamePart(const QString& part) const;
     const QString& keptPart() const { return keptPart_; }
 
@@ -47,6 +49,8 @@ private:
 
     ScopeOptions scope_;
     QString keptPart_;
+    // The split name ended with the dot before an empty extension.
+    bool endsWithDot_ = false;
 };
 
 // Maps the characters that Windows file names cannot hold to allowed ones, in a fixed order:

@@ -288,6 +288,8 @@ QString convertCase(const QString& name, const CaseOptions& options, const QStri
     NameParts parts = splitExtension(name);
     QString part = std::move(parts.name);
     QString extension = std::move(parts.extension);
+    // A name may end with its dot here ("notes."): the dot stays, whatever the modes do.
+    const bool endsWithDot = parts.hasExtension && extension.isEmpty();
 
     part = convertNamePart(part, options.case1, mapper, random);
     extension = convertExtension(extension, options.case2, mapper, random);
@@ -295,6 +297,9 @@ QString convertCase(const QString& name, const CaseOptions& options, const QStri
     if (options.exceptionsEnabled) {
         applyExceptions(part, exceptions, kExceptionRightName, mapper);
         applyExceptions(extension, exceptions, kExceptionRightExtension, mapper);
+    }
+    if (endsWithDot) {
+        return part % u'.';
     }
     // One allocation for the whole name.
     return extension.isEmpty() ? part : QString(part % u'.' % extension);

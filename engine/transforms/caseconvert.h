@@ -48,8 +48,8 @@ bool equalIgnoringCase(const QString& a, const QString& b);
 // `exceptions` (empty entries ignored, list order) that stands as a whole word in either part,
 // in any case, is spelled as in the list. A word in Windows-1252 bytes (engine::listEntryText)
 // is found as those bytes and as its text, and spelled in the form it was found in. Joined with a
-// "." only when the extension is not empty, so a name ending in "." loses that dot; otherwise the
-// length never changes.
+// "." when the name had one there, so a name ending in "." keeps that dot; the length never
+// changes.
 QString convertCase(const QString& name, const CaseOptions& options, const QStringList& exceptions,
                     RandomSource& random = caseRandom());
 

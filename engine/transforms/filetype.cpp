@@ -320,7 +320,9 @@ QString detectedName(const QString& folder, const QString& name, const DetectOpt
         }
         return name + QLatin1Char('.') + ext;
     }
-    return splitExtension(name).name + QLatin1Char('.') + ext;
+    // A hidden file's leading dot starts its name (".face" becomes ".face.jpg"): taken as the
+    // dot before an extension, it would leave ".jpg" and lose the whole name.
+    return splitExtension(name, LeadingDot::BelongsToName).name + QLatin1Char('.') + ext;
 }
 
 }  // namespace engine

@@ -29,7 +29,8 @@ QString detectFileType(const QString& folder, const QString& name, const DetectO
 
 // The new name detection gives `name`: empty when the file keeps its name (a name ending in
 // "dll", nothing detected, or the detected extension already ends the name while the old
-// extension is kept).
+// extension is kept). Otherwise the detected extension follows the name, or takes the place of
+// the old one; a hidden file's leading dot separates no extension.
 QString detectedName(const QString& folder, const QString& name, const DetectOptions& options,
                      orvane::_cMP3File* mp3);
 

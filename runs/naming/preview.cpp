@@ -393,7 +393,7 @@ RowRange rowsInView(const platform::ListView& list) {
 
 QString previewText(const QString& newName, const QString& oldName) {
     const TargetName target = parseNewName(newName, oldName);
-    return target.valid ? target.text() : QString();
+    return target.valid && fitsNameLimit(target) ? target.text() : QString();
 }
 
 void generatePreview(const PreviewJob& job) {

@@ -120,7 +120,8 @@ private:
 
 // The text the preview shows for a new name: the name exactly as a run would use it (the
 // sub-folder markers "<\>" as "/", every part through the forbidden-character map, empty
-// levels dropped), or empty when the run would refuse the name and so leave the item alone.
+// levels dropped), or empty when the run would refuse the name (see TargetName::valid, and a
+// level or name past the file system's limit) and so leave the item alone.
 // `oldName` is the item's name now (its control characters may stay in the new one).
 QString previewText(const QString& newName, const QString& oldName = QString());
 

@@ -168,14 +168,16 @@ QString shownName(const QString& name) {
     return pieces.join(kSeparator);
 }
 
+// Whether a level or leaf is past the file system's limit.
+bool tooLong(const QString& piece) {
+    // No unit takes more than three bytes: a piece that short is within the limit unencoded.
+    return static_cast<std::size_t>(piece.size()) > kLongestName / 3 &&
+           byteLength(piece) > kLongestName;
+}
+
 // The first piece of the target of folder + oldName past the file system's limit, as a
 // reason; empty when none is. The whole path is made only for the reason.
 QString overlongDetail(const TargetName& target, const QString& folder, const QString& oldName) {
-    // No unit takes more than three bytes: a piece that short is within the limit unencoded.
-    const auto tooLong = [](const QString& piece) {
-        return static_cast<std::size_t>(piece.size()) > kLongestName / 3 &&
-               byteLength(piece) > kLongestName;
-    };
     const auto level = std::find_if(target.levels.cbegin(), target.levels.cend(), tooLong);
     const bool leafTooLong = level == target.levels.cend() && tooLong(target.leaf);
     if (level == target.levels.cend() && !leafTooLong) {
@@ -574,6 +576,11 @@ HandRename renameByHand(const QString& folder, const QString& oldName, const QSt
     }
     result.renamed = true;
     return result;
+}
+
+bool fitsNameLimit(const TargetName& target) {
+    return !tooLong(target.leaf) &&
+           std::none_of(target.levels.cbegin(), target.levels.cend(), tooLong);
 }
 
 QString TargetName::text() const {

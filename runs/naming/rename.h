@@ -71,6 +71,9 @@ struct TargetName {
     QString text() const;
 };
 TargetName parseNewName(const QString& newName, const QString& oldName = QString());
+// Whether every level and the leaf fit the file system's limit on one name (NAME_MAX bytes as
+// they go to disk). The run refuses a target that does not, and the preview shows it as none.
+bool fitsNameLimit(const TargetName& target);
 
 // Path to positions in one list of paths, so that a rename rewrites its entries without
 // scanning the list. Built on first use and built again by itself when the list was replaced

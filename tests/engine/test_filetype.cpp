@@ -243,6 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"photo.JPG", kJpeg, true, "photo.JPG.jpg"},
                     // No dot is looked for before the kept extension.
                     NameCase{"photojpg", kJpeg, true, ""},
+                    // A leading only dot starts a hidden file's name: the name stays whole.
+                    NameCase{".face", kJpeg, false, ".face.jpg"},
+                    NameCase{".face", kJpeg, true, ".face.jpg"},
+                    NameCase{".face.gif", kJpeg, false, ".face.jpg"},
                     NameCase{"notes.dat", std::string(8, '\0'), false, ""},
                     NameCase{"notes.dat", std::string(8, '\0'), true, ""}));
 

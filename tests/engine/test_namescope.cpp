@@ -57,7 +57,13 @@ TEST(NameScope, JoinPutsBackExactlyOneDot) {
         {NameOnly, "name.txt","",      "txt"},     // emptied part leaves the kept part alone
         {ExtOnly,  "a.txt",   "",      "a"},
         {ExtOnly,  "README",  "",      "README"},  // no extension: unchanged
-        {NameOnly, "file.",   "file",  "file"},    // the trailing dot is lost
+        // A name that ends with its dot keeps it: the part before it is the name.
+        {NameOnly, "file.",   "file",  "file."},
+        {NameOnly, "file.",   "FILE",  "FILE."},
+        {NameOnly, "file..",  "file.", "file.."},
+        {NameOnly, "file.",   "",      ""},
+        {ExtOnly,  "file.",   "",      "file."},
+        {ExtOnly,  "file.",   "md",    "file.md"},
         {NameOnly, "README",  "READ",  "READ"},    // nothing kept: no dot added
     };
     // clang-format on

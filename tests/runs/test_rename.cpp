@@ -12,6 +12,7 @@
 #include <string>
 
 #include "filelists/pictures/imagelist.h"
+#include "runs/naming/preview.h"
 #include "runs/naming/rename.h"
 #include "runs/runreport.h"
 #include "runs/runstate.h"
@@ -544,6 +545,8 @@ TEST_F(RenameTest, ANamePastTheLimitIsRefusedWithShortLines) {
         RecordingReport report;
         runs::RunContext ctx{.state = state, .report = report};
         const auto logged = logLines().size();
+        // The preview shows the name only where the run gives it.
+        EXPECT_EQ(runs::previewText(c.newName, "a.txt").isEmpty(), !c.shown.isEmpty());
         const bool renamed = runs::renameFile(ctx, "a.txt", c.newName, folder);
         ASSERT_EQ(report.lines.size(), 1);
         const QString line = report.lines.first();

@@ -161,6 +161,58 @@ TEST(TransformNaming, CaseAddCropAndSpaceThroughNewNameFor) {
     EXPECT_EQ(runs::newNameFor(runs::NamingMode::Misc, options, folder, "name .txt  "), "name.txt");
 }
 
+// A name may end with its dot on this system. The modes that cut the name keep that dot: a mode
+// that changes nothing else gives no new name, one that changes the name part keeps the dot
+// after it. Before, "notes." was renamed "notes" by a replace that found nothing.
+TEST(TransformNaming, ANameEndingInADotKeepsItsDot) {
+    const QString folder = QStringLiteral("/x/");
+    const auto scoped = [](bool name, bool ext) {
+        runs::NamingOptions options;
+        options.options.scope = {name, ext};
+        options.options.replace.find = QStringLiteral("o");
+        options.options.replace.replace = QStringLiteral("0");
+        options.options.addCrop.add = QStringLiteral("-");
+        options.options.addCrop.addPos = QStringLiteral("0");
+        options.options.enumeration.normalizeWidth = QStringLiteral("2");
+        options.options.caseOptions = {1, 1, false};
+        return options;
+    };
+    const struct {
+        runs::NamingMode mode;
+        bool name, ext;
+        const char* old;
+        const char* expected;  // equal to `old`: no new name
+    } cases[] = {
+        {runs::NamingMode::Replace, true, false, "take 1.", "take 1."},
+        {runs::NamingMode::Replace, false, true, "take 1.", "take 1."},
+        {runs::NamingMode::Replace, true, false, "notes.", "n0tes."},
+        {runs::NamingMode::Replace, true, false, "notes..", "n0tes.."},
+        {runs::NamingMode::AddCrop, true, false, "notes.", "-notes."},
+        {runs::NamingMode::AddCrop, false, true, "notes.", "notes."},
+        {runs::NamingMode::Normalize, true, false, "take 1.", "take 01."},
+        {runs::NamingMode::Normalize, false, true, "take 1.", "take 1."},
+        {runs::NamingMode::Case, true, false, "notes.", "NOTES."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.old) + (c.name ? " name" : "") + (c.ext ? " extension" : ""));
+        const QString computed =
+            runs::newNameFor(c.mode, scoped(c.name, c.ext), folder, QString(c.old));
+        EXPECT_EQ(computed.isEmpty() ? QString(c.old) : computed, QString(c.expected));
+    }
+
+    // On disk: a replace that finds nothing in a name renames nothing.
+    TempDir dir;
+    DriverHarness h;
+    testsupport::writeFile(dir, "notes.", "1", 1);
+    h.loadFolder(dir.path());
+    testsupport::replaceNames(h.inputs, QStringLiteral("x"), QStringLiteral("y"));
+    h.inputs.naming.options.scope = {true, false};
+    h.run();
+    EXPECT_TRUE(platform::fs::exists(dir.file("notes.")));
+    EXPECT_FALSE(platform::fs::exists(dir.file("notes")));
+    EXPECT_FALSE(h.undoEnabled);
+}
+
 // ---- Normalize Numbers and Sequential Renaming ----
 
 namespace numbering {
