@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -438,9 +439,35 @@ static bool readTimes(int folder, const std::string& name, FileDatesOutcome& out
     return true;
 }
 
+bool HeldTimes::storedAsAsked(std::uint64_t device, const fs::FileTimes& asked,
+                              const DateChange& change) const {
+    const auto same = [](const struct timespec& a, const struct timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return known_ && asAsked_ && device_ == device &&
+           (!change.accessed || same(accessed_, asked.accessed)) &&
+           (!change.modified || same(modified_, asked.modified));
+}
+
+void HeldTimes::remember(std::uint64_t device, const fs::FileTimes& asked, const DateChange& change,
+                         bool asAsked) {
+    // Only seconds that every inode of a file system holds alike: ext4 keeps a time outside
+    // the 32-bit range only in inodes with room for it.
+    const auto everyInodeHolds = [](const struct timespec& time) {
+        return time.tv_sec >= std::numeric_limits<std::int32_t>::min() &&
+               time.tv_sec <= std::numeric_limits<std::int32_t>::max();
+    };
+    known_ = true;
+    asAsked_ = asAsked && (!change.accessed || everyInodeHolds(asked.accessed)) &&
+               (!change.modified || everyInodeHolds(asked.modified));
+    device_ = device;
+    accessed_ = asked.accessed;
+    modified_ = asked.modified;
+}
+
 FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, const QString& name,
                               const DateChange& change, bool simulate, std::string_view folderPath,
-                              bool leaveShared, bool idsKept) {
+                              bool leaveShared, bool idsKept, HeldTimes* held) {
     FileDatesOutcome outcome;
     const std::string native = platform::nativePath(name);
     unsigned links = 0;
@@ -502,10 +529,17 @@ FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, con
         // a new birth time, and a name of a file with several a number of its own), and the
         // undo compares it with what the run left. A file system that keeps the numbers and
         // birth time through the change keeps those of the look before it. The same look tells
-        // the times the file system actually stored.
+        // the times the file system actually stored; where the file before took the same
+        // times as asked, this one did too, and only its file handle is read.
+        const std::uint64_t device = outcome.entry.device;
         struct statx look {};
         fs::EntryId now;
-        if (outcome.written && fs::identify(folder, native.c_str(), 0, now, &look, false) == 0) {
+        const bool asBefore =
+            idsKept && held != nullptr && held->storedAsAsked(device, outcome.after, change);
+        if (outcome.written && asBefore) {
+            fs::addHandle(outcome.entry, folder, native.c_str(), 0);
+        } else if (outcome.written &&
+                   fs::identify(folder, native.c_str(), 0, now, &look, false) == 0) {
             if (!idsKept) {
                 outcome.entry = now;
             }
@@ -513,6 +547,13 @@ FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, con
             outcome.held = outcome.after;
             outcome.held->accessed = {look.stx_atime.tv_sec, look.stx_atime.tv_nsec};
             outcome.held->modified = {look.stx_mtime.tv_sec, look.stx_mtime.tv_nsec};
+            if (held != nullptr) {
+                const bool asAsked = (!change.accessed || outcome.held->accessed.tv_sec ==
+                                                              outcome.after.accessed.tv_sec) &&
+                                     (!change.modified || outcome.held->modified.tv_sec ==
+                                                              outcome.after.modified.tv_sec);
+                held->remember(device, outcome.after, change, asAsked);
+            }
         }
     }
     if (change.created) {
@@ -622,6 +663,7 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
         if (std::this_thread::get_id() != runThread) {
             own.emplace(prototype);
         }
+        HeldTimes held;
         for (std::size_t at = from; at < to; ++at) {
             DateSlot& slot = items[at];
             if (!slot.included || slot.folder < 0) {
@@ -629,8 +671,9 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
             }
             const fs::FolderId folder = slot.outcome.folder;
             try {
-                slot.outcome = setFileDates(own ? *own : clock, slot.folder, slot.parts.name,
-                                            change, simulate, slot.folderPath, true, slot.idsKept);
+                slot.outcome =
+                    setFileDates(own ? *own : clock, slot.folder, slot.parts.name, change, simulate,
+                                 slot.folderPath, true, slot.idsKept, &held);
                 slot.outcome.folder = folder;
             } catch (const std::exception& failure) {
                 slot.outcome = failedWith(failure);

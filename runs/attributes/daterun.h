@@ -106,11 +106,32 @@ struct FileDatesOutcome {
 // (the folder's bytes, ending with "/") lets a failure's reason name the file by its whole path.
 // The journal's identity of the file is the one the change leaves: read again after it, or,
 // with `idsKept` (FolderHandle::keepsEntryIds of the folder), the numbers and birth time read
-// with the times and only the file handle read after the change.
+// with the times and only the file handle read after the change. `held`, where given, is what
+// the files one thread changes before this one showed of the times their file system stores.
+struct HeldTimes;
 FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, const QString& name,
                               const DateChange& change, bool simulate,
                               std::string_view folderPath = {}, bool leaveShared = false,
-                              bool idsKept = false);
+                              bool idsKept = false, HeldTimes* held = nullptr);
+
+// What a file system made of the times last asked on it: it stores a time as asked or at its
+// nearest limit and grain, the same for every file of it, so a file given the very times the
+// one before it took as asked takes them as asked too, and is not read again for them.
+struct HeldTimes {
+    // Whether `asked` (the chosen accessed and modified times) on the file system `device`
+    // were last stored as asked.
+    bool storedAsAsked(std::uint64_t device, const platform::fs::FileTimes& asked,
+                       const DateChange& change) const;
+    void remember(std::uint64_t device, const platform::fs::FileTimes& asked,
+                  const DateChange& change, bool asAsked);
+
+private:
+    bool known_ = false;
+    bool asAsked_ = false;
+    std::uint64_t device_ = 0;
+    struct timespec accessed_ {};
+    struct timespec modified_ {};
+};
 
 // Puts back the times of the file `name` in the open folder `folder` that a date run changed
 // (`changed`, ChangedTime bits of runs/runstate.h), and only those: the accessed and modified

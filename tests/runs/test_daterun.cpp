@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/files/dosattrib.h"
 #include "platform/files/filesystem.h"
@@ -244,6 +245,54 @@ TEST(FileDates, ATimeInADaylightSavingGapMovesPastIt) {
         unsetenv("TZ");
     }
     tzset();
+}
+
+// A file system stores a time as asked or at its limit and grain alike for all its files, so
+// only the very times another file of it took as asked are taken as stored without a look.
+TEST(FileDates, TimesTakenAsAskedOnceAreTakenAsAskedOnlyForTheSameAsk) {
+    runs::DateChange both;
+    both.accessed = true;
+    both.modified = true;
+    runs::DateChange modifiedOnly;
+    modifiedOnly.modified = true;
+    const auto times = [](time_t accessed, time_t modified, long nanoseconds = 0) {
+        pfs::FileTimes result;
+        result.accessed = {accessed, nanoseconds};
+        result.modified = {modified, nanoseconds};
+        return result;
+    };
+    const pfs::FileTimes asked = times(1589723110, 1589723110);
+    const time_t past2038 = time_t{1} << 32;
+    struct Case {
+        const char* what;
+        runs::DateChange remembered;
+        pfs::FileTimes rememberedTimes;
+        bool asAsked;
+        std::uint64_t device;
+        runs::DateChange change;
+        pfs::FileTimes now;
+        bool expected;
+    } const cases[] = {
+        {"the same times on the same file system", both, asked, true, 7, both, asked, true},
+        {"stored otherwise than asked", both, asked, false, 7, both, asked, false},
+        {"another file system", both, asked, true, 8, both, asked, false},
+        {"another modified time", both, asked, true, 7, both, times(1589723110, 1589723111), false},
+        {"another fraction of a second", both, asked, true, 7, both,
+         times(1589723110, 1589723110, 5), false},
+        {"an accessed time not chosen", modifiedOnly, asked, true, 7, modifiedOnly,
+         times(1, 1589723110), true},
+        {"past the 32-bit seconds", both, times(past2038, past2038), true, 7, both,
+         times(past2038, past2038), false},
+        {"before the 32-bit seconds", both, times(-past2038, -past2038), true, 7, both,
+         times(-past2038, -past2038), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        runs::HeldTimes held;
+        EXPECT_FALSE(held.storedAsAsked(7, c.now, c.change)) << "nothing remembered yet";
+        held.remember(7, c.rememberedTimes, c.remembered, c.asAsked);
+        EXPECT_EQ(held.storedAsAsked(c.device, c.now, c.change), c.expected);
+    }
 }
 
 TEST_F(DateRunTest, ChangesOnlyTheChosenTimesAndJournalsExactValues) {
@@ -526,35 +575,61 @@ TEST_F(DateRunTest, ATimeTheFileSystemCannotHoldIsShownAsTheFileHasIt) {
             GTEST_SKIP() << "the file system holds " << show(probe);
         }
     }
+    // One file alone, and files enough for the run to take them a block at a time, where the
+    // files after the first are asked the very same times.
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i) {
+        many.push_back(str(QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'))));
+        file(many.back());
+    }
     const platform::LocalClock clock;
-    for (const QDate& far : farDates) {
-        SCOPED_TRACE(str(far.toString(Qt::ISODate)));
-        ASSERT_TRUE(pfs::setFileTimes(path, nullptr, &kOldAccessed, &kOldModified).ok());
-        state_ = runs::RunState();
-        report_ = RecordingReport();
-        report_.state = &state_;
-        undoReport_ = RecordingReport();
-        runs::AttribOptions options = dateOptions(false, true, true, true, true);
-        options.dtDate = far;
+    const std::vector<std::string> groups[] = {{"old.txt"}, many};
+    for (const std::vector<std::string>& group : groups) {
+        const std::vector<std::string>* names = &group;
+        for (const QDate& far : farDates) {
+            SCOPED_TRACE(str(far.toString(Qt::ISODate)) +
+                         ", files: " + std::to_string(names->size()));
+            QStringList paths;
+            for (const std::string& name : *names) {
+                ASSERT_TRUE(
+                    pfs::setFileTimes(dir_.file(name), nullptr, &kOldAccessed, &kOldModified).ok());
+                paths << q(dir_.file(name));
+            }
+            state_ = runs::RunState();
+            report_ = RecordingReport();
+            report_.state = &state_;
+            undoReport_ = RecordingReport();
+            runs::AttribOptions options = dateOptions(false, true, true, true, true);
+            options.dtDate = far;
 
-        run({q(path)}, options);
+            run(paths, options);
 
-        const pfs::FileTimes held = timesOf(path);
-        ASSERT_FALSE(same(held.modified, at(far, kNewTime, 0)));
-        const QStringList expected = {
-            "File Accessed Date Changed: old.txt [" + lineText(kOldAccessDate, kOldAccessTime) +
-                "] --> [" + runs::fileTimeText(clock, held.accessed) + "]",
-            "File Modified Date Changed: old.txt [" + lineText(kOldModifyDate, kOldModifyTime) +
-                "] --> [" + runs::fileTimeText(clock, held.modified) + "]",
-        };
-        EXPECT_EQ(joined(report_.lines), joined(expected));
-        EXPECT_EQ(state_.lastRunFileCount, 1);
+            const pfs::FileTimes held = timesOf(dir_.file(names->front()));
+            ASSERT_FALSE(same(held.modified, at(far, kNewTime, 0)));
+            QStringList expected;
+            for (const std::string& name : *names) {
+                expected << "File Accessed Date Changed: " + q(name) + " [" +
+                                lineText(kOldAccessDate, kOldAccessTime) + "] --> [" +
+                                runs::fileTimeText(clock, held.accessed) + "]"
+                         << "File Modified Date Changed: " + q(name) + " [" +
+                                lineText(kOldModifyDate, kOldModifyTime) + "] --> [" +
+                                runs::fileTimeText(clock, held.modified) + "]";
+            }
+            // The first line that differs, rather than six hundred lines.
+            ASSERT_EQ(report_.lines.size(), expected.size()) << joined(report_.lines);
+            for (qsizetype i = 0; i < expected.size(); ++i) {
+                ASSERT_EQ(report_.lines[i], expected[i]) << "line " << i;
+            }
+            EXPECT_EQ(state_.lastRunFileCount, static_cast<int>(names->size()));
 
-        revert();
+            revert();
 
-        EXPECT_TRUE(same(timesOf(path).accessed, kOldAccessed));
-        EXPECT_TRUE(same(timesOf(path).modified, kOldModified));
-        EXPECT_EQ(undoReport_.warnings, 0) << joined(undoReport_.lines);
+            for (const std::string& name : *names) {
+                EXPECT_TRUE(same(timesOf(dir_.file(name)).accessed, kOldAccessed)) << name;
+                EXPECT_TRUE(same(timesOf(dir_.file(name)).modified, kOldModified)) << name;
+            }
+            EXPECT_EQ(undoReport_.warnings, 0) << joined(undoReport_.lines);
+        }
     }
 }
 
