@@ -355,16 +355,6 @@ bool IniText::hasStrayLines() const {
     return false;
 }
 
-std::optional<std::string> IniText::value(std::string_view key) const {
-    std::optional<std::string> found;
-    for (const Line& line : lines_) {
-        if (line.kind == Kind::Key && line.topLevel && line.key == key) {
-            found = trimmed(std::string_view(line.text).substr(line.text.find('=') + 1));
-        }
-    }
-    return found;
-}
-
 void IniText::set(std::string_view key, const std::optional<std::string>& value) {
     bool placed = !value;
     for (auto it = lines_.begin(); it != lines_.end();) {

@@ -45,9 +45,6 @@ public:
         return any;
     }
 
-    // The value of a top-level key as written (the last line of it, blanks around the value
-    // left out), or nothing.
-    std::optional<std::string> value(std::string_view key) const;
     // Sets a top-level key to a value as written, or removes it (every line of it).
     void set(std::string_view key, const std::optional<std::string>& value);
 

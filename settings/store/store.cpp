@@ -139,19 +139,6 @@ bool programKey(std::string_view written) {
     return isSettingsKey(QString::fromUtf8(written.data(), static_cast<qsizetype>(written.size())));
 }
 
-// The text of a value as written: the blanks around it and the quotes a writer put around it
-// left out, which is all a count can hold.
-QString writtenText(const std::optional<std::string>& value) {
-    if (!value) {
-        return {};
-    }
-    std::string_view text = *value;
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-        text = text.substr(1, text.size() - 2);
-    }
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Counts saturate at the limits of the 32-bit values they are stored as.
 qint64 within32Bits(qint64 count) {
     return std::clamp<qint64>(count, std::numeric_limits<qint32>::min(),
@@ -281,19 +268,31 @@ platform::Status SettingsStore::replaceLocked(const std::string& target, bool th
     if (throughLink && !text.whollyOurs(programKey)) {
         return failed(kNotOurs);
     }
+    // A key whose line already reads as the text to write keeps that line as it stands: every
+    // save writes every key, and a line a person spaced, quoted or ended with a comment of
+    // their own would otherwise be rewritten, the comment lost, though its value never changed.
+    const QMap<QString, QString> onFile = text.topLevelTexts();
+    const auto readsAs = [&onFile](const QString& key, const QString& value) {
+        const auto found = onFile.constFind(key);
+        return found != onFile.cend() && *found == value;
+    };
     for (auto it = pending_.cbegin(); it != pending_.cend(); ++it) {
+        if (it.value() && readsAs(it.key(), *it.value())) {
+            continue;
+        }
         text.set(iniKeyText(it.key()),
                  it.value() ? std::optional(iniValueText(*it.value())) : std::nullopt);
     }
     // Counts add to what the file holds by now, which another program may have saved since
-    // this one read it.
+    // this one read it, read as loading reads it (a note after the number too).
     QMap<QString, QString> counts;
     for (auto it = added_.cbegin(); it != added_.cend(); ++it) {
-        const std::string key = iniKeyText(it.key());
         const QString total =
-            QString::number(within32Bits(savedCount(writtenText(text.value(key))) + it.value()));
+            QString::number(within32Bits(savedCount(onFile.value(it.key())) + it.value()));
         counts.insert(it.key(), total);
-        text.set(key, iniValueText(total));
+        if (!readsAs(it.key(), total)) {
+            text.set(iniKeyText(it.key()), iniValueText(total));
+        }
     }
     // A save that would write back the very bytes the file holds leaves it alone: every close
     // saves, and a file nobody changed keeps its time, its inode and the disk's flushes.

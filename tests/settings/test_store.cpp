@@ -416,6 +416,13 @@ TEST_F(StoreTest, ASaveThatChangesNoByteLeavesTheFileAlone) {
         {"as this program writes it", "[General]\nMain_Height=7920\ntxtFind=\"a, b\"\n"},
         {"comments, CR LF and blanks a person wrote",
          "; mine\r\n[General]\r\n\r\nMain_Height=7920\r\ntxtFind=\"a, b\"\r\n"},
+        {"values a person spaced and ended with a note",
+         "[General]\nMain_Height = 7920 ; the height\n  txtFind = \"a, b\"\n"},
+        {"values another writer quoted, or left as a list",
+         "[General]\nMain_Height=\"7920\"\ntxtFind=a, b\n"},
+        {"a key twice, the last as it reads",
+         "[General]\nMain_Height=1\nMain_Height=7920\n"
+         "txtFind=\"a, b\"\n"},
     };
     const auto look = [this] {
         struct stat info {};
@@ -444,6 +451,13 @@ TEST_F(StoreTest, ASaveThatChangesNoByteLeavesTheFileAlone) {
         EXPECT_NE(look().st_ino, before.st_ino);
         EXPECT_EQ(settings::SettingsStore(iniPath()).read("Main_Height"), QString("7921"));
     }
+    // A total nothing was added to since it was read.
+    const std::string counted = "[General]\ntotNumberOfFilesRenamedNew = 5 ; so far\n";
+    folder_.write("store.ini", counted);
+    settings::SettingsStore store(iniPath());
+    store.add("totNumberOfFilesRenamedNew", 0);
+    ASSERT_TRUE(store.sync().ok());
+    EXPECT_EQ(raw(), counted);
 }
 
 // Root saving with a person's HOME (sudo keeps it): the file stays the person's, also behind a
@@ -553,6 +567,8 @@ TEST_F(StoreTest, ACountTheFileHoldsIsReadAsLoadingReadsIt) {
         {"-2147483648", "-2147483647"},
         {" 41 ", "42"},
         {"41.6", "43"},
+        {"41 ; counted by hand", "42"},
+        {"\"41\"", "42"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
