@@ -218,6 +218,11 @@ platform::Status SettingsStore::sync() {
     if (pending_.isEmpty() && added_.isEmpty()) {
         return platform::Status::success();
     }
+    // The values are the defaults the loader took for the settings it could not read: written
+    // into whatever file is there by now, they would stand over the person's own.
+    if (!readStatus_) {
+        return failed("it could not be read when the program started and is left as it is");
+    }
     // A settings file that is a link to one kept elsewhere stays a link: the file it leads to
     // is the one replaced, as long as it holds this program's settings alone.
     std::string target = native;
