@@ -80,9 +80,11 @@ std::string readCurrent(const std::string& target, bool throughLink, std::string
 }
 
 // A name a save of `base` makes beside it, left by a save that was killed: the copy the
-// program's earlier versions wrote ("<base>.XXXXXX" with six letters and digits, of more than
-// one kind, as mkstemp draws them; a word such as "backup" is a person's) or the new file of a
-// replacement (".<base>.<pid>.<n>.<hex>.tmp").
+// program's earlier versions wrote ("<base>.XXXXXX" with six letters and digits as mkstemp draws
+// them, jumbled) or the new file of a replacement (".<base>.<pid>.<n>.<hex>.tmp"). Six
+// characters a person gives a copy change between lower case, upper case and digits at most
+// once ("backup", "Backup", "mine01", "OLD123"): such a file is theirs. Now and then a drawn
+// name looks like that too, and is then left where it is.
 bool leftoverName(std::string_view name, std::string_view base) {
     const auto all = [](std::string_view text, const char* of) {
         return !text.empty() && text.find_first_not_of(of) == text.npos;
@@ -90,11 +92,15 @@ bool leftoverName(std::string_view name, std::string_view base) {
     constexpr const char* kDigits = "0123456789";
     if (name.size() == base.size() + 7 && name.starts_with(base) && name[base.size()] == '.') {
         const std::string_view drawn = name.substr(base.size() + 1);
-        const bool lower = drawn.find_first_of("abcdefghijklmnopqrstuvwxyz") != drawn.npos;
-        const bool upper = drawn.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != drawn.npos;
-        const bool digit = drawn.find_first_of(kDigits) != drawn.npos;
-        return all(drawn, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") &&
-               int(lower) + int(upper) + int(digit) > 1;
+        if (!all(drawn, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")) {
+            return false;
+        }
+        const auto kind = [](char c) { return c >= 'a' ? 0 : c >= 'A' ? 1 : 2; };
+        int changes = 0;
+        for (std::size_t i = 1; i < drawn.size(); ++i) {
+            changes += kind(drawn[i]) != kind(drawn[i - 1]) ? 1 : 0;
+        }
+        return changes > 1;
     }
     if (!name.starts_with(".") || !name.substr(1).starts_with(base) || !name.ends_with(".tmp")) {
         return false;

@@ -502,9 +502,11 @@ TEST_F(StoreTest, ASaveRemovesWhatAKilledSaveLeft) {
          {"store.ini.a1B2c3", "store.ini.Zq09xk", ".store.ini.4242.0.1f3a.tmp"}) {
         folder_.write(name, "[General]\n");
     }
-    std::vector<std::string> kept = {"store.ini",         "store.ini.backup",
-                                     "store.ini.a1B2c",   "other.ini.a1B2c3",
-                                     "store.ini.a1B2c3d", ".store.ini.x.0.1.tmp"};
+    // A person's copy: a word, a capitalised one, a word and a number.
+    std::vector<std::string> kept = {"store.ini",           "store.ini.backup", "store.ini.Backup",
+                                     "store.ini.mine01",    "store.ini.OLD123", "store.ini.2024ab",
+                                     "store.ini.a1B2c",     "other.ini.a1B2c3", "store.ini.a1B2c3d",
+                                     ".store.ini.x.0.1.tmp"};
     for (const std::string& name : kept) {
         if (name != "store.ini") {
             folder_.write(name, "mine");
