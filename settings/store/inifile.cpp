@@ -194,8 +194,9 @@ std::string iniKeyText(const QString& key) {
 }
 
 // As Qt writes a text: a leading "@" doubled (a NUL inside makes it "@String(…)"), control
-// characters, "\" and '"' escaped, the rest as UTF-8; in double quotes when it holds ";", ","
-// or "=", or begins or ends with a blank, which the reader would otherwise take apart or drop.
+// characters, "\" and '"' escaped, the rest as UTF-8 (a lone surrogate, which UTF-8 cannot
+// hold, as an escape "\xNNNN"); in double quotes when it holds ";", "," or "=", or begins or
+// ends with a blank, which the reader would otherwise take apart or drop.
 std::string iniValueText(const QString& value) {
     QString text = value;
     if (text.contains(QChar(u'\0'))) {
@@ -259,6 +260,13 @@ std::string iniValueText(const QString& value) {
                            text.at(i + 1).isLowSurrogate()) {
                     out += text.mid(i, 2).toUtf8().toStdString();
                     ++i;
+                } else if (QChar::isSurrogate(c)) {
+                    // A lone half: the stand-in for a byte of a name that is not UTF-8
+                    // (platform/text/pathcodec.h), which UTF-8 would turn into "?". As an
+                    // escape it reads back as that very unit, and the name as its bytes.
+                    out += "\\x";
+                    appendHex(out, c);
+                    escapeNextIfHex = true;
                 } else {
                     out += QString(QChar(c)).toUtf8().toStdString();
                 }

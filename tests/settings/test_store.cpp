@@ -81,6 +81,9 @@ TEST_F(StoreTest, EveryTextComesBackUnchangedFromDisk) {
         "*.*",
         "tab\there",
         "line\nbreak",
+        // A folder whose name is not UTF-8 (bytes E9, 85 and FF), the last before hex letters.
+        platform::fromNativePath("/home/caf\xE9/\x85-\xFF"
+                                 "abc"),
     };
     {
         settings::SettingsStore store(iniPath());
