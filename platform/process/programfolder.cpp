@@ -5,8 +5,6 @@
 #include <cstdlib>
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include "platform/text/nativepath.h"
 
@@ -17,12 +15,13 @@ QString programFolder() {
     if (!override.isEmpty()) {
         return withTrailingSlash(fromNativePath(override.toStdString()));
     }
-    // Read from /proc rather than QCoreApplication, so this works before (and without) one;
-    // once, since every log line asks and the executable does not move.
+    // Read from /proc rather than QCoreApplication, so this works before (and without) one,
+    // and by its bytes, so that a folder whose name is not UTF-8 is found; once, since every
+    // log line asks and the executable does not move.
     static const QString executableFolder = [] {
-        const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-        if (!executable.isEmpty()) {
-            return withTrailingSlash(QFileInfo(executable).absolutePath());
+        const QString executable = executablePath();
+        if (const qsizetype slash = executable.lastIndexOf(u'/'); slash >= 0) {
+            return executable.left(slash + 1);
         }
         // Without /proc (a bare chroot) the current folder is the best guess left.
         return withTrailingSlash(QDir::currentPath());
