@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "platform/text/asciicase.h"
+#include "platform/text/nativepath.h"
 
 namespace settings {
 
@@ -31,8 +32,10 @@ bool isOctalDigit(char c) {
     return c >= '0' && c <= '7';
 }
 
+// UTF-8, except that a byte that is not (a folder's name written in by its bytes) reads as a
+// name with that byte does, and goes back as it came (platform/text/pathcodec.h).
 QString utf8(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return platform::fromNativePath(std::string(bytes));
 }
 
 // "%XX" and "%UXXXX" as the characters they stand for, "\" as "/".

@@ -135,7 +135,8 @@ TEST_F(StoreTest, HandEditedListsAndOddFormsReadAsText) {
                   "quoted=\"a, b\"\n"
                   "bytes=@ByteArray(xyz)\n"
                   "invalid=@Invalid()\n"
-                  "blanks=   spaced   \n");
+                  "blanks=   spaced   \n"
+                  "latin1Path=/home/caf\xE9\n");
     const settings::SettingsStore store(iniPath());
     EXPECT_EQ(store.read("commas"), QString("a, b, c"));
     EXPECT_EQ(store.read("trailingComma"), QString("a, "));
@@ -144,6 +145,8 @@ TEST_F(StoreTest, HandEditedListsAndOddFormsReadAsText) {
     EXPECT_EQ(store.read("invalid"), QString(""));
     // Unquoted blanks around a value are not part of it, as in every INI file.
     EXPECT_EQ(store.read("blanks"), QString("spaced"));
+    // A folder's name written in by its bytes, as a Windows-1252 editor saves it: those bytes.
+    EXPECT_EQ(store.read("latin1Path"), platform::fromNativePath("/home/caf\xE9"));
 }
 
 TEST_F(StoreTest, SyncReportsAFileThatCannotBeWritten) {
