@@ -1,8 +1,10 @@
 #include "platform/process/programfolder.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include <QDir>
 
@@ -49,6 +51,27 @@ QString programFile(const QString& name) {
     return programFolder() + name;
 }
 
+namespace {
+
+// $HOME, or where it is not set the home the system's user table gives, as the component
+// registry finds it: Qt would answer "/" and put the user's files in the root.
+QString homeFolder() {
+    const QByteArray home = qgetenv("HOME");
+    if (!home.isEmpty()) {
+        return fromNativePath(home.toStdString());
+    }
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::string buffer(16384, '\0');
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/') {
+        return fromNativePath(found->pw_dir);
+    }
+    return QDir::homePath();
+}
+
+}  // namespace
+
 QString configFolder() {
     // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: it would name another folder
     // for every current folder. Qt would take it from the current folder.
@@ -56,9 +79,7 @@ QString configFolder() {
     if (config.startsWith('/')) {
         return fromNativePath(config.toStdString());
     }
-    const QByteArray home = qgetenv("HOME");
-    return (home.isEmpty() ? QDir::homePath() : fromNativePath(home.toStdString())) +
-           QStringLiteral("/.config");
+    return homeFolder() + QStringLiteral("/.config");
 }
 
 QString dataFolder() {
@@ -66,9 +87,7 @@ QString dataFolder() {
     if (data.startsWith('/')) {
         return fromNativePath(data.toStdString());
     }
-    const QByteArray home = qgetenv("HOME");
-    return (home.isEmpty() ? QDir::homePath() : fromNativePath(home.toStdString())) +
-           QStringLiteral("/.local/share");
+    return homeFolder() + QStringLiteral("/.local/share");
 }
 
 void ignoreRelativeXdgFolders() {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "platform/process/programfolder.h"
 #include "platform/text/nativepath.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -110,6 +112,23 @@ TEST_F(ProgramFolderTest, AFolderWhoseNameIsNotUtf8IsFoundByItsBytes) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(testsupport::readAll(out), folder + "/");
+}
+
+// Without HOME (a start with an emptied environment), the folders lie in the user's home as
+// the system's user table gives it, where the component registry keeps its file too, not in
+// the root of the file system.
+TEST(XdgFolders, WithoutHomeTheUsersHomeFolder) {
+    const struct passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const QString home = platform::fromNativePath(user->pw_dir);
+    ASSERT_NE(home, "/");
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    testsupport::ScopedEnv data("XDG_DATA_HOME", nullptr);
+    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+        testsupport::ScopedEnv unset("HOME", value);
+        EXPECT_EQ(platform::configFolder(), home + "/.config");
+        EXPECT_EQ(platform::dataFolder(), home + "/.local/share");
+    }
 }
 
 TEST(XdgFolders, RelativeValuesAreDroppedAbsoluteOnesKept) {
