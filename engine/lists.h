@@ -44,6 +44,14 @@ struct BatchReplaceItem {
     bool operator==(const BatchReplaceItem&) const = default;
 };
 
+// A line of replace.txt that holds no item: a note, a blank line, or a line that does not read
+// as an item. `itemsBefore`: how many items stood before it in the file.
+struct KeptLine {
+    qsizetype itemsBefore = 0;
+    QString text;
+    bool operator==(const KeptLine&) const = default;
+};
+
 struct TextLists {
     QStringList exceptionsList{QString()};
     QList<FileSignature> fileSignatures{FileSignature{}};
@@ -63,6 +71,9 @@ struct TextLists {
     // written.
     std::optional<QStringList> exceptionsOnFile;
     std::optional<QList<BatchReplaceItem>> batchReplaceOnFile;
+    // The lines of replace.txt that hold no item, in file order. A save of the list puts them
+    // back where they stood among the items, so that editing the list loses none of them.
+    QList<KeptLine> batchReplaceKept;
     // Why the last save left a changed list unwritten: one line per list, naming its file and
     // the reason. Empty when every changed list was written.
     QStringList unsaved;

@@ -1,12 +1,12 @@
 #include "platform/process/programfolder.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include "platform/text/nativepath.h"
 
@@ -17,12 +17,13 @@ QString programFolder() {
     if (!override.isEmpty()) {
         return withTrailingSlash(fromNativePath(override.toStdString()));
     }
-    // Read from /proc rather than QCoreApplication, so this works before (and without) one;
-    // once, since every log line asks and the executable does not move.
+    // Read from /proc rather than QCoreApplication, so this works before (and without) one,
+    // and by its bytes, so that a folder whose name is not UTF-8 is found; once, since every
+    // log line asks and the executable does not move.
     static const QString executableFolder = [] {
-        const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-        if (!executable.isEmpty()) {
-            return withTrailingSlash(QFileInfo(executable).absolutePath());
+        const QString executable = executablePath();
+        if (const qsizetype slash = executable.lastIndexOf(u'/'); slash >= 0) {
+            return executable.left(slash + 1);
         }
         // Without /proc (a bare chroot) the current folder is the best guess left.
         return withTrailingSlash(QDir::currentPath());
@@ -50,6 +51,27 @@ QString programFile(const QString& name) {
     return programFolder() + name;
 }
 
+namespace {
+
+// $HOME, or where it is not set the home the system's user table gives, as the component
+// registry finds it: Qt would answer "/" and put the user's files in the root.
+QString homeFolder() {
+    const QByteArray home = qgetenv("HOME");
+    if (!home.isEmpty()) {
+        return fromNativePath(home.toStdString());
+    }
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::string buffer(16384, '\0');
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/') {
+        return fromNativePath(found->pw_dir);
+    }
+    return QDir::homePath();
+}
+
+}  // namespace
+
 QString configFolder() {
     // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: it would name another folder
     // for every current folder. Qt would take it from the current folder.
@@ -57,9 +79,7 @@ QString configFolder() {
     if (config.startsWith('/')) {
         return fromNativePath(config.toStdString());
     }
-    const QByteArray home = qgetenv("HOME");
-    return (home.isEmpty() ? QDir::homePath() : fromNativePath(home.toStdString())) +
-           QStringLiteral("/.config");
+    return homeFolder() + QStringLiteral("/.config");
 }
 
 QString dataFolder() {
@@ -67,9 +87,7 @@ QString dataFolder() {
     if (data.startsWith('/')) {
         return fromNativePath(data.toStdString());
     }
-    const QByteArray home = qgetenv("HOME");
-    return (home.isEmpty() ? QDir::homePath() : fromNativePath(home.toStdString())) +
-           QStringLiteral("/.local/share");
+    return homeFolder() + QStringLiteral("/.local/share");
 }
 
 void ignoreRelativeXdgFolders() {

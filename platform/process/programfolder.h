@@ -18,7 +18,8 @@ QString executablePath();
 QString programFile(const QString& name);
 
 // The user's configuration folder without a trailing "/": $XDG_CONFIG_HOME when it is an
-// absolute path, otherwise ~/.config: the rule of the component registry's file too.
+// absolute path, otherwise ~/.config, the home being $HOME or, where that is not set, the
+// user's home in the system's user table: the rule of the component registry's file too.
 QString configFolder();
 // The user's data folder without a trailing "/": $XDG_DATA_HOME when it is an absolute path,
 // otherwise ~/.local/share, by the same rule.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "engine/log.h"
 #include "platform/text/nativepath.h"
 #include "platform/text/pathcodec.h"
 
@@ -24,7 +25,9 @@ QVariant LogLines::data(const QModelIndex& index, int role) const {
         (role != Qt::DisplayRole && role != Qt::EditRole)) {
         return {};
     }
-    return line(index.row());
+    // A name's line breaks and what a terminal acts on show as the run log writes them, so an
+    // entry stays one line in the list's row of one line's height.
+    return engine::oneLine(line(index.row()));
 }
 
 Qt::ItemFlags LogLines::flags(const QModelIndex& index) const {

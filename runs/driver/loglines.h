@@ -26,7 +26,8 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    // The text, as display and edit role; nothing else.
+    // The text on one line as the run log writes it (engine::oneLine), as display and edit
+    // role; nothing else.
     QVariant data(const QModelIndex& index, int role) const override;
     // Those of a plain list item, so that a screen reader meets the lines as it always did.
     Qt::ItemFlags flags(const QModelIndex& index) const override;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include "engine/log.h"
 #include "platform/files/folderlist.h"
 #include "platform/process/messages.h"
 #include "platform/text/textfile.h"
@@ -393,7 +394,13 @@ bool RunWindow::saveLog() {
     // the name's real bytes.
     lastSavePath_ = path;
     const auto target = platform::pathFromQtFileName(path);
-    if (!target || !platform::writeLines(*target, lines(), platform::TextEncoding::Utf8).ok()) {
+    // Each entry one line, as in the run log: a name's line break would start a line that
+    // reads as an entry of its own.
+    QStringList shown = lines();
+    for (QString& line : shown) {
+        line = engine::oneLine(line);
+    }
+    if (!target || !platform::writeLines(*target, shown, platform::TextEncoding::Utf8).ok()) {
         QString text = QString::fromUtf8(kSaveLogFailed);
         if (!target) {
             text += QStringLiteral("\n\n") + QString::fromStdString(target.reason());

@@ -99,8 +99,9 @@ public:
     int progressValue() const;
     int progressMaximum() const;
 
-    // Writes every log line, UTF-8 with CR LF, to a file chosen in the save dialog. False when
-    // the dialog was cancelled or the file could not be written (the latter is reported).
+    // Writes every log line, UTF-8 with CR LF and each on one line as the run log writes it
+    // (engine::oneLine), to a file chosen in the save dialog. False when the dialog was
+    // cancelled or the file could not be written (the latter is reported).
     bool saveLog();
 
     // Run after the window has closed: gives the main window back.

@@ -163,10 +163,18 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& savedP
     }
 
     if (!path.isEmpty()) {
-        path = engine::trimBlanks(path);
-        path.remove(u'"');
-        if (!path.isEmpty()) {
-            path = absolutePath(path);
+        // A name may hold double quotes and begin or end with a blank, and the file manager's
+        // entry passes it as it is: a path that names an entry as it stands is taken whole.
+        // Only one that does not is trimmed and rid of its quotes.
+        if (const QString asGiven = absolutePath(path);
+            platform::fs::exists(platform::nativePath(asGiven))) {
+            path = asGiven;
+        } else {
+            path = engine::trimBlanks(path);
+            path.remove(u'"');
+            if (!path.isEmpty()) {
+                path = absolutePath(path);
+            }
         }
         if (!path.isEmpty() && !path.endsWith(u'/')) {
             if (platform::fs::isDirectory(platform::nativePath(path))) {

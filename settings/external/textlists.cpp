@@ -3,6 +3,7 @@
 #include <QLatin1StringView>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "engine/blanks.h"
@@ -252,18 +253,35 @@ QList<engine::WaveFormatEntry> readWaveFormats(const QString& folder, ErrorMemor
 }
 
 QList<engine::BatchReplaceItem> readBatchReplace(const QString& folder, ErrorMemory& errors,
-                                                 bool* unread) {
+                                                 bool* unread, QList<engine::KeptLine>* kept) {
     QList<engine::BatchReplaceItem> list;
     const ListFile file = readListFile(folder, kReplaceFile, errors);
     if (unread) {
         *unread = file.unread();
     }
+    if (kept) {
+        kept->clear();
+    }
+    const auto keep = [&](const QString& line) {
+        if (kept) {
+            kept->append(engine::KeptLine{list.size(), line});
+        }
+    };
+    const auto skip = [&](const QString& line) {
+        keep(line);
+        engine::logError(QStringLiteral("replace.txt: the line \"%1\" is no batch item (find/"
+                                        "replace/0 or 1/0 or 1/start/count, the numbers 0 to "
+                                        "999) and is not used; it stays in the file")
+                             .arg(line));
+    };
     for (const QString& line : file.lines) {
         if (isCommentLine(line)) {
+            keep(line);
             continue;
         }
         const QStringList fields = line.split(u'/');
         if (fields.size() < 6 || fields[0].isEmpty()) {
+            skip(line);
             continue;
         }
         const auto caseSensitive = wholeInRange(fields[2], 0, 1);
@@ -271,6 +289,7 @@ QList<engine::BatchReplaceItem> readBatchReplace(const QString& folder, ErrorMem
         const auto start = wholeInRange(fields[4], 0, 999);
         const auto count = wholeInRange(fields[5], 0, 999);
         if (!caseSensitive || !swapMode || !start || !count) {
+            skip(line);
             continue;
         }
         engine::BatchReplaceItem item;
@@ -384,10 +403,21 @@ bool batchItemStorable(const QString& find, const QString& replace) {
 
 namespace {
 
-// The lines of replace.txt: one per item with a find text that the file can hold.
-QStringList batchReplaceLines(const QList<engine::BatchReplaceItem>& items) {
+// The lines of replace.txt: one per item with a find text that the file can hold, and the
+// lines the file held that were no item, each where it stood among the items (those after the
+// last item that is left at the end).
+QStringList batchReplaceLines(const QList<engine::BatchReplaceItem>& items,
+                              const QList<engine::KeptLine>& kept) {
     QStringList lines;
-    for (const engine::BatchReplaceItem& item : items) {
+    auto next = kept.cbegin();
+    const auto keptUpTo = [&](qsizetype itemsBefore) {
+        for (; next != kept.cend() && next->itemsBefore <= itemsBefore; ++next) {
+            lines.append(next->text);
+        }
+    };
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        keptUpTo(i);
+        const engine::BatchReplaceItem& item = items[i];
         if (item.find.isEmpty()) {
             continue;
         }
@@ -405,6 +435,7 @@ QStringList batchReplaceLines(const QList<engine::BatchReplaceItem>& items) {
                                  QString::number(item.count)}
                          .join(u'/'));
     }
+    keptUpTo(std::numeric_limits<qsizetype>::max());
     return lines;
 }
 
@@ -455,7 +486,8 @@ bool saveLists(const QString& folder, engine::TextLists& lists) {
         leftAsItIs(kReplaceFile);
     } else if (batchChanged) {
         const platform::Status status =
-            platform::writeLines(target(kReplaceFile), batchReplaceLines(lists.batchReplaceList));
+            platform::writeLines(target(kReplaceFile),
+                                 batchReplaceLines(lists.batchReplaceList, lists.batchReplaceKept));
         if (!status) {
             lists.unsaved.append(platform::fromNativePath(status.reason()));
             return failed();

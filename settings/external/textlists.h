@@ -27,15 +27,21 @@ QStringList readExceptions(const QString& folder, ErrorMemory& errors, bool* unr
 QList<engine::FileSignature> readFileSignatures(const QString& folder, ErrorMemory& errors);
 QList<engine::CodecEntry> readCodecs(const QString& folder, ErrorMemory& errors);
 QList<engine::WaveFormatEntry> readWaveFormats(const QString& folder, ErrorMemory& errors);
+// The lines that hold no item go to `kept` when asked for; each one that is not a note or
+// blank (a line with too few fields, no find text or a number out of range) is named in the
+// error log, as it does not take part in a run.
 QList<engine::BatchReplaceItem> readBatchReplace(const QString& folder, ErrorMemory& errors,
-                                                 bool* unread = nullptr);
+                                                 bool* unread = nullptr,
+                                                 QList<engine::KeptLine>* kept = nullptr);
 
 // The 36 default signatures and the exact bytes of the default filetypes.txt.
 const QList<engine::FileSignature>& defaultFileSignatures();
 QByteArray defaultFileTypesContent();
 
 // Writes exceptions.txt, then replace.txt, from memory, each only when its list differs from
-// what its file held when it was read or last written here (and notes what it wrote). The
+// what its file held when it was read or last written here (and notes what it wrote);
+// replace.txt with the lines it held that were no item (lists.batchReplaceKept) where they
+// stood among the items. The
 // first failure stops the writing, appends one "Error saving settings lists!" line to the
 // error log and says in lists.unsaved which changed lists were not written and why; returns
 // whether all was written. A list marked unread is not written: one line in the error log

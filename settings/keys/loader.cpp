@@ -261,8 +261,8 @@ private:
             case AfterKey::ReadLaterLists:
                 lists.codecList = readCodecs(folder, errors_);
                 lists.waveFormatList = readWaveFormats(folder, errors_);
-                lists.batchReplaceList =
-                    readBatchReplace(folder, errors_, &lists.batchReplaceUnread);
+                lists.batchReplaceList = readBatchReplace(
+                    folder, errors_, &lists.batchReplaceUnread, &lists.batchReplaceKept);
                 lists.batchReplaceOnFile = lists.batchReplaceList;
                 controls_.setCaption(
                     QStringLiteral("lblBatchReplace"),

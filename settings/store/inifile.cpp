@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "platform/text/asciicase.h"
+#include "platform/text/nativepath.h"
 
 namespace settings {
 
@@ -31,8 +32,10 @@ bool isOctalDigit(char c) {
     return c >= '0' && c <= '7';
 }
 
+// UTF-8, except that a byte that is not (a folder's name written in by its bytes) reads as a
+// name with that byte does, and goes back as it came (platform/text/pathcodec.h).
 QString utf8(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return platform::fromNativePath(std::string(bytes));
 }
 
 // "%XX" and "%UXXXX" as the characters they stand for, "\" as "/".
@@ -194,8 +197,9 @@ std::string iniKeyText(const QString& key) {
 }
 
 // As Qt writes a text: a leading "@" doubled (a NUL inside makes it "@String(…)"), control
-// characters, "\" and '"' escaped, the rest as UTF-8; in double quotes when it holds ";", ","
-// or "=", or begins or ends with a blank, which the reader would otherwise take apart or drop.
+// characters, "\" and '"' escaped, the rest as UTF-8 (a lone surrogate, which UTF-8 cannot
+// hold, as an escape "\xNNNN"); in double quotes when it holds ";", "," or "=", or begins or
+// ends with a blank, which the reader would otherwise take apart or drop.
 std::string iniValueText(const QString& value) {
     QString text = value;
     if (text.contains(QChar(u'\0'))) {
@@ -259,6 +263,13 @@ std::string iniValueText(const QString& value) {
                            text.at(i + 1).isLowSurrogate()) {
                     out += text.mid(i, 2).toUtf8().toStdString();
                     ++i;
+                } else if (QChar::isSurrogate(c)) {
+                    // A lone half: the stand-in for a byte of a name that is not UTF-8
+                    // (platform/text/pathcodec.h), which UTF-8 would turn into "?". As an
+                    // escape it reads back as that very unit, and the name as its bytes.
+                    out += "\\x";
+                    appendHex(out, c);
+                    escapeNextIfHex = true;
                 } else {
                     out += QString(QChar(c)).toUtf8().toStdString();
                 }
@@ -353,16 +364,6 @@ bool IniText::hasStrayLines() const {
         }
     }
     return false;
-}
-
-std::optional<std::string> IniText::value(std::string_view key) const {
-    std::optional<std::string> found;
-    for (const Line& line : lines_) {
-        if (line.kind == Kind::Key && line.topLevel && line.key == key) {
-            found = trimmed(std::string_view(line.text).substr(line.text.find('=') + 1));
-        }
-    }
-    return found;
 }
 
 void IniText::set(std::string_view key, const std::optional<std::string>& value) {

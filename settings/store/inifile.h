@@ -45,9 +45,6 @@ public:
         return any;
     }
 
-    // The value of a top-level key as written (the last line of it, blanks around the value
-    // left out), or nothing.
-    std::optional<std::string> value(std::string_view key) const;
     // Sets a top-level key to a value as written, or removes it (every line of it).
     void set(std::string_view key, const std::optional<std::string>& value);
 
@@ -58,7 +55,8 @@ public:
     // (joined with ", "), "@@" read as "@", "@ByteArray(…)" and "@String(…)" as their text,
     // the forms of other types as empty; a ";" outside quotes ends a value, and the last line
     // of a key counts. Lines are taken one by one: a value in quotes that runs on over a line
-    // break, which Qt would join, ends there.
+    // break, which Qt would join, ends there. Bytes that are not UTF-8 read as a name's bytes
+    // do (Qt would read U+FFFD), so a folder's name written in by its bytes stays that name.
     QMap<QString, QString> topLevelTexts() const;
 
 private:

@@ -80,9 +80,11 @@ std::string readCurrent(const std::string& target, bool throughLink, std::string
 }
 
 // A name a save of `base` makes beside it, left by a save that was killed: the copy the
-// program's earlier versions wrote ("<base>.XXXXXX" with six letters and digits, of more than
-// one kind, as mkstemp draws them; a word such as "backup" is a person's) or the new file of a
-// replacement (".<base>.<pid>.<n>.<hex>.tmp").
+// program's earlier versions wrote ("<base>.XXXXXX" with six letters and digits as mkstemp draws
+// them, jumbled) or the new file of a replacement (".<base>.<pid>.<n>.<hex>.tmp"). Six
+// characters a person gives a copy change between lower case, upper case and digits at most
+// once ("backup", "Backup", "mine01", "OLD123"): such a file is theirs. Now and then a drawn
+// name looks like that too, and is then left where it is.
 bool leftoverName(std::string_view name, std::string_view base) {
     const auto all = [](std::string_view text, const char* of) {
         return !text.empty() && text.find_first_not_of(of) == text.npos;
@@ -90,11 +92,15 @@ bool leftoverName(std::string_view name, std::string_view base) {
     constexpr const char* kDigits = "0123456789";
     if (name.size() == base.size() + 7 && name.starts_with(base) && name[base.size()] == '.') {
         const std::string_view drawn = name.substr(base.size() + 1);
-        const bool lower = drawn.find_first_of("abcdefghijklmnopqrstuvwxyz") != drawn.npos;
-        const bool upper = drawn.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != drawn.npos;
-        const bool digit = drawn.find_first_of(kDigits) != drawn.npos;
-        return all(drawn, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") &&
-               int(lower) + int(upper) + int(digit) > 1;
+        if (!all(drawn, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")) {
+            return false;
+        }
+        const auto kind = [](char c) { return c >= 'a' ? 0 : c >= 'A' ? 1 : 2; };
+        int changes = 0;
+        for (std::size_t i = 1; i < drawn.size(); ++i) {
+            changes += kind(drawn[i]) != kind(drawn[i - 1]) ? 1 : 0;
+        }
+        return changes > 1;
     }
     if (!name.starts_with(".") || !name.substr(1).starts_with(base) || !name.ends_with(".tmp")) {
         return false;
@@ -137,19 +143,6 @@ void removeLeftovers(const std::string& target) {
 // as it is spelt.
 bool programKey(std::string_view written) {
     return isSettingsKey(QString::fromUtf8(written.data(), static_cast<qsizetype>(written.size())));
-}
-
-// The text of a value as written: the blanks around it and the quotes a writer put around it
-// left out, which is all a count can hold.
-QString writtenText(const std::optional<std::string>& value) {
-    if (!value) {
-        return {};
-    }
-    std::string_view text = *value;
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-        text = text.substr(1, text.size() - 2);
-    }
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Counts saturate at the limits of the 32-bit values they are stored as.
@@ -231,6 +224,11 @@ platform::Status SettingsStore::sync() {
     if (pending_.isEmpty() && added_.isEmpty()) {
         return platform::Status::success();
     }
+    // The values are the defaults the loader took for the settings it could not read: written
+    // into whatever file is there by now, they would stand over the person's own.
+    if (!readStatus_) {
+        return failed("it could not be read when the program started and is left as it is");
+    }
     // A settings file that is a link to one kept elsewhere stays a link: the file it leads to
     // is the one replaced, as long as it holds this program's settings alone.
     std::string target = native;
@@ -281,19 +279,31 @@ platform::Status SettingsStore::replaceLocked(const std::string& target, bool th
     if (throughLink && !text.whollyOurs(programKey)) {
         return failed(kNotOurs);
     }
+    // A key whose line already reads as the text to write keeps that line as it stands: every
+    // save writes every key, and a line a person spaced, quoted or ended with a comment of
+    // their own would otherwise be rewritten, the comment lost, though its value never changed.
+    const QMap<QString, QString> onFile = text.topLevelTexts();
+    const auto readsAs = [&onFile](const QString& key, const QString& value) {
+        const auto found = onFile.constFind(key);
+        return found != onFile.cend() && *found == value;
+    };
     for (auto it = pending_.cbegin(); it != pending_.cend(); ++it) {
+        if (it.value() && readsAs(it.key(), *it.value())) {
+            continue;
+        }
         text.set(iniKeyText(it.key()),
                  it.value() ? std::optional(iniValueText(*it.value())) : std::nullopt);
     }
     // Counts add to what the file holds by now, which another program may have saved since
-    // this one read it.
+    // this one read it, read as loading reads it (a note after the number too).
     QMap<QString, QString> counts;
     for (auto it = added_.cbegin(); it != added_.cend(); ++it) {
-        const std::string key = iniKeyText(it.key());
         const QString total =
-            QString::number(within32Bits(savedCount(writtenText(text.value(key))) + it.value()));
+            QString::number(within32Bits(savedCount(onFile.value(it.key())) + it.value()));
         counts.insert(it.key(), total);
-        text.set(key, iniValueText(total));
+        if (!readsAs(it.key(), total)) {
+            text.set(iniKeyText(it.key()), iniValueText(total));
+        }
     }
     // A save that would write back the very bytes the file holds leaves it alone: every close
     // saves, and a file nobody changed keeps its time, its inode and the disk's flushes.

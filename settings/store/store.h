@@ -37,7 +37,8 @@ public:
     // by then, so that what two programs counted on one file both arrive.
     void add(const QString& key, qint64 delta);
     // Writes pending changes to disk, merged into what the file holds by then; fails with a
-    // reason when the file cannot be written. Changes that fail stay pending.
+    // reason when the file cannot be written, or could not be read when the store was made
+    // (the values are then no reading of it). Changes that fail stay pending.
     platform::Status sync();
     QString fileName() const;
     // Whether the file could be read when the store was made. A missing file is an empty store;

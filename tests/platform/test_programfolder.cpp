@@ -2,12 +2,19 @@
 
 #include <QString>
 
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/process/programfolder.h"
 #include "platform/text/nativepath.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -69,6 +76,59 @@ TEST_F(ProgramFolderTest, ExecutablePathIsTheRunningExecutableEvenWithAnOverride
     setenv(kProgramFolderVariable, "/opt/quenza/data", 1);
     EXPECT_EQ(platform::nativePath(platform::executablePath()), real);
     EXPECT_TRUE(platform::executablePath().startsWith(executableFolder()));
+}
+
+// Where this binary is run from the folder below: the program folder's bytes, into the file
+// the variable names.
+constexpr const char* kFolderOutVariable = "QUENZA_TEST_PROGRAM_FOLDER_OUT";
+
+TEST(ProgramFolderOfACopy, WritesItsProgramFolder) {
+    const char* out = std::getenv(kFolderOutVariable);
+    if (out == nullptr) {
+        GTEST_SKIP() << "run by AFolderWhoseNameIsNotUtf8IsFoundByItsBytes in a copy";
+    }
+    unsetenv(kProgramFolderVariable);
+    std::ofstream(out, std::ios::binary) << platform::nativePath(programFolder());
+}
+
+// A program kept in a folder whose name is not UTF-8 finds its logs and lists there, not in a
+// folder of another name.
+TEST_F(ProgramFolderTest, AFolderWhoseNameIsNotUtf8IsFoundByItsBytes) {
+    const testsupport::TempDir dir;
+    const std::string folder = dir.mkdir("caf\xE9-\xFF");
+    const std::string copy = folder + "/tests";
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    if (::link(self.c_str(), copy.c_str()) != 0) {
+        std::filesystem::copy_file(self, copy);
+    }
+    const std::string out = dir.file("folder.txt");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv(kFolderOutVariable, out.c_str(), 1);
+        ::execl(copy.c_str(), copy.c_str(), "--gtest_filter=ProgramFolderOfACopy.*", nullptr);
+        ::_exit(127);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(testsupport::readAll(out), folder + "/");
+}
+
+// Without HOME (a start with an emptied environment), the folders lie in the user's home as
+// the system's user table gives it, where the component registry keeps its file too, not in
+// the root of the file system.
+TEST(XdgFolders, WithoutHomeTheUsersHomeFolder) {
+    const struct passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const QString home = platform::fromNativePath(user->pw_dir);
+    ASSERT_NE(home, "/");
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    testsupport::ScopedEnv data("XDG_DATA_HOME", nullptr);
+    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+        testsupport::ScopedEnv unset("HOME", value);
+        EXPECT_EQ(platform::configFolder(), home + "/.config");
+        EXPECT_EQ(platform::dataFolder(), home + "/.local/share");
+    }
 }
 
 TEST(XdgFolders, RelativeValuesAreDroppedAbsoluteOnesKept) {

@@ -298,6 +298,27 @@ TEST_F(RunWindowTest, SaveLogWritesEveryLineAsUtf8WithCrLf) {
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
+// A name may hold line breaks and what a terminal acts on: an entry stays one line in the saved
+// file and in the list, shown as the run log shows it, and the window keeps the name as it is.
+TEST_F(RunWindowTest, EachEntryIsOneLineInTheSavedLogAndTheList) {
+    const testsupport::TempDir folder;
+    const auto window = make();
+    const QString entry = QStringLiteral("File Renamed: /d/a\r\nb\tc --> /d/\x1b[31mred");
+    window->addLine(entry);
+    window->addLine(QStringLiteral("next"));
+    dialog.answer = QString::fromStdString(folder.file("log.txt"));
+
+    EXPECT_TRUE(window->saveLog());
+    EXPECT_EQ(testsupport::readAll(folder.file("log.txt")),
+              "File Renamed: /d/a\\r\\nb\\tc --> /d/\\x1b[31mred\r\n"
+              "next\r\n");
+    ASSERT_EQ(window->lineCount(), 2);
+    const QAbstractItemModel* model = child<QListView>(*window, "lstLog")->model();
+    EXPECT_EQ(model->index(0, 0).data().toString(),
+              QStringLiteral("File Renamed: /d/a\\r\\nb\\tc --> /d/\\x1b[31mred"));
+    EXPECT_EQ(window->lines().first(), entry);
+}
+
 TEST_F(RunWindowTest, AnEmptyLogSavesAnEmptyFile) {
     const testsupport::TempDir folder;
     const auto window = make();

@@ -18,10 +18,12 @@ using testsupport::TempDir;
 //   {F} a folder with the file photo.jpg     {G} another folder with a file
 //   {E} an empty folder                       {H} a folder holding only a dot-file
 //   {S} the folder "my folder" with a file    {R} the root itself (for paths that do not exist)
+//   {Q} a folder whose name holds double quotes, {B} one whose name begins and ends with a blank
 class CommandLineTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* folder : {"folder", "other", "empty", "hiddenonly", "my folder"}) {
+        for (const char* folder :
+             {"folder", "other", "empty", "hiddenonly", "my folder", "say \"hi\"", " both "}) {
             root_.mkdir(folder);
         }
         root_.write("folder/photo.jpg", "x");
@@ -37,6 +39,8 @@ protected:
         text.replace("{E}", r + "/empty");
         text.replace("{H}", r + "/hiddenonly");
         text.replace("{S}", r + "/my folder");
+        text.replace("{Q}", r + "/say \"hi\"");
+        text.replace("{B}", r + "/ both ");
         text.replace("{R}", r);
         return text;
     }
@@ -100,6 +104,12 @@ TEST_F(CommandLineTest, ArgumentsGiveModeExitFlagStartFolderAndPattern) {
         {"a folder holding only a dot-file lists", {"/p", "{H}"}, "{G}", 1, "", false, "{H}/", ""},
         {"a path with its slash", {"/p", "{F}/"}, "", 1, "", false, "{F}/", ""},
         {"blanks around the path", {"/p", "  {F}  "}, "", 1, "", false, "{F}/", ""},
+        // The file manager passes a folder's name as it is: what names a folder as it stands
+        // is not trimmed, nor rid of its quotes.
+        {"a name holding double quotes", {"/p", "{Q}"}, "{G}", 1, "", false, "{Q}/", ""},
+        {"a name with blanks at its ends", {"/p", "{B}"}, "{G}", 1, "", false, "{B}/", ""},
+        {"such a name with its slash", {"/p", "{B}/"}, "{G}", 1, "", false, "{B}/", ""},
+        {"such a name in the launcher's quotes", {"\"/p {Q}\""}, "{G}", 1, "", false, "{Q}/", ""},
         {"arguments after /p joined with blanks",
          {"/p", "{R}/my", "folder"},
          "",

@@ -102,6 +102,26 @@ TEST(SettingsFile, AFifoThatTakesItsPlaceLaterIsNotWrittenEither) {
     }
 }
 
+// The store holds the defaults when its file could not be read: saving them into the file that
+// stands there by the time of the save (a home folder mounted late, a file put back) would put
+// the defaults over the person's settings. The save is refused and says why.
+TEST(SettingsFile, AFileThatCouldNotBeReadAtTheStartIsNotWrittenOver) {
+    TempDir dir;
+    const std::string file = dir.mkdir("store.ini");
+    settings::SettingsStore store(QString::fromStdString(file));
+    ASSERT_FALSE(store.readStatus().ok());
+    store.write("Main_Height", "7920");
+
+    ASSERT_EQ(::rmdir(file.c_str()), 0);
+    const std::string persons = "[General]\nMain_Height=12000\ntxtFind=mine\n";
+    dir.write("store.ini", persons);
+    const platform::Status synced = store.sync();
+    EXPECT_FALSE(synced.ok());
+    EXPECT_NE(synced.reason().find("could not be read"), std::string::npos) << synced.reason();
+    EXPECT_EQ(testsupport::readAll(file), persons);
+    EXPECT_EQ(testsupport::entriesOf(dir.path()), std::vector<std::string>{"store.ini"});
+}
+
 // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say, rather than taken from
 // whatever the current folder happens to be.
 TEST(SettingsFile, ARelativeConfigFolderIsIgnored) {

@@ -81,6 +81,9 @@ TEST_F(StoreTest, EveryTextComesBackUnchangedFromDisk) {
         "*.*",
         "tab\there",
         "line\nbreak",
+        // A folder whose name is not UTF-8 (bytes E9, 85 and FF), the last before hex letters.
+        platform::fromNativePath("/home/caf\xE9/\x85-\xFF"
+                                 "abc"),
     };
     {
         settings::SettingsStore store(iniPath());
@@ -132,7 +135,8 @@ TEST_F(StoreTest, HandEditedListsAndOddFormsReadAsText) {
                   "quoted=\"a, b\"\n"
                   "bytes=@ByteArray(xyz)\n"
                   "invalid=@Invalid()\n"
-                  "blanks=   spaced   \n");
+                  "blanks=   spaced   \n"
+                  "latin1Path=/home/caf\xE9\n");
     const settings::SettingsStore store(iniPath());
     EXPECT_EQ(store.read("commas"), QString("a, b, c"));
     EXPECT_EQ(store.read("trailingComma"), QString("a, "));
@@ -141,6 +145,8 @@ TEST_F(StoreTest, HandEditedListsAndOddFormsReadAsText) {
     EXPECT_EQ(store.read("invalid"), QString(""));
     // Unquoted blanks around a value are not part of it, as in every INI file.
     EXPECT_EQ(store.read("blanks"), QString("spaced"));
+    // A folder's name written in by its bytes, as a Windows-1252 editor saves it: those bytes.
+    EXPECT_EQ(store.read("latin1Path"), platform::fromNativePath("/home/caf\xE9"));
 }
 
 TEST_F(StoreTest, SyncReportsAFileThatCannotBeWritten) {
@@ -416,6 +422,13 @@ TEST_F(StoreTest, ASaveThatChangesNoByteLeavesTheFileAlone) {
         {"as this program writes it", "[General]\nMain_Height=7920\ntxtFind=\"a, b\"\n"},
         {"comments, CR LF and blanks a person wrote",
          "; mine\r\n[General]\r\n\r\nMain_Height=7920\r\ntxtFind=\"a, b\"\r\n"},
+        {"values a person spaced and ended with a note",
+         "[General]\nMain_Height = 7920 ; the height\n  txtFind = \"a, b\"\n"},
+        {"values another writer quoted, or left as a list",
+         "[General]\nMain_Height=\"7920\"\ntxtFind=a, b\n"},
+        {"a key twice, the last as it reads",
+         "[General]\nMain_Height=1\nMain_Height=7920\n"
+         "txtFind=\"a, b\"\n"},
     };
     const auto look = [this] {
         struct stat info {};
@@ -444,6 +457,13 @@ TEST_F(StoreTest, ASaveThatChangesNoByteLeavesTheFileAlone) {
         EXPECT_NE(look().st_ino, before.st_ino);
         EXPECT_EQ(settings::SettingsStore(iniPath()).read("Main_Height"), QString("7921"));
     }
+    // A total nothing was added to since it was read.
+    const std::string counted = "[General]\ntotNumberOfFilesRenamedNew = 5 ; so far\n";
+    folder_.write("store.ini", counted);
+    settings::SettingsStore store(iniPath());
+    store.add("totNumberOfFilesRenamedNew", 0);
+    ASSERT_TRUE(store.sync().ok());
+    EXPECT_EQ(raw(), counted);
 }
 
 // Root saving with a person's HOME (sudo keeps it): the file stays the person's, also behind a
@@ -488,9 +508,11 @@ TEST_F(StoreTest, ASaveRemovesWhatAKilledSaveLeft) {
          {"store.ini.a1B2c3", "store.ini.Zq09xk", ".store.ini.4242.0.1f3a.tmp"}) {
         folder_.write(name, "[General]\n");
     }
-    std::vector<std::string> kept = {"store.ini",         "store.ini.backup",
-                                     "store.ini.a1B2c",   "other.ini.a1B2c3",
-                                     "store.ini.a1B2c3d", ".store.ini.x.0.1.tmp"};
+    // A person's copy: a word, a capitalised one, a word and a number.
+    std::vector<std::string> kept = {"store.ini",           "store.ini.backup", "store.ini.Backup",
+                                     "store.ini.mine01",    "store.ini.OLD123", "store.ini.2024ab",
+                                     "store.ini.a1B2c",     "other.ini.a1B2c3", "store.ini.a1B2c3d",
+                                     ".store.ini.x.0.1.tmp"};
     for (const std::string& name : kept) {
         if (name != "store.ini") {
             folder_.write(name, "mine");
@@ -553,6 +575,8 @@ TEST_F(StoreTest, ACountTheFileHoldsIsReadAsLoadingReadsIt) {
         {"-2147483648", "-2147483647"},
         {" 41 ", "42"},
         {"41.6", "43"},
+        {"41 ; counted by hand", "42"},
+        {"\"41\"", "42"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);

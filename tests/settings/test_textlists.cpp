@@ -536,7 +536,7 @@ TEST(BatchReplace, LinesNeedSixFieldsAFindTextAndNumbersInRange) {
         {"//a/b/0/0/0/0", std::nullopt},
         {"", std::nullopt},
     };
-    // All lines in one file: the valid ones load in order, the others vanish without a trace.
+    // All lines in one file: the valid ones load in order, the others are no items.
     std::string content;
     QList<BatchReplaceItem> expected;
     for (const Case& c : cases) {
@@ -559,6 +559,59 @@ TEST(BatchReplace, LinesNeedSixFieldsAFindTextAndNumbersInRange) {
         EXPECT_EQ(items,
                   c.expected ? QList<BatchReplaceItem>{*c.expected} : QList<BatchReplaceItem>{});
     }
+}
+
+// A line that is no item does not take part in a run, and the error log names it; the notes,
+// blank lines and such lines of the file come back where they stood when the list is saved
+// after an edit, so that nothing the person wrote there is lost.
+TEST(BatchReplace, LinesThatAreNoItemsAreNamedAndKeptWhenTheListIsSaved) {
+    TempDir dir;
+    TempDir program;
+    ProgramFolderOverride redirect(program.path());
+    dir.write("replace.txt",
+              "# my replacements\r\n"
+              "a/b/0/0/0/0\r\n"
+              "M\xFCller/Mueller/0/0/0/1000\r\n"
+              "\r\n"
+              "// more\r\n"
+              "c/d/1/0/0/0\r\n"
+              "unfinished\r\n");
+    ErrorMemory errors;
+    engine::TextLists lists;
+    lists.batchReplaceList =
+        settings::readBatchReplace(folderOf(dir), errors, nullptr, &lists.batchReplaceKept);
+    lists.batchReplaceOnFile = lists.batchReplaceList;
+    EXPECT_EQ(lists.batchReplaceList,
+              QList<BatchReplaceItem>({{"a", "b", 0, 0, 0, 0}, {"c", "d", 1, 0, 0, 0}}));
+    EXPECT_FALSE(errors.last().has_value());
+    const std::string log = testsupport::readAll(program.file("errors.txt"));
+    EXPECT_NE(log.find("\"M\xFCller/Mueller/0/0/0/1000\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"unfinished\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("my replacements"), std::string::npos) << log;
+    EXPECT_EQ(log.find("more"), std::string::npos) << log;
+
+    // An item added at the end, then the first one removed.
+    lists.batchReplaceList.append({"e", "f", 0, 0, 0, 0});
+    ASSERT_TRUE(settings::saveLists(folderOf(dir), lists));
+    EXPECT_EQ(testsupport::readAll(dir.file("replace.txt")),
+              "# my replacements\r\n"
+              "a/b/0/0/0/0\r\n"
+              "M\xFCller/Mueller/0/0/0/1000\r\n"
+              "\r\n"
+              "// more\r\n"
+              "c/d/1/0/0/0\r\n"
+              "unfinished\r\n"
+              "e/f/0/0/0/0\r\n");
+    lists.batchReplaceList.removeFirst();
+    ASSERT_TRUE(settings::saveLists(folderOf(dir), lists));
+    EXPECT_EQ(testsupport::readAll(dir.file("replace.txt")),
+              "# my replacements\r\n"
+              "c/d/1/0/0/0\r\n"
+              "M\xFCller/Mueller/0/0/0/1000\r\n"
+              "\r\n"
+              "// more\r\n"
+              "e/f/0/0/0/0\r\n"
+              "unfinished\r\n");
 }
 
 TEST(BatchReplace, CaptionCountsItems) {

@@ -139,7 +139,9 @@ TEST_F(ListFilesTest, AChangedListIsWrittenOnceAndTheOtherKeepsItsFile) {
         window->ui().cmdReplaceAdd->click();
         const fs::file_time_type exceptionsTime = age(program("exceptions.txt"));
         EXPECT_TRUE(window->close());
-        EXPECT_EQ(testsupport::readAll(program("replace.txt")), "a/b/1/0/7/3\r\nx/y/0/0/0/0\r\n");
+        // The note and the line that is no item stay where they stood.
+        EXPECT_EQ(testsupport::readAll(program("replace.txt")),
+                  "# mine\r\na/b/1/0/7/3\r\nnot an item\r\nx/y/0/0/0/0\r\n");
         EXPECT_EQ(fs::last_write_time(program("exceptions.txt")), exceptionsTime);
     }
     EXPECT_TRUE(unsavedBoxes().isEmpty());
