@@ -51,7 +51,13 @@ bool cID3Tags::ReadTags(const platform::fs::ReadFile& file, std::int64_t fileLen
         }
         if (readID3V2) {
             auto tag = std::make_shared<orvane::cID3V2Tag>();
-            if (tag->ReadTag(file, fileLength)) {
+            const bool read = tag->ReadTag(file, fileLength);
+            // A tag further in is not in front of the audio: the audio search starts from the
+            // first byte then, and only a tag at the very start is skipped, read or not.
+            if (tag->TagPosition() == 1 && tag->EndPosition() > 0) {
+                audioStart_ = tag->EndPosition();
+            }
+            if (read) {
                 m_oID3V2 = cID3V2Tag::wrap(std::move(tag));
                 found = found || static_cast<bool>(m_oID3V2);
             }
@@ -60,16 +66,6 @@ bool cID3Tags::ReadTags(const platform::fs::ReadFile& file, std::int64_t fileLen
     } catch (...) {
         return false;
     }
-}
-
-std::int64_t cID3Tags::AudioStart() const {
-    if (!m_oID3V2) {
-        return -1;
-    }
-    // A tag further in is not in front of the audio: the audio search starts from the first
-    // byte then, and only a tag at the very start is skipped.
-    const orvane::cID3V2Tag& tag = m_oID3V2->reader();
-    return tag.TagPosition() == 1 ? tag.EndPosition() : -1;
 }
 
 template <class V2, class V1>
@@ -222,9 +218,14 @@ bool cMP3File::read(BSTR fileName) {
     std::int64_t audioStart = 0;
     if (m_bReadID3V1 || m_bReadID3V2) {
         auto tags = cID3Tags::create();
-        if (tags && tags->ReadTags(file, m_lFileLength, m_bReadID3V1, m_bReadID3V2)) {
-            m_oID3Tags = std::move(tags);
-            audioStart = m_oID3Tags->AudioStart();
+        if (tags) {
+            const bool found = tags->ReadTags(file, m_lFileLength, m_bReadID3V1, m_bReadID3V2);
+            // Taken also when no tag was read: a tag at the start that could not be read still
+            // holds no audio.
+            audioStart = tags->AudioStart();
+            if (found) {
+                m_oID3Tags = std::move(tags);
+            }
         }
     }
     if (m_bReadMPEG) {

@@ -326,8 +326,10 @@ public:
     bool ReadTags(const platform::fs::ReadFile& file, std::int64_t fileLength, bool readID3V1,
                   bool readID3V2) noexcept;
     // The 1-based file position where the audio begins: right after an ID3v2 tag that stands
-    // at the very start of the file (and after its footer); -1 when that is not known.
-    std::int64_t AudioStart() const;
+    // at the very start of the file (and after its footer); -1 when that is not known. Set by
+    // ReadTags also when it returns false: a tag whose frames could not be read still holds
+    // no audio.
+    std::int64_t AudioStart() const { return audioStart_; }
 
 private:
     // The text of the ID3v2 tag's property; when it is empty or there is no ID3v2 tag, the
@@ -337,6 +339,7 @@ private:
 
     ComPtr<cID3V1Tag> m_oID3V1;
     ComPtr<cID3V2Tag> m_oID3V2;
+    std::int64_t audioStart_ = -1;
 };
 
 class cMP3File final : public com::DispatchObject<cMP3File, _cMP3File, IID__cMP3File> {

@@ -204,9 +204,12 @@ bool cID3V24Frame::RemoveUnsync() {
     if (!id3v2::removeUnsync(payload_, resynchronised)) {
         return false;
     }
-    // The data length indicator announces the resynchronised length; room is made for one byte
-    // more, and a payload that gives more than that is damaged.
-    if ((formatFlags_ & kFrameDataLength) != 0 &&
+    // The data length indicator announces the length once every format flag is undone; room
+    // is made for one byte more, and a plain payload that gives more than that is damaged. A
+    // compressed or encrypted payload is not yet at that length here: the stream of a short
+    // text, or a cipher's padding, may well be longer.
+    const bool transformed = (formatFlags_ & (kFrameCompressed | kFrameEncrypted)) != 0;
+    if ((formatFlags_ & kFrameDataLength) != 0 && !transformed &&
         resynchronised.size() > static_cast<std::size_t>(DataLength()) + 1) {
         return false;
     }

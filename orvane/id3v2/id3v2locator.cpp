@@ -190,14 +190,25 @@ bool cID3V2Tag::ReadTag(const platform::fs::ReadFile& file, std::int64_t fileLen
     // A valid header of an unknown version ends the search; a later tag is not looked for.
     header_ = ID3V2Header::fromBytes(headerBytes->data());
     tagPosition_ = foundAt;
-    std::int64_t totalSize = 0;
+    if (header_.majorVersion < 2 || header_.majorVersion > 4) {
+        return false;
+    }
+    // Where the tag ends is known from its header alone, and so it is kept even when the
+    // version reader refuses the tag's frames: those bytes are no audio either way. The size
+    // that every version reader gives as its TotalSize.
+    const std::int64_t footer =
+        header_.majorVersion == 4 && (header_.flags & kFooterFlag) != 0 ? kHeaderSize : 0;
+    const std::int64_t totalSize =
+        static_cast<std::int64_t>(kHeaderSize) + SyncSafeToLong(header_.size) + footer;
+    if (tagPosition_ + totalSize - 1 <= fileLength) {
+        endPosition_ = SkipFollowingTags(file, fileLength, tagPosition_ + totalSize);
+    }
     switch (header_.majorVersion) {
         case 2: {
             auto tag = std::make_shared<cID3V22Tag>();
             if (!tag->ReadTag(file, fileLength, tagPosition_, header_)) {
                 return false;
             }
-            totalSize = tag->TotalSize();
             v22_ = std::move(tag);
             break;
         }
@@ -206,7 +217,6 @@ bool cID3V2Tag::ReadTag(const platform::fs::ReadFile& file, std::int64_t fileLen
             if (!tag->ReadTag(file, fileLength, tagPosition_, header_)) {
                 return false;
             }
-            totalSize = tag->TotalSize();
             v23_ = std::move(tag);
             break;
         }
@@ -215,14 +225,12 @@ bool cID3V2Tag::ReadTag(const platform::fs::ReadFile& file, std::int64_t fileLen
             if (!tag->ReadTag(file, fileLength, tagPosition_, header_)) {
                 return false;
             }
-            totalSize = tag->TotalSize();
             v24_ = std::move(tag);
             break;
         }
         default:
             return false;
     }
-    endPosition_ = SkipFollowingTags(file, fileLength, tagPosition_ + totalSize);
     return true;
 }
 

@@ -66,15 +66,18 @@ public:
 
     // The header as found (a copy was handed to the version reader).
     const ID3V2Header& Header() const { return header_; }
-    // The 1-based file position of the "I" of "ID3"; 0 before a successful read.
+    // The 1-based file position of the "I" of "ID3"; 0 when ReadTag found no valid header.
     std::int64_t TagPosition() const { return tagPosition_; }
     // The 1-based file position of the first byte after the tag and its footer, and after every
     // further ID3v2 tag (version 2, 3 or 4, with its footer, inside the file) that follows it
     // directly: where the MPEG audio search starts when the tag stands at the start of the
     // file. A tagger may put its tag in front of one that was there, and the bytes of the
     // second tag are no more audio than those of the first. The tags behind the first are only
-    // passed over, never read. 0 before a successful read; one past the end of the file when
-    // the tags fill the file.
+    // passed over, never read. One past the end of the file when the tags fill the file.
+    // Known from the header alone, so it is set also when ReadTag failed because the version
+    // reader refused the tag (a damaged frame, a refused flag): the tag's bytes are no audio
+    // all the same. 0 when no header of version 2, 3 or 4 was found, and when the tag's size
+    // runs past the end of the file.
     std::int64_t EndPosition() const { return endPosition_; }
 
 private:

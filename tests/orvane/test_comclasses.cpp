@@ -599,6 +599,49 @@ TEST_F(OrvaneMP3Test, TheAudioSearchStartsBehindTheID3v2TagsAtTheStart) {
     }
 }
 
+// A tag at the start whose frames cannot be read is still a tag: its bytes are no audio, and the
+// search for the first frame starts behind it as behind a tag that was read. Only a tag whose
+// size runs past the end of the file gives no such place.
+TEST_F(OrvaneMP3Test, TheAudioSearchPassesATagThatCouldNotBeRead) {
+    // A frame of size 0 refuses the whole tag.
+    const std::string emptyFrame = frame23("TPE1", "");
+    // An ID3v2.4 tag whose picture frame has a plain size, as some taggers wrote it: read as
+    // synchsafe, the frame ends early, and what follows is no frame.
+    const std::string picture = std::string(1, '\0') + "image/png" + std::string(3, '\0') +
+                                frameHeader(14) + std::string(400, '\x22');
+    const std::string plainSize = "APIC" +
+                                  bigEndian(static_cast<std::uint32_t>(picture.size()), 4) +
+                                  std::string(2, '\0') + picture;
+    const std::string v24 = "ID3" + std::string{4, 0, 0} +
+                            synchsafe(static_cast<std::uint32_t>(plainSize.size() + 16)) +
+                            plainSize + std::string(16, '\0');
+    const struct {
+        const char* what;
+        std::string bytes;
+        LONG bitrate;
+    } cases[] = {
+        {"a frame of size 0", tag23(decoyFrame() + emptyFrame) + audio(), 128},
+        {"a refused tag flag", tag23(decoyFrame()).replace(5, 1, 1, '\x02') + audio(), 128},
+        {"an ID3v2.4 frame size that is not synchsafe", v24 + audio(), 128},
+        {"a refused tag, then one that is read",
+         tag23(decoyFrame() + emptyFrame) + tag23(decoyFrame()) + audio(), 128},
+        // Where the tag would end is not known: the search starts at the first byte.
+        {"a size past the end of the file",
+         "ID3" + std::string{3, 0, 0} + synchsafe(100'000) + decoyFrame() + audio(), 320},
+    };
+    const auto file = createFile();
+    ASSERT_TRUE(file);
+    int count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = write("refused" + std::to_string(++count) + ".mp3", c.bytes);
+        ASSERT_EQ(readFile(file.get(), path), com::VARIANT_TRUE);
+        const auto mpeg = child(file.get(), &orvane::_cMP3File::get_MPEGHeader);
+        ASSERT_TRUE(mpeg);
+        EXPECT_EQ(number(mpeg.get(), &orvane::_cMPEGHeader::get_Bitrate), c.bitrate);
+    }
+}
+
 // Files of 2 GiB and more: the file length and the audio bytes pass 32 bits on the whole way
 // from the file name to the properties. The files are sparse and take no room on disk.
 TEST_F(OrvaneMP3Test, FilesOf2GiBAndMoreHaveTheirMPEGHeader) {

@@ -329,6 +329,18 @@ TEST_F(Id3v24Test, InflatesCompressedFrames) {
         read(tag(frame("TIT2", packed, 0x0B, synchsafe(static_cast<std::uint32_t>(title.size())))));
     ASSERT_TRUE(both);
     EXPECT_EQ(both->Title(), expected);
+
+    // The data length indicator tells the length once inflated, which a short text's stream
+    // exceeds; the same holds for an encrypted payload, padded to the cipher's blocks.
+    const std::string shortTitle = raw({3}) + "Hi";
+    const std::string shortPacked = unsynchronise(compress(shortTitle));
+    ASSERT_GT(shortPacked.size(), shortTitle.size() + 1);
+    const auto grown =
+        read(tag(frame("TIT2", shortPacked, 0x0B, synchsafe(3)) +
+                 frame("TPE1", std::string(16, 'x'), 0x07, raw({0x80}) + synchsafe(3))));
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(grown->Title(), u"Hi");
+    EXPECT_EQ(grown->FrameList(), u"TIT2;TPE1;");
 }
 
 // The cap bounds the whole tag, not only each frame: a few bytes per frame may announce 16 MiB

@@ -200,7 +200,10 @@ TEST_F(Id3v2LocatorTest, TheScanEndsAtItsBound) {
 TEST_F(Id3v2LocatorTest, FailsWhenTheVersionReaderRejectsTheTag) {
     // Flag 0x04 is refused by the ID3v2.2 reader, and an ID3v2.4 tag needs two bytes after it.
     EXPECT_FALSE(locate(tag(2, text(2, "TT2", "Hi"), 0x04) + std::string(8, '\0')));
-    EXPECT_FALSE(locate(tag(4, text(4, "TIT2", "Hi"))));
+    const std::string v24 = tag(4, text(4, "TIT2", "Hi"));
+    EXPECT_FALSE(locate(v24));
+    // Where the refused tag ends is still told: its bytes are no audio.
+    EXPECT_EQ(tag_.EndPosition(), static_cast<std::int64_t>(v24.size()) + 1);
     // Not resumed after a rejected tag: a good tag further on is not found.
     EXPECT_FALSE(locate(tag(2, text(2, "TT2", "Hi"), 0x08) + tag(3, text(3, "TIT2", "Hi")) +
                         std::string(8, '\0')));
