@@ -115,7 +115,7 @@ private:
                 engine::logFailure(engine::kPathFileAccessError,
                                    QStringLiteral("readDirectoryStructure: ") + folder +
                                        QStringLiteral(" (") +
-                                       QString::fromStdString(listingError_) + QLatin1Char(')'));
+                                       platform::fromNativePath(listingError_) + QLatin1Char(')'));
                 continue;
             }
             if (const ScanOutcome step = readFiles(folder); step != ScanOutcome::Completed) {

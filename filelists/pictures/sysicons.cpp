@@ -202,7 +202,7 @@ const engine::ErrorInfo* readPictureFile(const QString& path, QByteArray& bytes,
     const auto opened = fs::ReadFile::open(native);
     if (!opened) {
         return failWith(engine::kPathFileAccessError, reason,
-                        QString::fromStdString(opened.reason()));
+                        platform::fromNativePath(opened.reason()));
     }
     const fs::ReadFile& file = opened.value();
     if (file.size() > kPictureReadLimit) {
@@ -217,7 +217,7 @@ const engine::ErrorInfo* readPictureFile(const QString& path, QByteArray& bytes,
                                      static_cast<std::size_t>(bytes.size() - done));
         if (!got) {
             return failWith(engine::kPathFileAccessError, reason,
-                            QString::fromStdString(got.reason()));
+                            platform::fromNativePath(got.reason()));
         }
         if (got.value() == 0) {
             bytes.truncate(done);  // the file shrank since it was opened

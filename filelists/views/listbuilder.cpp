@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "filelists/views/rowtext.h"
 #include "platform/process/stretches.h"
+#include "platform/text/nativepath.h"
 #include "platform/widgets/busy.h"
 #include "platform/widgets/listview/listview.h"
 
@@ -192,7 +193,7 @@ ListBuildResult updateListview(platform::ListView& list, const QStringList& dirs
                 engine::logFailure(engine::kFileNotFound,
                                    QStringLiteral("updateListview: ") + path +
                                        QStringLiteral(" (") +
-                                       QString::fromStdString(texts.reason()) + QLatin1Char(')'));
+                                       platform::fromNativePath(texts.reason()) + QLatin1Char(')'));
                 row.texts = rowTexts(path, isDirectory, nullptr);
                 while (row.texts.size() < kAllColumnCount) {
                     row.texts.append(QString());

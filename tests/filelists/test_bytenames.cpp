@@ -191,6 +191,54 @@ TEST_F(NameBytes, DetailColumnsDescribeTheFileTheRowNames) {
     EXPECT_TRUE(errorLines().isEmpty());
 }
 
+// The reason in an error line names the entry by its own bytes too, as the path before it does:
+// a row whose file went, and a sub-folder deeper than any path the system takes.
+TEST_F(NameBytes, ErrorLinesNameTheEntryByItsBytesInTheirReasonsToo) {
+    const std::string errors =
+        platform::nativePath(platform::programFile(QStringLiteral("errors.txt")));
+    const std::string gone = dir.file("gone\xE9.txt");
+    platform::ListView list;
+    addColumns(list);
+    ViewSwitches switches;
+    switches.showAllColumns = true;
+    const ListBuildResult built =
+        updateListview(list, {}, {path("gone\xE9.txt")}, switches, images, IconOptions{},
+                       [](const QString&, const QString&) {});
+    ASSERT_EQ(built.outcome, BuildOutcome::Complete);
+    EXPECT_EQ(list.rowCount(), 1);
+    std::string log = testsupport::readAll(errors);
+    EXPECT_NE(log.find("updateListview: " + gone + " (cannot examine \"" + gone + "\""),
+              std::string::npos)
+        << log;
+
+    // Nested by handle below "deep\xE9", each level 200 bytes, past PATH_MAX.
+    dir.mkdir("deep\xE9");
+    const std::string level(200, 'd');
+    std::vector<int> chain{::open(dir.file("deep\xE9").c_str(), O_RDONLY | O_DIRECTORY)};
+    ASSERT_GE(chain.back(), 0);
+    for (int depth = 0; depth < 24; ++depth) {
+        ASSERT_EQ(::mkdirat(chain.back(), level.c_str(), 0755), 0);
+        chain.push_back(::openat(chain.back(), level.c_str(), O_RDONLY | O_DIRECTORY));
+        ASSERT_GE(chain.back(), 0);
+    }
+    ScanOptions options;
+    options.folder = folder();
+    options.subfolders = true;
+    const ScanResult scan = scanFolder(options);
+    EXPECT_EQ(scan.outcome, ScanOutcome::Completed) << scan.reason.toStdString();
+    log = testsupport::readAll(errors);
+    EXPECT_NE(log.find("(cannot read the folder \"" + dir.file("deep\xE9/") + level),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("\xEF\xBF\xBD"), std::string::npos) << log;
+
+    for (std::size_t i = chain.size() - 1; i > 0; --i) {
+        ::close(chain[i]);
+        ::unlinkat(chain[i - 1], level.c_str(), AT_REMOVEDIR);
+    }
+    ::close(chain.front());
+}
+
 TEST_F(NameBytes, IconsAndThumbnailsShowTheFileTheyAreKeyedBy) {
     for (const char* format : {"ico", "png"}) {
         const std::string extension = std::string(".") + format;
