@@ -251,10 +251,16 @@ platform::Result<EntryDetails> EntryDetailReader::read(const QString& fullPath) 
         return entry.status();
     }
     // In UTC: making a local time takes the zone lock Qt shares between threads, and the
-    // texts are made by a clock of their own.
+    // texts are made by a clock of their own. A file system may keep a second no date reaches
+    // (tmpfs keeps any 64-bit one): such a time stays unknown, and its column blank, rather than
+    // wrapping round to another date.
     const auto modifiedAt = [](const struct timespec& at) {
-        return QDateTime::fromMSecsSinceEpoch(
-            static_cast<qint64>(at.tv_sec) * 1000 + at.tv_nsec / 1000000, Qt::UTC);
+        qint64 milliseconds = 0;
+        if (__builtin_mul_overflow(static_cast<qint64>(at.tv_sec), qint64{1000}, &milliseconds) ||
+            __builtin_add_overflow(milliseconds, qint64{at.tv_nsec / 1000000}, &milliseconds)) {
+            return QDateTime();
+        }
+        return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
     };
     EntryDetails details;
     details.size = entry->size;

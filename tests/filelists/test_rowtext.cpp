@@ -3,12 +3,15 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <limits>
 #include <stdexcept>
 
 #include "filelists/views/rowtext.h"
@@ -433,3 +436,39 @@ TEST_F(RowTextsOnDisk, WithoutDetailsNothingIsRead) {
 }
 
 }  // namespace
+
+// A file system may keep a time far beyond any a date can show (tmpfs keeps any 64-bit second):
+// the date column stays blank rather than showing another date, and the rest of the row stands.
+TEST(RowTextsFarTimes, ATimePastEveryDateLeavesTheDateBlank) {
+    char folder[] = "/dev/shm/quenza-far-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) {
+        GTEST_SKIP() << "no /dev/shm here";
+    }
+    const std::string path = std::string(folder) + "/far.txt";
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("abc", file);
+    std::fclose(file);
+    for (const std::int64_t seconds :
+         {std::int64_t{1} << 62, std::numeric_limits<std::int64_t>::max(),
+          std::numeric_limits<std::int64_t>::min()}) {
+        SCOPED_TRACE(seconds);
+        const struct timespec times[2] = {{static_cast<time_t>(seconds), 0},
+                                          {static_cast<time_t>(seconds), 0}};
+        struct stat look {};
+        if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0 ||
+            ::stat(path.c_str(), &look) != 0 || look.st_mtim.tv_sec != seconds) {
+            continue;  // this file system keeps no such time
+        }
+        const auto texts = readRowTexts(q(path), false, true);
+        ASSERT_TRUE(texts.ok()) << texts.reason();
+        EXPECT_EQ(texts->at(kColumnDate), QString());
+        EXPECT_EQ(texts->at(kColumnSize), QStringLiteral("3 bytes"));
+        const auto details = readEntryDetails(q(path));
+        ASSERT_TRUE(details.ok());
+        EXPECT_FALSE(details->modified.isValid());
+        EXPECT_EQ(changeDateText(details->modified), QString());
+    }
+    ::unlink(path.c_str());
+    ::rmdir(folder);
+}
