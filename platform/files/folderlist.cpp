@@ -19,12 +19,22 @@ namespace {
 constexpr std::uint32_t kExcludingBits = fs::Hidden | fs::System | fs::Directory;
 
 // Whole code points, so that "?" takes a character outside the BMP as one, folded so that
-// letters compare without regard to case.
+// letters compare without regard to case. A lone surrogate (a byte of a name that is not UTF-8,
+// as the path codec keeps it) stays itself: a conversion to UCS-4 would make every such byte
+// U+FFFD, and a pattern naming one file would match its neighbours.
 QList<char32_t> foldedCodePoints(QStringView text) {
     QList<char32_t> result;
     result.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        result.append(QChar::toCaseFolded(c));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar unit = text[i];
+        if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            result.append(QChar::toCaseFolded(QChar::surrogateToUcs4(unit, text[i + 1])));
+            ++i;
+        } else if (unit.isSurrogate()) {
+            result.append(unit.unicode());
+        } else {
+            result.append(QChar::toCaseFolded(char32_t{unit.unicode()}));
+        }
     }
     return result;
 }

@@ -145,6 +145,21 @@ TEST_F(NameBytes, ListingsAndScansKeepEveryNameAsItsBytes) {
     EXPECT_TRUE(errorLines().isEmpty());
 }
 
+// A pattern naming one file whose name is not UTF-8 (a start that names that file) lists that
+// file alone, not the one beside it that a lossy decoding reads the same.
+TEST_F(NameBytes, APatternThatNamesOneFileListsThatFileAlone) {
+    for (const std::string& name :
+         {kLatin1Name + ".txt", kReplacementName + ".txt", std::string("caf\xE8.txt")}) {
+        dir.write(name, name);
+    }
+    ScanOptions options;
+    options.folder = folder();
+    options.pattern = platform::fromNativePath(kLatin1Name + ".txt");
+    const ScanResult scan = scanFolder(options);
+    ASSERT_EQ(scan.outcome, ScanOutcome::Completed) << scan.reason.toStdString();
+    EXPECT_EQ(scan.files, QStringList{path(kLatin1Name + ".txt")});
+}
+
 TEST_F(NameBytes, DetailColumnsDescribeTheFileTheRowNames) {
     dir.write(kLatin1Name + ".txt", "abc");
     dir.write(kReplacementName + ".txt", std::string(2000, 'x'));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/files/filesystem.h"
+#include "platform/text/nativepath.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -93,6 +94,36 @@ TEST(WildcardMatch, Table) {
         SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
         EXPECT_EQ(wildcardMatch(QString::fromUtf8(c.pattern), QString::fromUtf8(c.name)),
                   c.matches);
+    }
+}
+
+// A name that is not UTF-8 (and a pattern taken from one, as a start that names such a file
+// gives) matches by its bytes: each undecodable byte is one character, equal only to itself, never
+// to another such byte, to U+FFFD, nor to a letter the byte stands for in some code page.
+TEST(WildcardMatch, BytesThatAreNotUtf8MatchOnlyThemselves) {
+    const struct {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"caf\xE9.mp3", "caf\xE9.mp3", true},
+        {"caf\xE9.mp3", "CAF\xE9.MP3", true},
+        {"caf\xE9.mp3", "caf\xE8.mp3", false},
+        {"caf\xE9.mp3", "caf\xC9.mp3", false},
+        {"caf\xE9.mp3", "caf\xEF\xBF\xBD.mp3", false},
+        {"caf\xE9.mp3", "caf\xC3\xA9.mp3", false},
+        {"caf\xEF\xBF\xBD.mp3", "caf\xE9.mp3", false},
+        {"caf?.mp3", "caf\xE9.mp3", true},
+        {"caf??.mp3", "caf\xC3\xA9\xE9.mp3", true},
+        {"caf?.mp3", "caf\xE9\xE8.mp3", false},
+        {"*\xE9*", "x\xE8y", false},
+        {"*\xE9*", "x\xE9y", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
+        EXPECT_EQ(
+            wildcardMatch(platform::fromNativePath(c.pattern), platform::fromNativePath(c.name)),
+            c.matches);
     }
 }
 
