@@ -11,6 +11,13 @@ namespace filelists {
 
 namespace fs = platform::fs;
 
+namespace {
+
+// The longest a file system's time stamp stands for: FAT keeps a change time to two seconds.
+constexpr time_t kCoarsestStampSeconds = 2;
+
+}  // namespace
+
 ListingAhead::ListingAhead(std::string native, fs::FolderDetail detail)
     : native_(std::move(native)), detail_(detail) {
     // On a helper thread shared with the work that follows (platform/process/stretches.h):
@@ -50,10 +57,14 @@ void ListingAhead::read() {
     if (::fstat(folder.fd(), &look) != 0 || ::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) {
         return;
     }
+    // Changed in the present tick of the clock that stamps it, a change to come might not move
+    // the time. That tick is the file system's own: whole seconds on some, two on FAT, so a
+    // stamp counts as settled only once the coarsest of them has passed.
     const struct timespec& modified = look.st_mtim;
-    if (modified.tv_sec > now.tv_sec ||
-        (modified.tv_sec == now.tv_sec && modified.tv_nsec >= now.tv_nsec)) {
-        return;  // changed in the present tick: a change to come might not move the time
+    if (modified.tv_sec > now.tv_sec - kCoarsestStampSeconds ||
+        (modified.tv_sec == now.tv_sec - kCoarsestStampSeconds &&
+         modified.tv_nsec >= now.tv_nsec)) {
+        return;
     }
     auto entries = fs::readFolderAt(folder.fd(), native_, detail_);
     if (!entries) {

@@ -113,4 +113,24 @@ TEST(ListingAhead, AFolderNotSettledIsReadAgain) {
     EXPECT_FALSE(ahead.take(folder, fs::FolderDetail::Kinds).has_value());
 }
 
+// A file system that stamps whole seconds (two at a time on FAT) gives a change made later in the
+// same stretch the very time the folder has now: a folder stamped within that stretch is read
+// again, however far the system's own clock has moved past its stamp.
+TEST(ListingAhead, AFolderStampedWithinTheCoarsestTickIsReadAgain) {
+    const testsupport::TempDir dir;
+    const std::string folder = settledFolder(dir);
+    struct timespec now {};
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &now), 0);
+    // As such a file system stamps it: the whole second, before the present moment.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+    ListingAhead ahead(folder, fs::FolderDetail::Kinds);
+    ahead.finish();
+    // A file added, and the folder stamped again with the same whole second.
+    std::fclose(std::fopen((folder + "new.txt").c_str(), "w"));
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+    auto taken = ahead.take(folder, fs::FolderDetail::Kinds);
+    ASSERT_FALSE(taken.has_value()) << "a listing without the new file was taken";
+}
+
 }  // namespace
