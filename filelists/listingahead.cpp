@@ -1,7 +1,5 @@
 #include "filelists/listingahead.h"
 
-#include <time.h>
-
 #include <numeric>
 #include <utility>
 
@@ -10,13 +8,6 @@
 namespace filelists {
 
 namespace fs = platform::fs;
-
-namespace {
-
-// The longest a file system's time stamp stands for: FAT keeps a change time to two seconds.
-constexpr time_t kCoarsestStampSeconds = 2;
-
-}  // namespace
 
 ListingAhead::ListingAhead(std::string native, fs::FolderDetail detail)
     : native_(std::move(native)), detail_(detail) {
@@ -53,17 +44,9 @@ void ListingAhead::read() {
     }
     fs::FolderHandle folder = std::move(opened).value();
     struct stat look {};
-    struct timespec now {};
-    if (::fstat(folder.fd(), &look) != 0 || ::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) {
-        return;
-    }
     // Changed in the present tick of the clock that stamps it, a change to come might not move
-    // the time. That tick is the file system's own: whole seconds on some, two on FAT, so a
-    // stamp counts as settled only once the coarsest of them has passed.
-    const struct timespec& modified = look.st_mtim;
-    if (modified.tv_sec > now.tv_sec - kCoarsestStampSeconds ||
-        (modified.tv_sec == now.tv_sec - kCoarsestStampSeconds &&
-         modified.tv_nsec >= now.tv_nsec)) {
+    // the time.
+    if (::fstat(folder.fd(), &look) != 0 || !fs::stampSettled(look.st_mtim)) {
         return;
     }
     auto entries = fs::readFolderAt(folder.fd(), native_, detail_);
@@ -75,7 +58,7 @@ void ListingAhead::read() {
     order_.resize(names_.entries.size());
     std::iota(order_.begin(), order_.end(), std::uint32_t{0});
     NameSorter().sort(names_, order_);
-    modified_ = modified;
+    modified_ = look.st_mtim;
     folder_.emplace(std::move(folder));
 }
 

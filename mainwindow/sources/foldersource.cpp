@@ -1,7 +1,6 @@
 #include "mainwindow/sources/foldersource.h"
 
 #include <stdlib.h>
-#include <time.h>
 
 #include <QApplication>
 #include <QCompleter>
@@ -319,13 +318,7 @@ namespace {
 std::optional<platform::fs::EntryTimes> settledLook(const QString& folder) {
     platform::Result<platform::fs::EntryTimes> look =
         platform::fs::entryTimes(platform::nativePath(folder));
-    struct timespec now {};
-    if (!look || ::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) {
-        return std::nullopt;
-    }
-    const struct timespec& modified = look->times.modified;
-    if (modified.tv_sec > now.tv_sec ||
-        (modified.tv_sec == now.tv_sec && modified.tv_nsec >= now.tv_nsec)) {
+    if (!look || !platform::fs::stampSettled(look->times.modified)) {
         return std::nullopt;
     }
     return std::move(look).value();

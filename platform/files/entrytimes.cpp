@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/errortext.h"
 #include "platform/files/filesystem.h"
@@ -86,6 +87,19 @@ Result<EntryTimes> timesOf(int folder, const char* name, int flags, std::string_
 }
 
 }  // namespace
+
+bool stampSettled(const struct timespec& stamp) {
+    struct timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) {
+        return false;
+    }
+    constexpr long kHundredth = 10'000'000;
+    constexpr time_t kCoarsestTickSeconds = 2;
+    if (stamp.tv_nsec % kHundredth == 0) {
+        now.tv_sec -= kCoarsestTickSeconds;
+    }
+    return stamp.tv_sec < now.tv_sec || (stamp.tv_sec == now.tv_sec && stamp.tv_nsec < now.tv_nsec);
+}
 
 Result<EntryTimes> entryTimesAt(int folder, const std::string& name, std::string_view folderPath,
                                 bool withHandle) {

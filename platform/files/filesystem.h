@@ -179,6 +179,12 @@ struct EntryTimes {
     unsigned links = 0;  // how many names the entry has
 };
 Result<EntryTimes> entryTimes(const std::string& path);
+// Whether a change time read now stands for every change to come: Linux stamps a change with
+// its coarse real-time clock, so a change in the present tick of it may leave the time as it
+// is. A file system that keeps coarser times (whole seconds, two on FAT, hundredths on exFAT;
+// their stamps have no finer part) stands only once the coarsest of them has passed. False
+// where the clock cannot be read.
+bool stampSettled(const struct timespec& stamp);
 // Each pointer that is null leaves that time exactly as it is. Linux cannot set a birth time:
 // a non-null `created` makes the call fail with a reason, after the other times were set.
 Status setFileTimes(const std::string& path, const struct timespec* created,

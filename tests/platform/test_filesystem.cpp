@@ -596,6 +596,36 @@ bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// A change time stands for the changes to come once the tick it was stamped in has passed:
+// the kernel's coarse clock for a stamp with a fine part, two seconds for a stamp of whole
+// seconds or hundredths, as file systems with coarser times keep them.
+TEST(FileTimes, AStampIsSettledOnceTheCoarsestTickItMayStandForHasPassed) {
+    struct timespec now {};
+    ASSERT_EQ(clock_gettime(CLOCK_REALTIME_COARSE, &now), 0);
+    const auto at = [&](time_t secondsAgo, long nanoseconds) {
+        return timespec{now.tv_sec - secondsAgo, nanoseconds};
+    };
+    // A fine part that is no whole hundredth, whatever the clock reads now.
+    const long fine = now.tv_nsec % 10'000'000 == 0 ? now.tv_nsec + 1 : now.tv_nsec;
+    struct Case {
+        const char* what;
+        timespec stamp;
+        bool settled;
+    } const cases[] = {
+        {"in the present tick", at(0, fine), false},
+        {"in the future", at(-1, 123'456'789), false},
+        {"a second ago, finely stamped", at(1, 123'456'789), true},
+        {"a second ago, in whole seconds", at(1, 0), false},
+        {"a second ago, in hundredths", at(1, 120'000'000), false},
+        {"three seconds ago, in whole seconds", at(3, 0), true},
+        {"three seconds ago, in hundredths", at(3, 990'000'000), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fs::stampSettled(c.stamp), c.settled);
+    }
+}
+
 TEST(FileTimes, RoundTripWithNanoseconds) {
     TempDir dir;
     const std::string file = dir.write("file.txt", "x");
