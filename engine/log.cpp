@@ -159,10 +159,12 @@ void logError(const QString& message) {
 
 namespace {
 
-// Opens the session's log.txt where it is not open yet; false (the lines counted as unwritten)
-// when it cannot be.
+// Opens the session's log.txt where it is not open yet, or again where the open file is no
+// longer log.txt (deleted, moved away, replaced by a link or a folder): lines written to it
+// would be in no log, yet counted as written. False (the lines counted as unwritten) when it
+// cannot be opened.
 bool runLogOpen(int lines, int warnings) {
-    if (g_runLog.isOpen()) {
+    if (g_runLog.isOpen() && g_runLog.stillAtPath()) {
         return true;
     }
     const platform::Status opened = g_runLog.open(platform::programFile(QStringLiteral("log.txt")));

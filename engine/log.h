@@ -30,7 +30,9 @@ void logRunJoined(std::initializer_list<QStringView> parts);
 
 // While a session lives, log.txt stays open between lines: a run writes a line per item, and
 // opening and closing the file for each would cost more than the renames themselves. Every
-// line is still written as it happens, with one write. Sessions nest; the outermost closes.
+// line is still written as it happens, with one write, to the file that is log.txt then: one
+// that lost the name meanwhile is left for the new log.txt. Sessions nest; the outermost
+// closes.
 class RunLogSession {
 public:
     RunLogSession();

@@ -109,6 +109,9 @@ Status AppendFile::open(const QString& path) {
         return Status::failure("Cannot append to " + describe(path) + ": it is not a regular file");
     }
     fd_ = fd;
+    nativePath_ = native;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
     // A writer that was stopped or ran out of room may have left a line without its end: the
     // next line starts on a line of its own rather than continuing that one.
     // A line cut between its CR and its LF needs only the LF.
@@ -119,6 +122,12 @@ Status AppendFile::open(const QString& path) {
         lineEndDue_ = {};
     }
     return Status::success();
+}
+
+bool AppendFile::stillAtPath() const {
+    struct stat named {};
+    return fd_ >= 0 && ::fstatat(AT_FDCWD, nativePath_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == device_ && named.st_ino == inode_;
 }
 
 Status AppendFile::append(const QString& line, TextEncoding encoding) {

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -47,6 +49,10 @@ public:
     Status open(const QString& path);
     bool isOpen() const { return fd_ >= 0; }
     void close();
+    // Whether the path it was opened by still names the open file: the name may have been
+    // taken since by another file, a link or a folder, or by nothing, and what is appended
+    // then reaches no file of that name.
+    bool stillAtPath() const;
     // `line` + CR LF with a single write; whole or not at all, as appendLine.
     Status append(const QString& line, TextEncoding encoding = TextEncoding::Utf8);
     // `head`, bytes written as they are, then `line` + CR LF, as one line with a single write.
@@ -64,6 +70,10 @@ private:
 
     int fd_ = -1;
     QString path_;
+    std::string nativePath_;
+    // The open file's identity.
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     std::string buffer_;
     // What the file's last line lacks of its end: it was cut off by a writer that ran out of room.
     std::string_view lineEndDue_;

@@ -270,6 +270,11 @@ std::size_t walkSlots(qsizetype count) {
 }
 
 bool walkInBlocks(RunContext& ctx, qsizetype count, const BlockSteps& steps) {
+    // A stop signal before the first item changes nothing: a long walk would otherwise act on
+    // its whole first block before it looks.
+    if (count > 0 && stopSignalledBeforeStart(ctx.state)) {
+        return false;
+    }
     if (count < kShortWalk) {
         return walkItemByItem(ctx, count, steps);
     }

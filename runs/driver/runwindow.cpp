@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -221,13 +222,30 @@ void RunWindow::resizeEvent(QResizeEvent* event) {
     layoutControls();
 }
 
+namespace {
+
+// A line as its row shows it, for its tool tip. A tip takes a text that looks like HTML as HTML,
+// so a line naming "<a day at the sea.jpg>" or "<b>" would lose those names as tags; such a
+// line goes over as the HTML of its plain text, blanks kept.
+QString tipText(const QString& line) {
+    const QString shown = engine::oneLine(line);
+    if (!Qt::mightBeRichText(shown)) {
+        return shown;
+    }
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + shown.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+}  // namespace
+
 // Lines join the list once per yield, in one insertion: added one by one, every line cost
 // the list a change notification no one could see before the next repaint.
 bool RunWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == log_->viewport() && event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (const QModelIndex index = log_->indexAt(help->pos()); index.isValid()) {
-            QToolTip::showText(help->globalPos(), lines_->line(index.row()), log_->viewport());
+            QToolTip::showText(help->globalPos(), tipText(lines_->line(index.row())),
+                               log_->viewport());
         } else {
             QToolTip::hideText();
         }

@@ -102,7 +102,7 @@ std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
                    : newNameFor(mode, options, item.folder, item.name, &counter);
     };
 
-    bool cancelled = false;
+    bool cancelled = stopSignalledBeforeStart(state);
     std::optional<engine::ErrorInfo> failure;
     // A name that cannot be made stops the walk after its item, which keeps its name.
     const auto targetOf = [&](const QString& entry, const filelists::PathParts& item) {
@@ -114,7 +114,7 @@ std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
         }
     };
     qsizetype fileCount = files.size();
-    if (kinds.files) {
+    if (kinds.files && !cancelled) {
         for (qsizetype i = 0; i < fileCount; ++i) {
             const QString& entry = files.at(i);
             if (isIncluded(ctx, entry)) {
@@ -228,6 +228,10 @@ bool stopRequested(RunState& state) {
         state.cancelRequested = true;
     }
     return state.cancelRequested;
+}
+
+bool stopSignalledBeforeStart(RunState& state) {
+    return !state.undoInProgress && platform::stopSignal() != 0 && stopRequested(state);
 }
 
 }  // namespace runs

@@ -73,5 +73,9 @@ void updateProgress(RunContext& ctx);
 // window's next yield, so that a run between two yields does not go on for their length; as
 // the signal's own handling, it never stops an undo.
 bool stopRequested(RunState& state);
+// Whether a walk stops before its first item: a stop signal came (during the preparation, the
+// folder's read), which asks for nothing more to be done. Cancel is tested after an item only.
+// Sets cancelRequested as stopRequested does; never true during an undo.
+bool stopSignalledBeforeStart(RunState& state);
 
 }  // namespace runs

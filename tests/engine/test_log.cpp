@@ -6,6 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/log.h"
 #include "platform/text/localetext.h"
@@ -102,6 +106,72 @@ TEST_F(LogTest, ARunsLinesGoOutAsTheyHappenThroughOneOpenFile) {
     engine::logRun("after");
     EXPECT_EQ(linesOf(read("log.txt")).size(), 1);
     EXPECT_EQ(linesOf(read("old.txt")).size(), 3);
+}
+
+// The file a run holds open is no longer log.txt once something else took its name (it was
+// deleted, moved away, or a link or a folder was put there): a line written to it would reach
+// nobody's log yet count as written. The next line goes to whatever log.txt is now, on the
+// same terms as any open: a new file where none is, never through a link, never into a folder;
+// a line that cannot go there is counted as unwritten, with the reason.
+TEST_F(LogTest, ALogReplacedDuringARunIsFollowedAndNeverWrittenThrough) {
+    const std::string log = folder_.file("log.txt");
+    const std::string elsewhere = folder_.write("elsewhere.txt", "kept\n");
+    const struct {
+        const char* what;
+        std::function<void()> replace;
+        bool written;
+        const char* reason;
+    } cases[] = {
+        {"deleted", [&] { std::remove(log.c_str()); }, true, ""},
+        {"moved away", [&] { std::rename(log.c_str(), folder_.file("rotated.txt").c_str()); }, true,
+         ""},
+        {"a link",
+         [&] {
+             std::remove(log.c_str());
+             ASSERT_EQ(::symlink(elsewhere.c_str(), log.c_str()), 0);
+         },
+         false, "symbolic link"},
+        {"a folder",
+         [&] {
+             std::remove(log.c_str());
+             ::mkdir(log.c_str(), 0755);
+         },
+         false, "folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(folder_.file("rotated.txt").c_str());
+        ::rmdir(log.c_str());
+        std::remove(log.c_str());
+        (void)engine::takeWriteFailures();
+        const int unwrittenBefore = engine::runLinesUnwritten();
+        {
+            const engine::RunLogSession session;
+            engine::logRun("File Renamed: a -> b");
+            c.replace();
+            engine::logRun("File Renamed: c -> d");
+            {
+                const engine::RunLogBatch batch;
+                engine::logRun("File Renamed: e -> f");
+            }
+        }
+        EXPECT_EQ(testsupport::readAll(elsewhere), "kept\n");
+        const QList<engine::WriteFailure> failures = engine::takeWriteFailures();
+        if (c.written) {
+            EXPECT_EQ(engine::runLinesUnwritten() - unwrittenBefore, 0);
+            EXPECT_TRUE(failures.isEmpty());
+            const QStringList lines = linesOf(read("log.txt"));
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_TRUE(lines[0].endsWith(") File Renamed: c -> d")) << lines[0].toStdString();
+            EXPECT_TRUE(lines[1].endsWith(") File Renamed: e -> f")) << lines[1].toStdString();
+        } else {
+            EXPECT_EQ(engine::runLinesUnwritten() - unwrittenBefore, 2);
+            ASSERT_EQ(failures.size(), 1);
+            EXPECT_EQ(failures[0].lines, 2);
+            EXPECT_TRUE(failures[0].reason.contains(QLatin1String(c.reason)))
+                << failures[0].reason.toStdString();
+        }
+    }
 }
 
 TEST_F(LogTest, UnwritableLogDropsTheLineButStillFlagsTheError) {

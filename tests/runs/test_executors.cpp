@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "platform/process/stopsignals.h"
 #include "runs/naming/executors.h"
 #include "runs/naming/rename.h"
 #include "runs/runreport.h"
@@ -277,6 +280,31 @@ TEST_F(ExecutorTest, CancelLeavesBothLoopsAndKeepsTheUnwalkedItems) {
     EXPECT_EQ(state_.dragDropRefillFiles,
               QStringList({folder_ + "b1", folder_ + "b2", folder_ + "a3", folder_ + "a4"}));
     EXPECT_EQ(state_.dragDropRefillDirs, QStringList{folder_ + "ad"});
+}
+
+// A stop signal that came before the walk reached its first item (during the folder's read)
+// changes nothing, and keeps every item in the Free Select list. In a process of its own: the
+// signal stays recorded for the rest of the process.
+TEST_F(ExecutorTest, AStopSignalBeforeTheFirstItemChangesNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    populate({"ad"}, {"a1", "a2"});
+    ctx_.fileMode = filelists::Source::FreeSelect;
+    const auto child = [&] {
+        platform::installStopSignals();
+        std::raise(SIGTERM);
+        run(runs::NamingMode::Replace, replaceOptions("a", "b"));
+        const std::map<std::string, std::string> before{
+            {"a1", "a1"}, {"a2", "a2"}, {"ad", "<dir>"}};
+        const bool untouched = treeOf(dir_.path()) == before;
+        const bool unreported =
+            state_.filesRenamedCount + state_.dirsRenamedCount == 0 && report_.lines.isEmpty();
+        const bool kept =
+            state_.dragDropRefillFiles == QStringList({folder_ + "a1", folder_ + "a2"}) &&
+            state_.dragDropRefillDirs == QStringList{folder_ + "ad"};
+        std::fprintf(stderr, "untouched %d unreported %d kept %d\n", untouched, unreported, kept);
+        std::exit(untouched && unreported && kept ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "untouched 1 unreported 1 kept 1");
 }
 
 TEST_F(ExecutorTest, CancelInTheDirectoryLoop) {

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,7 @@
 #include "engine/log.h"
 #include "platform/files/entryid.h"
 #include "platform/files/filesystem.h"
+#include "platform/process/stopsignals.h"
 #include "runs/attributes/attribrun.h"
 #include "runs/attributes/blockwalk.h"
 #include "runs/attributes/daterun.h"
@@ -272,6 +274,47 @@ TEST_F(LongRunTest, ACancelEndsTheRunAfterTheBlockWithEveryChangeRecorded) {
     revert();
     for (const QString& path : list) {
         ASSERT_FALSE(changed(path)) << path.toStdString();
+    }
+}
+
+// A stop signal that came before the walk's first item (during the folder's read) changes
+// nothing: neither the first item of a short walk nor the first block of a long one is acted
+// on. In a process of its own: the signal stays recorded for the rest of the process.
+TEST_F(LongRunTest, AStopSignalBeforeTheFirstItemChangesNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* what;
+        int count;
+        bool date;
+    } cases[] = {
+        {"short-date", 5, true},
+        {"long-date", static_cast<int>(runs::kWalkBlock) + 10, true},
+        {"long-attributes", static_cast<int>(runs::kWalkBlock) + 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList list = files(c.what, c.count);
+        const std::uint32_t before = pfs::attributes(list.front().toStdString()).valueOr(0);
+        const auto child = [&] {
+            platform::installStopSignals();
+            std::raise(SIGTERM);
+            if (c.date) {
+                dateRun(list);
+            } else {
+                attribRun(list, {});
+            }
+            int touched = 0;
+            for (const QString& path : list) {
+                if (changed(path) || pfs::attributes(path.toStdString()).valueOr(0) != before) {
+                    ++touched;
+                }
+            }
+            const int logged = static_cast<int>(program_.logLines().size());
+            std::fprintf(stderr, "touched %d counted %d logged %d\n", touched,
+                         static_cast<int>(state_.filesRenamedCount), logged);
+            std::exit(touched == 0 && state_.filesRenamedCount == 0 && logged == 0 ? 0 : 1);
+        };
+        EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "touched 0 counted 0 logged 0");
     }
 }
 

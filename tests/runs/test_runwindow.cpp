@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QToolTip>
@@ -404,24 +405,46 @@ TEST_F(RunWindowTest, NeverSmallerThanItsMinimumAndLaysOutAtAnySize) {
 
 namespace {
 
+// What a tool tip shows of its text: one that looks like HTML is shown as HTML.
+QString shownTip(const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) {
+        return tip;
+    }
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+// A line's tool tip reads it whole, as its row shows it: a name that looks like an HTML tag
+// ("<a day at the sea.jpg>", "<b>") is shown as written, not taken as markup that swallows it.
 TEST_F(RunWindowTest, ALongLineReadsWholeInItsTooltip) {
     RunWindow window(state, settings);
     window.open();
-    const QString shortLine = QStringLiteral("File Renamed: a --> b");
-    const QString longLine = QStringLiteral(
-        "WARNING: Failed to rename <a very long file name indeed.txt> to <another "
-        "very long file name indeed.txt> (Filename already exists)");
-    window.addLine(shortLine);
-    window.addLine(longLine);
+    const QString lines[] = {
+        QStringLiteral("File Renamed: a --> b"),
+        QStringLiteral("WARNING: Failed to rename <a very long file name indeed.txt> to <another "
+                       "very long file name indeed.txt> (Filename already exists)"),
+        QStringLiteral("WARNING: Couldn't rename file <b> as <i>  two  blanks> (exists)"),
+        QStringLiteral("File Renamed: &lt;x&amp;y --> <br>z"),
+        QStringLiteral("File Renamed: <p>line\nbreak --> two\nlines"),
+    };
+    for (const QString& line : lines) {
+        window.addLine(line);
+    }
     window.showFinished(true);
     QApplication::processEvents();
     auto* log = window.findChild<QListView*>(QStringLiteral("lstLog"));
     ASSERT_NE(log, nullptr);
-    ASSERT_EQ(log->model()->rowCount(), 2);
-    const QPoint at = log->visualRect(log->model()->index(1, 0)).center();
-    QHelpEvent help(QEvent::ToolTip, at, log->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(log->viewport(), &help);
-    EXPECT_EQ(QToolTip::text(), longLine);
+    ASSERT_EQ(log->model()->rowCount(), 5);
+    for (int row = 0; row < 5; ++row) {
+        const QModelIndex index = log->model()->index(row, 0);
+        const QPoint at = log->visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, log->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(log->viewport(), &help);
+        EXPECT_EQ(shownTip(QToolTip::text()), index.data().toString()) << row;
+    }
+    EXPECT_EQ(log->model()->index(4, 0).data().toString(),
+              QStringLiteral("File Renamed: <p>line\\nbreak --> two\\nlines"));
 }
 
 // The Save Log dialog lists a folder by names and kinds alone: Qt's own dialog opened every
