@@ -270,6 +270,35 @@ TEST_F(RunsWindowTest, ALogThatCannotBeWrittenIsSaidAfterTheRun) {
     EXPECT_EQ(messages.shown.size(), 2);
 }
 
+// The folder is read again before the run; when that read fails (the folder was removed
+// since it was listed), the run renames nothing and says why, in the run window and as an
+// error, rather than end as "Ready!" with an empty log.
+TEST_F(RunsWindowTest, AFolderGoneBeforeTheRunIsSaidAsAnError) {
+    folder.mkdir("work");
+    folder.write("work/file1.txt", "1");
+    const QString work = QString::fromStdString(folder.file("work")) + QLatin1Char('/');
+    sandbox.store({{"txtPath", work},
+                   {"tabStrip", "1"},
+                   {"optReplace", "0"},
+                   {"txtFind", "file"},
+                   {"txtReplace", "item"},
+                   {"chkOnlyRenameSelected", "0"}});
+    const auto window = start();
+    ASSERT_TRUE(button(*window, "cmdExecute")->isEnabled());
+    std::filesystem::remove_all(folder.file("work"));
+
+    button(*window, "cmdExecute")->click();
+    runs::RunWindow* runWindow = window->runWindow();
+    ASSERT_NE(runWindow, nullptr);
+    const QStringList lines = runWindow->lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("ERROR: "))) << lines.front().toStdString();
+    EXPECT_TRUE(lines.front().contains(work)) << lines.front().toStdString();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.front().text, QStringLiteral("There were errors during execution!"));
+    EXPECT_FALSE(button(*window, "cmdUndo")->isEnabledTo(window.get()));
+}
+
 TEST_F(RunsWindowTest, WithoutXTheRunWindowStaysOpen) {
     prepare();
     const auto window =
