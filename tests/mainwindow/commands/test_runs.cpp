@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/files/filesystem.h"
+#include "platform/widgets/dialogs/unattended.h"
 #include "platform/widgets/listview/listview.h"
 #include "runs/driver/runwindow.h"
 #include "tests/mainwindow/windowsandbox.h"
@@ -224,6 +225,38 @@ TEST_F(RunsWindowTest, TheCommandLineClosesWithoutARunWhenRenameIsDisabled) {
     waitFor([&] { return window->state().windowReady && !window->isVisible(); });
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(exists("file1.txt"));
+}
+
+// A start with "/x" and a mode word closes by itself whatever its run does: a script or a
+// scheduled job started it, and its boxes (errors of the run, a log that could not be
+// written) must tell standard error rather than wait for a person, also on a desktop where
+// the window shows. Without a mode word "/x" leaves the window open for the person at it.
+TEST_F(RunsWindowTest, OnlyAStartThatClosesByItselfLeavesItsBoxesUnanswered) {
+    prepare();
+    const QString p = QStringLiteral("/p");
+    const QString e = QStringLiteral("/e");
+    const QString x = QStringLiteral("/x");
+    const struct {
+        const char* label;
+        QStringList arguments;
+        bool endsByItself;
+    } cases[] = {
+        {"mode word and /x", {p, path(), e, QStringLiteral("modereplace"), x}, true},
+        {"unknown mode word and /x", {p, path(), e, QStringLiteral("nosuchmode"), x}, true},
+        {"/x before the mode word", {x, e, QStringLiteral("modecase"), p, path()}, true},
+        {"mode word without /x", {p, path(), e, QStringLiteral("modereplace")}, false},
+        {"/x without a mode word", {p, path(), x}, false},
+        {"/e without a word and /x", {p, path(), e, x}, false},
+        {"/x alone", {x}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto window = load(c.arguments);
+        EXPECT_EQ(window->state().endsByItself, c.endsByItself);
+        if (c.endsByItself) {
+            EXPECT_TRUE(platform::boxesGoUnanswered());
+        }
+    }
 }
 
 // A mistyped mode word must not run whatever mode the settings restored: nothing is renamed,
