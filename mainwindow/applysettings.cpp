@@ -12,6 +12,7 @@
 #include "mainwindow/frmmain.h"
 #include "mainwindow/modes/modepanels.h"
 #include "mainwindow/sources/foldersource.h"
+#include "mainwindow/sources/sourceswitch.h"
 #include "platform/process/messages.h"
 #include "platform/text/localetext.h"
 #include "platform/widgets/busy.h"
@@ -151,6 +152,8 @@ bool FrmMain::applySettings(const SettingsInputs& in) {
     const bool newSize = thumbWidth != s.thumbsWidth || thumbHeight != s.thumbsHeight;
     const bool newColumns = in.chkShowAllColumns != s.showAllColumns;
     const bool refresh = newSize || listingChanges(in, s);
+    const bool renameAllChanged =
+        (in.chkRenameAllIfNoneSelected != 0) != s.enableRenameAllIfNoneSelected;
     storeBoxes(s, in);
     s.thumbsWidth = static_cast<qint16>(thumbWidth);
     s.thumbsHeight = static_cast<qint16>(thumbHeight);
@@ -168,8 +171,13 @@ bool FrmMain::applySettings(const SettingsInputs& in) {
         window.folderSource().readDirectoryStructure();
         window.folderSource().updateTreeview();
     }
+    // Whether "Only Rename Selected" with nothing selected takes every row or none: Rename!
+    // and the preview follow at once, whichever button opened the dialog.
+    if (renameAllChanged) {
+        window.sourceSwitch().updateSelectedCount(-1);
+    }
     // The Case and Replace tabs name by these lists: the preview shown is stale.
-    if (listsChanged) {
+    if (listsChanged || renameAllChanged) {
         window.modePanels().optionsChanged();
     }
     return refresh;

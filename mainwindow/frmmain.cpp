@@ -33,6 +33,7 @@
 #include "platform/text/nativepath.h"
 #include "platform/widgets/accessibletree.h"
 #include "platform/widgets/busy.h"
+#include "platform/widgets/dialogs/unattended.h"
 #include "platform/widgets/optiongroups.h"
 #include "platform/widgets/outerminimum.h"
 #include "platform/widgets/windowowner.h"
@@ -341,6 +342,13 @@ void FrmMain::formLoad(const QStringList& arguments) {
     state_.exitSwitchGiven = loaded.commandLine.exitSwitchGiven;
     state_.givenFolder = loaded.commandLine.givenFolder;
     state_.modeSwitchGiven = loaded.commandLine.modeSwitchGiven;
+    // "/x" with a mode word closes the program after its run, whatever the run does: a script
+    // or a scheduled job started it, and a box would hold it open for a person who is not
+    // there, also on a desktop where its windows show.
+    state_.endsByItself = state_.cmdAutoExit && !state_.cmdExecMode.isEmpty();
+    if (state_.endsByItself) {
+        platform::startEndsByItself();
+    }
 
     setWindowTitle(state_.appName + QLatin1Char(' ') + state_.appVersion +
                    QStringLiteral(" - Press F1 for Help"));

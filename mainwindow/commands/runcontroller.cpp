@@ -187,6 +187,7 @@ runs::DriverContext RunController::driverContext() {
     hooks.updateTreeview = [this] { folders_.updateTreeview(); };
     hooks.directoryFolder = [this] { return state_.lastReadPath; };
     hooks.directoryFolderId = [this] { return state_.lastReadId; };
+    hooks.directoryReadProblem = [this] { return folders_.readProblem(); };
     hooks.refillFreeSelect = [this](const QStringList& files, const QStringList& dirs) {
         refillFreeSelect(files, dirs);
     };

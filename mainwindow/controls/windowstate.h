@@ -117,6 +117,9 @@ struct WindowState {
     QString givenFolder;
     // "/e" stood on the command line, with a mode word or without.
     bool modeSwitchGiven = false;
+    // "/x" with a mode word: the program closes after the command-line step whatever it
+    // does, so its boxes tell standard error instead of waiting (platform::boxesGoUnanswered).
+    bool endsByItself = false;
     // The program's exit status after a command-line run that ends it (ExitStatus).
     int exitStatus = 0;
     // The failures to write a log said since the last run or undo began

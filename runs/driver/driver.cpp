@@ -115,8 +115,20 @@ WorkLists readWorkLists(RunSession& session) {
             ctx.hooks.readDirectoryStructure();
         }
         work.folderId = readFolderId();
-        if (readFolder() == shownFolder && shownId.known() && work.folderId.known() &&
-            work.folderId != shownId) {
+        if (!shownFolder.isEmpty() && readFolder().isEmpty()) {
+            // The read again failed (the folder was removed or made unreadable since it was
+            // listed): the lists are empty, and a run that ended as "Ready!" with nothing in
+            // its log would hide why nothing was renamed.
+            const QString problem =
+                ctx.hooks.directoryReadProblem ? ctx.hooks.directoryReadProblem() : QString();
+            work.folderRefusal =
+                (problem.isEmpty()
+                     ? QStringLiteral("the folder \"%1\" could not be read again before the run")
+                           .arg(shownFolder)
+                     : problem) +
+                QStringLiteral("; nothing is done in it");
+        } else if (readFolder() == shownFolder && shownId.known() && work.folderId.known() &&
+                   work.folderId != shownId) {
             work.folderRefusal =
                 QStringLiteral(
                     "the folder \"%1\" is another folder now than the one the list "
@@ -186,10 +198,10 @@ void startRenaming(RunSession& session, const WorkLists& work, bool keepsOrder) 
 bool openChosenFolder(RunSession& session, const WorkLists& work) {
     RunContext& run = session.runContext();
     run.chosenFolderId = work.folderId;
-    if (run.chosenFolder.isEmpty()) {
+    QString why = work.folderRefusal;
+    if (why.isEmpty() && run.chosenFolder.isEmpty()) {
         return true;
     }
-    QString why = work.folderRefusal;
     if (why.isEmpty()) {
         const platform::Result<const platform::fs::FolderHandle*> opened =
             itemFolder(run, run.chosenFolder);

@@ -88,6 +88,9 @@ struct DriverHooks {
     std::function<QString()> directoryFolder;
     // Which folder that read found there (its device and inode); unknown when none was read.
     std::function<platform::fs::EntryId()> directoryFolderId;
+    // Why the last read of the working folder did not complete (it failed, found too many
+    // entries or was cancelled); empty when it completed.
+    std::function<QString()> directoryReadProblem;
     // The Free Select source: empties the list and its work lists and adds the paths back, in
     // this order (files, then directories; a path that no longer exists is not added).
     std::function<void(const QStringList& files, const QStringList& dirs)> refillFreeSelect;

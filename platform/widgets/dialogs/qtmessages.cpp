@@ -51,7 +51,7 @@ void fitTitle(QMessageBox& box) {
 
 MessageResult QtMessageService::showMessage(const QString& text, const QString& title,
                                             MessageIcon icon, MessageButtons buttons) {
-    if (nobodyCanAnswer()) {
+    if (boxesGoUnanswered()) {
         return answerUnattended(text, title, buttons);
     }
     QMessageBox box(owner());
@@ -108,7 +108,7 @@ MessageResult QtMessageService::showMessage(const QString& text, const QString& 
 
 std::optional<QString> QtMessageService::inputBox(const QString& prompt, const QString& title,
                                                   const QString& initial) {
-    if (nobodyCanAnswer()) {
+    if (boxesGoUnanswered()) {
         answerUnattended(prompt, title, MessageButtons::OkCancel);
         return std::nullopt;
     }

@@ -127,7 +127,16 @@ void keepStandardErrorForOwnLines(bool unattended) {
 
 namespace {
 bool g_stopAsking = false;
+bool g_endsByItself = false;
 }  // namespace
+
+void startEndsByItself() {
+    g_endsByItself = true;
+}
+
+bool boxesGoUnanswered() {
+    return g_endsByItself || nobodyCanAnswer();
+}
 
 void stopAsking() {
     g_stopAsking = true;

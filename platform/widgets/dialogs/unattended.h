@@ -34,6 +34,14 @@ bool nobodyCanAnswer();
 // opens on its way out takes its default answer instead of waiting for a person.
 void stopAsking();
 
+// A start that ends by itself ("/x" with a mode word: a script, a scheduled job) has nobody
+// waiting at the screen for its boxes, even where its windows show on a desktop: from now on
+// boxesGoUnanswered() is true. Its windows are drawn as before.
+void startEndsByItself();
+// Whether a box would wait for nobody: nobodyCanAnswer(), or a start that ends by itself.
+// Such a box tells standard error instead (answerUnattended).
+bool boxesGoUnanswered();
+
 // Writes `line` to standard error with the program's name before it and a line end after it.
 // Line breaks inside become blanks, so that one message is one line of a script's log; names
 // keep their bytes (the path codec's conversion), except that what a terminal acts on is shown

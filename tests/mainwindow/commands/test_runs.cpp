@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/files/filesystem.h"
+#include "platform/widgets/dialogs/unattended.h"
 #include "platform/widgets/listview/listview.h"
 #include "runs/driver/runwindow.h"
 #include "tests/mainwindow/windowsandbox.h"
@@ -226,6 +227,38 @@ TEST_F(RunsWindowTest, TheCommandLineClosesWithoutARunWhenRenameIsDisabled) {
     EXPECT_TRUE(exists("file1.txt"));
 }
 
+// A start with "/x" and a mode word closes by itself whatever its run does: a script or a
+// scheduled job started it, and its boxes (errors of the run, a log that could not be
+// written) must tell standard error rather than wait for a person, also on a desktop where
+// the window shows. Without a mode word "/x" leaves the window open for the person at it.
+TEST_F(RunsWindowTest, OnlyAStartThatClosesByItselfLeavesItsBoxesUnanswered) {
+    prepare();
+    const QString p = QStringLiteral("/p");
+    const QString e = QStringLiteral("/e");
+    const QString x = QStringLiteral("/x");
+    const struct {
+        const char* label;
+        QStringList arguments;
+        bool endsByItself;
+    } cases[] = {
+        {"mode word and /x", {p, path(), e, QStringLiteral("modereplace"), x}, true},
+        {"unknown mode word and /x", {p, path(), e, QStringLiteral("nosuchmode"), x}, true},
+        {"/x before the mode word", {x, e, QStringLiteral("modecase"), p, path()}, true},
+        {"mode word without /x", {p, path(), e, QStringLiteral("modereplace")}, false},
+        {"/x without a mode word", {p, path(), x}, false},
+        {"/e without a word and /x", {p, path(), e, x}, false},
+        {"/x alone", {x}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto window = load(c.arguments);
+        EXPECT_EQ(window->state().endsByItself, c.endsByItself);
+        if (c.endsByItself) {
+            EXPECT_TRUE(platform::boxesGoUnanswered());
+        }
+    }
+}
+
 // A mistyped mode word must not run whatever mode the settings restored: nothing is renamed,
 // and the person at the window is told which word was not known.
 TEST_F(RunsWindowTest, AnUnknownModeWordRunsNothingAndSaysSo) {
@@ -268,6 +301,35 @@ TEST_F(RunsWindowTest, ALogThatCannotBeWrittenIsSaidAfterTheRun) {
     button(*window, "cmdExecute")->click();
     EXPECT_TRUE(exists("file1.txt"));
     EXPECT_EQ(messages.shown.size(), 2);
+}
+
+// The folder is read again before the run; when that read fails (the folder was removed
+// since it was listed), the run renames nothing and says why, in the run window and as an
+// error, rather than end as "Ready!" with an empty log.
+TEST_F(RunsWindowTest, AFolderGoneBeforeTheRunIsSaidAsAnError) {
+    folder.mkdir("work");
+    folder.write("work/file1.txt", "1");
+    const QString work = QString::fromStdString(folder.file("work")) + QLatin1Char('/');
+    sandbox.store({{"txtPath", work},
+                   {"tabStrip", "1"},
+                   {"optReplace", "0"},
+                   {"txtFind", "file"},
+                   {"txtReplace", "item"},
+                   {"chkOnlyRenameSelected", "0"}});
+    const auto window = start();
+    ASSERT_TRUE(button(*window, "cmdExecute")->isEnabled());
+    std::filesystem::remove_all(folder.file("work"));
+
+    button(*window, "cmdExecute")->click();
+    runs::RunWindow* runWindow = window->runWindow();
+    ASSERT_NE(runWindow, nullptr);
+    const QStringList lines = runWindow->lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("ERROR: "))) << lines.front().toStdString();
+    EXPECT_TRUE(lines.front().contains(work)) << lines.front().toStdString();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.front().text, QStringLiteral("There were errors during execution!"));
+    EXPECT_FALSE(button(*window, "cmdUndo")->isEnabledTo(window.get()));
 }
 
 TEST_F(RunsWindowTest, WithoutXTheRunWindowStaysOpen) {

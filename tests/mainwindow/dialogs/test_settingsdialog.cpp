@@ -709,6 +709,39 @@ TEST_F(SettingsDialogTest, TheSettingsButtonWaitsForStartUpAndMarksAPreviewAfter
 
 namespace {
 
+// "Rename all if nothing is selected" decides whether "Only Rename Selected" with nothing
+// selected renames every row or nothing; a change takes effect at once, whichever button
+// opened the dialog: a Rename! left enabled would rename every row the user just kept out.
+TEST_F(SettingsDialogTest, RenameAllIfNoneSelectedTakesEffectAtOnce) {
+    const auto window = open({{"tabStrip", "1"},
+                              {"optReplace", "0"},
+                              {"txtFind", "a"},
+                              {"txtReplace", "b"},
+                              {"chkOnlyRenameSelected", "1"}});
+    QPushButton* rename = window->ui().cmdExecute;
+    ASSERT_EQ(window->ui().lwDirectory->selectedRows().size(), 0);
+    ASSERT_TRUE(rename->isEnabled());
+    bool renameAll = true;
+    for (QAbstractButton* opener : std::initializer_list<QAbstractButton*>{
+             window->ui().cmdReplaceEdit, window->ui().cmdExceptionsEdit, window->ui().cmdSettings,
+             window->ui().cmdReplaceEdit}) {
+        renameAll = !renameAll;
+        SCOPED_TRACE(opener->objectName().toStdString() + (renameAll ? " on" : " off"));
+        withDialog(
+            *window,
+            [renameAll](FrmSettings& dialog) {
+                mainwindow::setVbValue(
+                    dialog.control<QCheckBox>(QStringLiteral("chkRenameAllIfNoneSelected")),
+                    renameAll ? 1 : 0);
+                pressOk(dialog);
+            },
+            opener);
+        EXPECT_EQ(window->settings().enableRenameAllIfNoneSelected, renameAll);
+        EXPECT_EQ(window->state().onlySelectedInForce, !renameAll);
+        EXPECT_EQ(rename->isEnabled(), renameAll);
+    }
+}
+
 TEST_F(SettingsDialogTest, EditingEitherListThroughItsTabButtonPreviewsAgain) {
     // The Case tab lower-cases with exceptions; a word added to them changes what a run does.
     dir.write("IBM_PC_History.TXT");
