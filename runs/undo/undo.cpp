@@ -81,13 +81,32 @@ QList<DeferredReversal> reverseRenames(RunContext& run) {
     const auto blockedByCreatedFolder = [&created](const QString& target) {
         return created.contains(target) && platform::fs::isDirectory(platform::nativePath(target));
     };
+    // The old paths of the directories that wait. Until such a directory is back, its old path
+    // leads to the created folder or nowhere: a record whose path passes through it (an item
+    // inside it, or one the run moved into it) waits too, after it.
+    QSet<QString> waitingDirs;
+    const auto throughWaitingDir = [&waitingDirs](const QString& folder, const QString& newName) {
+        if (waitingDirs.isEmpty()) {
+            return false;
+        }
+        const QString path = folder + newName;
+        for (qsizetype end = path.indexOf(QLatin1Char('/'), 1); end > 0;
+             end = path.indexOf(QLatin1Char('/'), end + 1)) {
+            if (waitingDirs.contains(path.left(end))) {
+                return true;
+            }
+        }
+        return false;
+    };
     QList<DeferredReversal> deferred;
     QList<CarriedRename> restoredDirs;
     for (qsizetype i = state.dirRecordCount() - 1; i >= 0; --i) {
         const DirUndoRecord record = state.undoDirs.at(i);
-        if (blockedByCreatedFolder(record.folder + record.oldName)) {
+        if (throughWaitingDir(record.folder, record.newName) ||
+            blockedByCreatedFolder(record.folder + record.oldName)) {
             deferred.append({true, record.folder, record.newName, record.oldName, record.folderId,
                              record.entryId});
+            waitingDirs.insert(record.folder + record.oldName);
             continue;
         }
         const bool back = renameDir(run, record.newName, record.oldName, record.folder, nullptr,
@@ -105,7 +124,8 @@ QList<DeferredReversal> reverseRenames(RunContext& run) {
     PathIndex refill;
     for (qsizetype i = state.fileRecordCount() - 1; i >= 0; --i) {
         const FileUndoRecord record = state.undoFiles.at(i);
-        if (blockedByCreatedFolder(record.folder + record.oldName)) {
+        if (throughWaitingDir(record.folder, record.newName) ||
+            blockedByCreatedFolder(record.folder + record.oldName)) {
             deferred.append({false, record.folder, record.newName, record.oldName, record.folderId,
                              record.entryId});
             continue;
@@ -124,27 +144,36 @@ QList<DeferredReversal> reverseRenames(RunContext& run) {
 void finishDeferredReversals(RunContext& run, const QList<DeferredReversal>& deferred) {
     RunState& state = run.state;
     const bool freeSelect = run.fileMode == Source::FreeSelect;
-    PathIndex refill;
+    // The directories wait before the files. As in the first pass, the refill entries below a
+    // directory take its old path before a file's entry, which names it, is looked for.
     QList<CarriedRename> restoredDirs;
     for (const DeferredReversal& item : deferred) {
-        const bool back = item.directory ? renameDir(run, item.newName, item.oldName, item.folder,
-                                                     nullptr, item.folderId, item.entryId)
-                                         : renameFile(run, item.newName, item.oldName, item.folder,
-                                                      nullptr, item.folderId, item.entryId);
-        updateProgress(run);
-        if (!back || !freeSelect) {
+        if (!item.directory) {
             continue;
         }
-        if (item.directory) {
+        const bool back = renameDir(run, item.newName, item.oldName, item.folder, nullptr,
+                                    item.folderId, item.entryId);
+        updateProgress(run);
+        if (back && freeSelect) {
             restoredDirs.append({item.folder + item.newName, item.folder + item.oldName});
-        } else {
-            refill.rewrite(state.dragDropRefillFiles, item.folder + item.newName,
-                           item.folder + item.oldName);
         }
     }
     if (freeSelect) {
         rewriteBelowDirectories(state.dragDropRefillFiles, restoredDirs);
         rewriteBelowDirectories(state.dragDropRefillDirs, restoredDirs);
+    }
+    PathIndex refill;
+    for (const DeferredReversal& item : deferred) {
+        if (item.directory) {
+            continue;
+        }
+        const bool back = renameFile(run, item.newName, item.oldName, item.folder, nullptr,
+                                     item.folderId, item.entryId);
+        updateProgress(run);
+        if (back && freeSelect) {
+            refill.rewrite(state.dragDropRefillFiles, item.folder + item.newName,
+                           item.folder + item.oldName);
+        }
     }
 }
 
