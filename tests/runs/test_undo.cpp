@@ -695,4 +695,29 @@ TEST_F(FreeSelectUndoTest, SiblingFoldersWithTheSameStartAreToldApart) {
     EXPECT_EQ(h.rowPaths(h.dragDrop), files + dirs);
 }
 
+// Format "<DIRFILES>": 2 (three files) becomes 3, then 1 (two files) becomes 2. The Directory
+// source lists both folders without showing them (Directories unticked), so its entries have no
+// rows to stop at: each follows the renames back as they were made back, last first, and 3
+// becomes 2 again, not 1.
+TEST_F(FreeSelectUndoTest, TheOtherSourceFollowsAChainBackInTheOrderItCameBack) {
+    for (const char* file : {"1/a", "1/b", "2/a", "2/b", "2/c"}) {
+        dir.mkdir(std::string(file, 1));
+        testsupport::writeFile(dir, file, file);
+    }
+    h.loadFolder(dir.path());
+    const QStringList dirs{h.folder + "1", h.folder + "2"};
+    ASSERT_EQ(h.lstDirs[0], dirs);
+    h.useFreeSelect({}, dirs);
+    h.inputs.dirsAllowed = true;
+    h.inputs.mode = runs::NamingMode::Format;
+    h.inputs.naming.options.format.pattern = QStringLiteral("<DIRFILES>");
+    h.run();
+    ASSERT_EQ(testsupport::readAll(dir.file("3/c")), "2/c") << testsupport::joined(h.lines());
+    ASSERT_EQ(h.lstDirs[0], QStringList({h.folder + "2", h.folder + "3"}));
+
+    ASSERT_TRUE(h.undo());
+    EXPECT_EQ(testsupport::readAll(dir.file("2/c")), "2/c") << testsupport::joined(h.lines());
+    EXPECT_EQ(h.lstDirs[0], dirs);
+}
+
 }  // namespace
