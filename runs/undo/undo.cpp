@@ -69,6 +69,48 @@ void rewriteBelowDirectories(QStringList& entries, const QList<CarriedRename>& r
     }
 }
 
+// The reversals that wait, as the reversals after them must see them: where each waiting
+// item still stands (its path after the run) and, for a directory, the old path it has not taken
+// back yet. A reversal after them waits too when its item's path passes through such an old
+// path (the item lies in the directory, or the run moved it there), or when its old name, or a
+// folder on the way to it, is where a waiting item still stands (the run renamed it before the
+// waiting one took its place, so it comes back after that one).
+class WaitingReversals {
+public:
+    bool holdBack(const QString& folder, const QString& oldName, const QString& newName) const {
+        if (standing_.isEmpty()) {
+            return false;
+        }
+        return passesThrough(toComeBack_, folder + newName, false) ||
+               passesThrough(standing_, folder + oldName, true);
+    }
+    void add(const QString& folder, const QString& oldName, const QString& newName,
+             bool directory) {
+        standing_.insert(folder + newName);
+        if (directory) {
+            toComeBack_.insert(folder + oldName);
+        }
+    }
+
+private:
+    // Whether a folder on the way to `path`, or with `itself` the path itself, is in `paths`.
+    static bool passesThrough(const QSet<QString>& paths, const QString& path, bool itself) {
+        if (paths.isEmpty()) {
+            return false;
+        }
+        for (qsizetype end = path.indexOf(QLatin1Char('/'), 1); end > 0;
+             end = path.indexOf(QLatin1Char('/'), end + 1)) {
+            if (paths.contains(path.left(end))) {
+                return true;
+            }
+        }
+        return itself && paths.contains(path);
+    }
+
+    QSet<QString> standing_;
+    QSet<QString> toComeBack_;
+};
+
 }  // namespace
 
 QList<DeferredReversal> reverseRenames(RunContext& run) {
@@ -81,32 +123,16 @@ QList<DeferredReversal> reverseRenames(RunContext& run) {
     const auto blockedByCreatedFolder = [&created](const QString& target) {
         return created.contains(target) && platform::fs::isDirectory(platform::nativePath(target));
     };
-    // The old paths of the directories that wait. Until such a directory is back, its old path
-    // leads to the created folder or nowhere: a record whose path passes through it (an item
-    // inside it, or one the run moved into it) waits too, after it.
-    QSet<QString> waitingDirs;
-    const auto throughWaitingDir = [&waitingDirs](const QString& folder, const QString& newName) {
-        if (waitingDirs.isEmpty()) {
-            return false;
-        }
-        const QString path = folder + newName;
-        for (qsizetype end = path.indexOf(QLatin1Char('/'), 1); end > 0;
-             end = path.indexOf(QLatin1Char('/'), end + 1)) {
-            if (waitingDirs.contains(path.left(end))) {
-                return true;
-            }
-        }
-        return false;
-    };
+    WaitingReversals waiting;
     QList<DeferredReversal> deferred;
     QList<CarriedRename> restoredDirs;
     for (qsizetype i = state.dirRecordCount() - 1; i >= 0; --i) {
         const DirUndoRecord record = state.undoDirs.at(i);
-        if (throughWaitingDir(record.folder, record.newName) ||
+        if (waiting.holdBack(record.folder, record.oldName, record.newName) ||
             blockedByCreatedFolder(record.folder + record.oldName)) {
             deferred.append({true, record.folder, record.newName, record.oldName, record.folderId,
                              record.entryId});
-            waitingDirs.insert(record.folder + record.oldName);
+            waiting.add(record.folder, record.oldName, record.newName, true);
             continue;
         }
         const bool back = renameDir(run, record.newName, record.oldName, record.folder, nullptr,
@@ -124,10 +150,11 @@ QList<DeferredReversal> reverseRenames(RunContext& run) {
     PathIndex refill;
     for (qsizetype i = state.fileRecordCount() - 1; i >= 0; --i) {
         const FileUndoRecord record = state.undoFiles.at(i);
-        if (throughWaitingDir(record.folder, record.newName) ||
+        if (waiting.holdBack(record.folder, record.oldName, record.newName) ||
             blockedByCreatedFolder(record.folder + record.oldName)) {
             deferred.append({false, record.folder, record.newName, record.oldName, record.folderId,
                              record.entryId});
+            waiting.add(record.folder, record.oldName, record.newName, false);
             continue;
         }
         const bool back = renameFile(run, record.newName, record.oldName, record.folder, nullptr,
