@@ -174,8 +174,10 @@ template <class Record>
 QList<CarriedRename> journalRenames(const QList<Record>& records, qsizetype used, bool backward) {
     QList<CarriedRename> renames;
     renames.reserve(used);
-    for (qsizetype i = 0; i < used; ++i) {
-        const Record& record = records.at(i);
+    // The undo makes the renames back last first: an entry that follows a chain (b -> c, then
+    // a -> b) follows them in that order, or c would become b and then a.
+    for (qsizetype n = 0; n < used; ++n) {
+        const Record& record = records.at(backward ? used - 1 - n : n);
         if (record.newName.isEmpty()) {
             continue;  // an attribute or date record
         }

@@ -49,7 +49,8 @@ struct CarriedRename {
 void carryRenames(QStringList& entries, platform::ListView* rows,
                   const QList<CarriedRename>& renames);
 
-// The renames of the journal within the last-run counts, forward (run) or backward (undo).
+// The renames of the journal within the last-run counts: forward, in journal order (run), or
+// backward, each swapped, last first (undo).
 QList<CarriedRename> journalFileRenames(const RunState& state, bool backward);
 QList<CarriedRename> journalDirRenames(const RunState& state, bool backward);
 

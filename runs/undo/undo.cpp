@@ -69,6 +69,48 @@ void rewriteBelowDirectories(QStringList& entries, const QList<CarriedRename>& r
     }
 }
 
+// The reversals that wait, as the reversals after them must see them: where each waiting
+// item still stands (its path after the run) and, for a directory, the old path it has not taken
+// back yet. A reversal after them waits too when its item's path passes through such an old
+// path (the item lies in the directory, or the run moved it there), or when its old name, or a
+// folder on the way to it, is where a waiting item still stands (the run renamed it before the
+// waiting one took its place, so it comes back after that one).
+class WaitingReversals {
+public:
+    bool holdBack(const QString& folder, const QString& oldName, const QString& newName) const {
+        if (standing_.isEmpty()) {
+            return false;
+        }
+        return passesThrough(toComeBack_, folder + newName, false) ||
+               passesThrough(standing_, folder + oldName, true);
+    }
+    void add(const QString& folder, const QString& oldName, const QString& newName,
+             bool directory) {
+        standing_.insert(folder + newName);
+        if (directory) {
+            toComeBack_.insert(folder + oldName);
+        }
+    }
+
+private:
+    // Whether a folder on the way to `path`, or with `itself` the path itself, is in `paths`.
+    static bool passesThrough(const QSet<QString>& paths, const QString& path, bool itself) {
+        if (paths.isEmpty()) {
+            return false;
+        }
+        for (qsizetype end = path.indexOf(QLatin1Char('/'), 1); end > 0;
+             end = path.indexOf(QLatin1Char('/'), end + 1)) {
+            if (paths.contains(path.left(end))) {
+                return true;
+            }
+        }
+        return itself && paths.contains(path);
+    }
+
+    QSet<QString> standing_;
+    QSet<QString> toComeBack_;
+};
+
 }  // namespace
 
 QList<DeferredReversal> reverseRenames(RunContext& run) {
@@ -81,13 +123,16 @@ QList<DeferredReversal> reverseRenames(RunContext& run) {
     const auto blockedByCreatedFolder = [&created](const QString& target) {
         return created.contains(target) && platform::fs::isDirectory(platform::nativePath(target));
     };
+    WaitingReversals waiting;
     QList<DeferredReversal> deferred;
     QList<CarriedRename> restoredDirs;
     for (qsizetype i = state.dirRecordCount() - 1; i >= 0; --i) {
         const DirUndoRecord record = state.undoDirs.at(i);
-        if (blockedByCreatedFolder(record.folder + record.oldName)) {
+        if (waiting.holdBack(record.folder, record.oldName, record.newName) ||
+            blockedByCreatedFolder(record.folder + record.oldName)) {
             deferred.append({true, record.folder, record.newName, record.oldName, record.folderId,
                              record.entryId});
+            waiting.add(record.folder, record.oldName, record.newName, true);
             continue;
         }
         const bool back = renameDir(run, record.newName, record.oldName, record.folder, nullptr,
@@ -105,9 +150,11 @@ QList<DeferredReversal> reverseRenames(RunContext& run) {
     PathIndex refill;
     for (qsizetype i = state.fileRecordCount() - 1; i >= 0; --i) {
         const FileUndoRecord record = state.undoFiles.at(i);
-        if (blockedByCreatedFolder(record.folder + record.oldName)) {
+        if (waiting.holdBack(record.folder, record.oldName, record.newName) ||
+            blockedByCreatedFolder(record.folder + record.oldName)) {
             deferred.append({false, record.folder, record.newName, record.oldName, record.folderId,
                              record.entryId});
+            waiting.add(record.folder, record.oldName, record.newName, false);
             continue;
         }
         const bool back = renameFile(run, record.newName, record.oldName, record.folder, nullptr,
@@ -124,27 +171,36 @@ QList<DeferredReversal> reverseRenames(RunContext& run) {
 void finishDeferredReversals(RunContext& run, const QList<DeferredReversal>& deferred) {
     RunState& state = run.state;
     const bool freeSelect = run.fileMode == Source::FreeSelect;
-    PathIndex refill;
+    // The directories wait before the files. As in the first pass, the refill entries below a
+    // directory take its old path before a file's entry, which names it, is looked for.
     QList<CarriedRename> restoredDirs;
     for (const DeferredReversal& item : deferred) {
-        const bool back = item.directory ? renameDir(run, item.newName, item.oldName, item.folder,
-                                                     nullptr, item.folderId, item.entryId)
-                                         : renameFile(run, item.newName, item.oldName, item.folder,
-                                                      nullptr, item.folderId, item.entryId);
-        updateProgress(run);
-        if (!back || !freeSelect) {
+        if (!item.directory) {
             continue;
         }
-        if (item.directory) {
+        const bool back = renameDir(run, item.newName, item.oldName, item.folder, nullptr,
+                                    item.folderId, item.entryId);
+        updateProgress(run);
+        if (back && freeSelect) {
             restoredDirs.append({item.folder + item.newName, item.folder + item.oldName});
-        } else {
-            refill.rewrite(state.dragDropRefillFiles, item.folder + item.newName,
-                           item.folder + item.oldName);
         }
     }
     if (freeSelect) {
         rewriteBelowDirectories(state.dragDropRefillFiles, restoredDirs);
         rewriteBelowDirectories(state.dragDropRefillDirs, restoredDirs);
+    }
+    PathIndex refill;
+    for (const DeferredReversal& item : deferred) {
+        if (item.directory) {
+            continue;
+        }
+        const bool back = renameFile(run, item.newName, item.oldName, item.folder, nullptr,
+                                     item.folderId, item.entryId);
+        updateProgress(run);
+        if (back && freeSelect) {
+            refill.rewrite(state.dragDropRefillFiles, item.folder + item.newName,
+                           item.folder + item.oldName);
+        }
     }
 }
 

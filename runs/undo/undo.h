@@ -36,8 +36,10 @@ struct DeferredReversal {
 // record. Only the very entry the run renamed goes back: another at its new name stays, with
 // the warning line. In the Free Select source the refill lists follow the items that were put back
 // (only those: an item that stayed keeps its entry as it is). A record whose old name is now
-// a folder the run created is not tried: it is returned, in order, for
-// finishDeferredReversals once the created folders are removed.
+// a folder the run created is not tried, nor one that needs a record waiting so to come back
+// first (its item lies in a waiting directory or was moved into one, or its old name is where
+// a waiting item stands): they are returned, in order, for finishDeferredReversals once the
+// created folders are removed.
 QList<DeferredReversal> reverseRenames(RunContext& run);
 void finishDeferredReversals(RunContext& run, const QList<DeferredReversal>& deferred);
 

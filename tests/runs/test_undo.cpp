@@ -428,6 +428,77 @@ TEST_F(UndoTest, CreatedFoldersAreRemovedDeepestFirst) {
     EXPECT_FALSE(platform::fs::exists(dir.file("2003")));
 }
 
+// Format "<DIRFILES><\><NAME>" over a folder and its sub-folders: the folder 1 goes into the
+// new folder 3, then 0 into the new folder 1. Folder 1 can come back only once that created
+// folder is gone, and so can what lies inside it and what the run moved into it (the file
+// "1<\>g.txt", whose name holds the marker): they wait with it, whichever source was run.
+class WaitingFolderUndoTest : public UndoTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WaitingFolderUndoTest, WhatLiesInAFolderThatWaitsComesBackAfterIt) {
+    const bool freeSelect = GetParam();
+    dir.mkdir("0");
+    dir.mkdir("1");
+    testsupport::writeFile(dir, "1<\\>g.txt", "g", 1);
+    testsupport::writeFile(dir, "0/a.txt", "a", 2);
+    testsupport::writeFile(dir, "1/b.txt", "b", 3);
+    testsupport::writeFile(dir, "1/c.txt", "c", 4);
+    const Tree before = testsupport::snapshotTree(dir.path());
+    h.setFolder(dir.path());
+    const QStringList files{h.folder + "1<\\>g.txt", h.folder + "0/a.txt", h.folder + "1/b.txt",
+                            h.folder + "1/c.txt"};
+    const QStringList dirs{h.folder + "0", h.folder + "1"};
+    if (freeSelect) {
+        h.useFreeSelect(files, dirs);
+        h.inputs.dirsAllowed = true;
+    } else {
+        h.recursive = true;
+        h.inputs.dirsTicked = true;
+        h.loadFolder(dir.path());
+    }
+    h.inputs.mode = runs::NamingMode::Format;
+    h.inputs.naming.options.format.pattern = QStringLiteral("<DIRFILES><\\><NAME>");
+    h.run();
+    ASSERT_EQ(testsupport::readAll(dir.file("3/1/g")), "g") << testsupport::joined(h.lines());
+    ASSERT_EQ(testsupport::readAll(dir.file("3/1/b")), "b");
+    ASSERT_EQ(testsupport::readAll(dir.file("1/0/a")), "a");
+
+    ASSERT_TRUE(h.undo());
+    const Tree afterUndo = testsupport::snapshotTree(dir.path());
+    EXPECT_EQ(afterUndo, before) << testsupport::describe(afterUndo) << "log:\n"
+                                 << testsupport::joined(h.lines());
+    EXPECT_EQ(h.state.warningCount, 0);
+    if (freeSelect) {
+        EXPECT_EQ(h.rowPaths(h.dragDrop), files + dirs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, WaitingFolderUndoTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "FreeSelect" : "Directory");
+});
+
+// Format "<NAME>" drops the extension: a.txt becomes a, a.txt.txt takes the name a.txt, and
+// "a.txt.txt<\>z.txt" goes into the new folder a.txt.txt. The second waits for that created
+// folder to go; the first, whose old name it holds meanwhile, waits after it.
+TEST_F(UndoTest, AnItemWhoseOldNameAWaitingItemHoldsWaitsAfterIt) {
+    testsupport::writeFile(dir, "a.txt", "1", 1);
+    testsupport::writeFile(dir, "a.txt.txt", "2", 2);
+    testsupport::writeFile(dir, "a.txt.txt<\\>z.txt", "3", 3);
+    h.loadFolder(dir.path());
+    const Tree before = testsupport::snapshotTree(dir.path());
+    h.inputs.mode = runs::NamingMode::Format;
+    h.inputs.naming.options.format.pattern = QStringLiteral("<NAME>");
+    h.run();
+    ASSERT_EQ(testsupport::readAll(dir.file("a")), "1") << testsupport::joined(h.lines());
+    ASSERT_EQ(testsupport::readAll(dir.file("a.txt")), "2");
+    ASSERT_EQ(testsupport::readAll(dir.file("a.txt.txt/z")), "3");
+
+    ASSERT_TRUE(h.undo());
+    const Tree afterUndo = testsupport::snapshotTree(dir.path());
+    EXPECT_EQ(afterUndo, before) << testsupport::describe(afterUndo) << "log:\n"
+                                 << testsupport::joined(h.lines());
+    EXPECT_EQ(h.state.warningCount, 0);
+}
+
 TEST_F(UndoTest, AnItemWhoseOldNameIsTakenStaysAndTheRestComesBack) {
     renameFiles();
     testsupport::writeFile(dir, "file two.txt", "newcomer");
@@ -645,6 +716,31 @@ TEST_F(FreeSelectUndoTest, SiblingFoldersWithTheSameStartAreToldApart) {
     ASSERT_TRUE(h.undo());
     EXPECT_EQ(testsupport::snapshotTree(dir.path()), before);
     EXPECT_EQ(h.rowPaths(h.dragDrop), files + dirs);
+}
+
+// Format "<DIRFILES>": 2 (three files) becomes 3, then 1 (two files) becomes 2. The Directory
+// source lists both folders without showing them (Directories unticked), so its entries have no
+// rows to stop at: each follows the renames back as they were made back, last first, and 3
+// becomes 2 again, not 1.
+TEST_F(FreeSelectUndoTest, TheOtherSourceFollowsAChainBackInTheOrderItCameBack) {
+    for (const char* file : {"1/a", "1/b", "2/a", "2/b", "2/c"}) {
+        dir.mkdir(std::string(file, 1));
+        testsupport::writeFile(dir, file, file);
+    }
+    h.loadFolder(dir.path());
+    const QStringList dirs{h.folder + "1", h.folder + "2"};
+    ASSERT_EQ(h.lstDirs[0], dirs);
+    h.useFreeSelect({}, dirs);
+    h.inputs.dirsAllowed = true;
+    h.inputs.mode = runs::NamingMode::Format;
+    h.inputs.naming.options.format.pattern = QStringLiteral("<DIRFILES>");
+    h.run();
+    ASSERT_EQ(testsupport::readAll(dir.file("3/c")), "2/c") << testsupport::joined(h.lines());
+    ASSERT_EQ(h.lstDirs[0], QStringList({h.folder + "2", h.folder + "3"}));
+
+    ASSERT_TRUE(h.undo());
+    EXPECT_EQ(testsupport::readAll(dir.file("2/c")), "2/c") << testsupport::joined(h.lines());
+    EXPECT_EQ(h.lstDirs[0], dirs);
 }
 
 }  // namespace
