@@ -185,8 +185,11 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& savedP
                 path = path.left(slash + 1);
             }
         }
-        // The root stands where a lone backslash stood: no folder to open.
-        if (path == QLatin1String("/")) {
+        // The root stands where a lone backslash stood: no folder to open. But a name in the
+        // root given after "/p" names the root as its folder, as a name anywhere else names its
+        // own: read as no folder given, it would open the last session's folder, and a run
+        // would act there on files nobody named.
+        if (path == QLatin1String("/") && !(hasPathOrMode && !result.pattern.isEmpty())) {
             path.clear();
         }
         result.givenFolder = path;

@@ -135,14 +135,16 @@ TEST_F(CommandLineTest, ArgumentsGiveModeExitFlagStartFolderAndPattern) {
          "{F}/",
          ""},
         {"/p followed by the root alone: no path", {"/p", "/"}, "{G}", 1, "", false, "{G}/", ""},
-        {"a file in the root: the root is no path, the name is dropped",
+        // A name in the root names the root as its folder, never the last session's folder,
+        // where a run would act on files nobody named.
+        {"a file in the root: the root with the name as the pattern",
          {"/p", "/quenza-no-such-file.txt"},
          "{G}",
          1,
          "",
          false,
-         "{G}/",
-         ""},
+         "/",
+         "quenza-no-such-file.txt"},
         // Relative paths are taken from the current folder, which is {G} here, as a shell
         // that started the program would take them.
         {"a bare file name is a file of the current folder",
