@@ -49,13 +49,12 @@ void fitTitle(QMessageBox& box) {
     }
 }
 
-MessageResult QtMessageService::showMessage(const QString& text, const QString& title,
-                                            MessageIcon icon, MessageButtons buttons) {
-    if (boxesGoUnanswered()) {
-        return answerUnattended(text, title, buttons);
-    }
-    QMessageBox box(owner());
+void fillMessageBox(QMessageBox& box, const QString& text, const QString& title, MessageIcon icon,
+                    MessageButtons buttons) {
     box.setWindowTitle(title);
+    // Names stand in the texts as they are: one that looks like markup ("<b>", "&amp;") is
+    // never taken for it.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (icon) {
         case MessageIcon::Critical:
@@ -92,6 +91,15 @@ MessageResult QtMessageService::showMessage(const QString& text, const QString& 
     }
     box.setDefaultButton(defaultButtonOf(buttons));
     fitTitle(box);
+}
+
+MessageResult QtMessageService::showMessage(const QString& text, const QString& title,
+                                            MessageIcon icon, MessageButtons buttons) {
+    if (boxesGoUnanswered()) {
+        return answerUnattended(text, title, buttons);
+    }
+    QMessageBox box(owner());
+    fillMessageBox(box, text, title, icon, buttons);
     switch (box.exec()) {
         case QMessageBox::Ok:
             return MessageResult::Ok;

@@ -13,6 +13,10 @@ namespace platform {
 QMessageBox::StandardButton defaultButtonOf(MessageButtons buttons);
 // Widens `box`, once its buttons are set, so that its whole title shows in the frame.
 void fitTitle(QMessageBox& box);
+// Makes `box` the box the message service shows: title, `text` as plain text, icon, buttons
+// with the default one, its whole title.
+void fillMessageBox(QMessageBox& box, const QString& text, const QString& title, MessageIcon icon,
+                    MessageButtons buttons);
 
 class QtMessageService : public MessageService {
 public:

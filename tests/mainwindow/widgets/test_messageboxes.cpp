@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -12,6 +13,7 @@
 namespace {
 
 using platform::MessageButtons;
+using platform::MessageIcon;
 
 TEST(MessageBoxTest, EnterPressesTheFirstButtonAndTheTitleIsWhole) {
     const struct {
@@ -43,6 +45,30 @@ TEST(MessageBoxTest, EnterPressesTheFirstButtonAndTheTitleIsWhole) {
         EXPECT_EQ(static_cast<QAbstractButton*>(box.defaultButton()), first);
         EXPECT_TRUE(first->hasFocus());
         EXPECT_GT(box.width(), box.fontMetrics().horizontalAdvance(box.windowTitle()) + 60);
+    }
+}
+
+// A name that looks like markup stands in a box as it is written: taken for markup, "<b>" would
+// vanish and make the rest bold, and "&lt;" would read as "<".
+TEST(MessageBoxTest, ANameThatLooksLikeMarkupShowsAsItIsWritten) {
+    const QString texts[] = {
+        QStringLiteral("Couldn't rename <a day at the sea.jpg>"),
+        QStringLiteral("<b>bold</b>.txt could not be read"),
+        QStringLiteral("Tom &lt;&amp;&gt; Jerry.mp3"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QMessageBox box;
+        platform::fillMessageBox(box, text, QStringLiteral("Quenza Renamer"),
+                                 MessageIcon::Exclamation, MessageButtons::Ok);
+        box.show();
+        QApplication::processEvents();
+        const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), text);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        // What the label lays out is the text itself, not what markup would make of it.
+        EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(text));
     }
 }
 
