@@ -149,8 +149,16 @@ bool getFileInfo(const QString& itemName, const QString& folder, FileInfo& recor
     record.name = std::move(parts.name);
     record.ext = std::move(parts.extension);
     record.size = S_ISREG(st.st_mode) ? static_cast<qint64>(st.st_size) : 0;
-    record.date = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(st.st_mtim.tv_sec) * 1000 +
-                                                 st.st_mtim.tv_nsec / 1000000);
+    // A time past every date (tmpfs keeps any 64-bit second) has no date: left unknown, its
+    // tokens give nothing, rather than a date the multiplication made up by running over.
+    qint64 milliseconds = 0;
+    record.date =
+        __builtin_mul_overflow(static_cast<qint64>(st.st_mtim.tv_sec), qint64{1000},
+                               &milliseconds) ||
+                __builtin_add_overflow(
+                    milliseconds, static_cast<qint64>(st.st_mtim.tv_nsec / 1000000), &milliseconds)
+            ? QDateTime()
+            : QDateTime::fromMSecsSinceEpoch(milliseconds);
     const qsizetype slash = base.lastIndexOf(u'/');
     record.parent = slash < 0 ? QString() : base.mid(slash + 1);
 

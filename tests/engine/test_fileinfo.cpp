@@ -2,9 +2,13 @@
 
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "engine/patterns/fileinfo.h"
@@ -87,6 +91,39 @@ TEST_F(FileInfoTest, NamesThatAreNotUtf8) {
     ASSERT_TRUE(engine::getFileInfo(decoded, folder(), record, inputs_));
     EXPECT_EQ(record.size, 4);
     EXPECT_EQ(record.name, QString::fromUtf16(u"caf\xDCE9"));
+}
+
+// A file's time past every date (tmpfs keeps any 64-bit second, and other programs write such
+// times) has no date: the record leaves it unknown, and the date tokens give nothing.
+TEST_F(FileInfoTest, ATimePastEveryDateIsNoDate) {
+    char folder[] = "/dev/shm/quenza-far-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) {
+        GTEST_SKIP() << "no /dev/shm here";
+    }
+    const std::string path = std::string(folder) + "/far.txt";
+    ASSERT_EQ(::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+    bool tried = false;
+    for (const std::int64_t seconds :
+         {std::int64_t{1} << 62, std::numeric_limits<std::int64_t>::max(),
+          std::numeric_limits<std::int64_t>::min()}) {
+        SCOPED_TRACE(seconds);
+        const struct timespec times[2] = {{static_cast<time_t>(seconds), 0},
+                                          {static_cast<time_t>(seconds), 0}};
+        struct stat look {};
+        if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0 ||
+            ::stat(path.c_str(), &look) != 0 || look.st_mtim.tv_sec != seconds) {
+            continue;  // this file system keeps no such time
+        }
+        tried = true;
+        engine::FileInfo record;
+        ASSERT_TRUE(engine::getFileInfo("far.txt", QString::fromLatin1(folder), record, inputs_));
+        EXPECT_FALSE(record.date.isValid()) << record.date.toString().toStdString();
+    }
+    ::unlink(path.c_str());
+    ::rmdir(folder);
+    if (!tried) {
+        GTEST_SKIP() << "/dev/shm keeps no time past every date";
+    }
 }
 
 TEST_F(FileInfoTest, DefinePartsCutsTheOldName) {
