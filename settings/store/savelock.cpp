@@ -60,19 +60,22 @@ bool linkOwnerRuns(const std::string& path) {
            running(pidOf(std::string_view(target).substr(dot + 1, colon - dot - 1)));
 }
 
-// A lock file: its owner's process id, program and host, one a line.
-bool fileOwnerRuns(const std::string& path, const struct stat& found) {
+// A lock file: its owner's process id, program and host, one a line. Nobody's: a handle of it,
+// held exclusively, which the caller closes once it has removed the lock; -1 while its owner
+// runs, or where that cannot be told. Held open, the lock's inode cannot pass to a lock made
+// after it, so the one removed is the very one found to be nobody's.
+int nobodysLock(const std::string& path, const struct stat& found) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return true;  // cannot tell: waited for as another's
+        return -1;  // cannot tell: waited for as another's
     }
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    // Exclusively: of two programs that find the same old lock, one removes it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        return true;  // held
+        return -1;  // held
     }
     std::string text(1024, '\0');
     const ssize_t length = ::read(fd, text.data(), text.size());
-    ::close(fd);
     text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
     std::vector<std::string_view> lines;
     for (std::string_view rest = text; !rest.empty();) {
@@ -81,28 +84,47 @@ bool fileOwnerRuns(const std::string& path, const struct stat& found) {
         rest = end == rest.npos ? std::string_view() : rest.substr(end + 1);
     }
     const long pid = lines.empty() ? -1 : pidOf(lines[0]);
+    bool runs = false;
     if (pid < 0) {
         // A lock being made this instant holds nothing yet; an old one that never will is
         // nobody's.
-        return std::chrono::system_clock::now() -
+        runs = std::chrono::system_clock::now() -
                    std::chrono::system_clock::from_time_t(found.st_mtime) <
                std::chrono::seconds(2);
+    } else if (lines.size() >= 3 && !lines[2].empty() && lines[2] != hostName()) {
+        // A lock of another host cannot be checked from here.
+        runs = true;
+    } else if (lines.size() >= 2 && lines[1] == kProgram) {
+        // This program holds its lock with flock before it writes its number: one of its own
+        // that nobody holds is a crashed instance's, whatever process has its number by now.
+        runs = false;
+    } else {
+        runs = running(pid);
     }
-    const bool here = lines.size() < 3 || lines[2].empty() || lines[2] == hostName();
-    // A lock of another host cannot be checked from here.
-    if (!here) {
-        return true;
+    if (runs) {
+        ::close(fd);
+        return -1;
     }
-    // This program holds its lock with flock before it writes its number: one of its own that
-    // nobody holds is a crashed instance's, whatever process has its number by now.
-    if (lines.size() >= 2 && lines[1] == kProgram) {
-        return false;
-    }
-    return running(pid);
+    return fd;
 }
 
-bool ownerRuns(const std::string& path, const struct stat& found) {
-    return S_ISLNK(found.st_mode) ? linkOwnerRuns(path) : fileOwnerRuns(path, found);
+// Removes the lock at `path` when it is still the entry `found` (and, for a lock file, the
+// one `held` has open); "" or why it could not be removed.
+std::string removeLock(const std::string& path, const struct stat& found, int held) {
+    struct stat again {};
+    struct stat open {};
+    const bool same = ::lstat(path.c_str(), &again) == 0 && again.st_dev == found.st_dev &&
+                      again.st_ino == found.st_ino &&
+                      (held < 0 || (::fstat(held, &open) == 0 && open.st_dev == again.st_dev &&
+                                    open.st_ino == again.st_ino));
+    std::string why;
+    if (same && ::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        why = platform::quoted(path) + ": " + platform::systemErrorText(errno);
+    }
+    if (held >= 0) {
+        ::close(held);
+    }
+    return why;
 }
 
 }  // namespace
@@ -148,11 +170,12 @@ std::string SaveLock::take(const std::string& path) {
         if (!S_ISREG(found.st_mode) && !S_ISLNK(found.st_mode)) {
             return platform::quoted(path) + " is not a regular file";
         }
-        if (!ownerRuns(path, found)) {
-            struct stat again {};
-            if (::lstat(path.c_str(), &again) == 0 && again.st_dev == found.st_dev &&
-                again.st_ino == found.st_ino && ::unlink(path.c_str()) != 0 && errno != ENOENT) {
-                return platform::quoted(path) + ": " + platform::systemErrorText(errno);
+        // A lock link is nobody's when its owner is gone; a lock file, held open from the
+        // look at it until it is removed.
+        const int held = S_ISLNK(found.st_mode) ? -1 : nobodysLock(path, found);
+        if (S_ISLNK(found.st_mode) ? !linkOwnerRuns(path) : held >= 0) {
+            if (std::string why = removeLock(path, found, held); !why.empty()) {
+                return why;
             }
             continue;
         }
