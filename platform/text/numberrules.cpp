@@ -150,13 +150,15 @@ double vbVal(const QString& text) {
     };
     const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
 
-    if (peek() == u'&' && pos + 1 < text.size()) {
-        const char16_t prefix = text[pos + 1].unicode();
+    if (peek() == u'&') {
+        ++pos;
+        // The blanks are ignored here as anywhere else: "& H1F" is "&H1F".
+        const char16_t prefix = peek();
         if (prefix == u'H' || prefix == u'h') {
-            return radixVal(text, pos + 2, 16);
+            return radixVal(text, pos + 1, 16);
         }
         if (prefix == u'O' || prefix == u'o') {
-            return radixVal(text, pos + 2, 8);
+            return radixVal(text, pos + 1, 8);
         }
         return 0;
     }

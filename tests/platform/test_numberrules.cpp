@@ -153,6 +153,12 @@ TEST(VbVal, ReadsTheLeadingNumber) {
         {"&X1", 0},
         {" &H1F zz", 31},
         {"&H1 F", 31},
+        // Blanks count for nothing wherever they stand, between "&" and its letter too.
+        {"& H1F", 31},
+        {"&\tO17", 15},
+        {" & h 1f", 31},
+        {"& ", 0},
+        {"& X1", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vbVal(QString::fromLatin1(c.text)), c.expected) << '"' << c.text << '"';
