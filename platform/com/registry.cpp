@@ -515,11 +515,14 @@ Status replaceFile(const std::string& file, const std::string& text) {
 
 // Holds an exclusive lock on the lock file beside the registry, so that a read-change-write of
 // one process never overwrites the change of another. A link in the lock file's place is not
-// followed: it could make the program create a file anywhere the link points.
+// followed: it could make the program create a file anywhere the link points. Opened for
+// reading, which a lock needs: a lock file that another user made (root, started with this
+// user's HOME) locks all the same.
 class FileLock {
 public:
     explicit FileLock(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644)) {
+        : fd_(::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                     0644)) {
         if (fd_ < 0) {
             error_ = errno;
             return;
