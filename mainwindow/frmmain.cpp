@@ -474,7 +474,8 @@ void FrmMain::createMp3Library() {
     mp3Library_.reset();
     engine::ErrorInfo error = engine::kCannotCreateObject;
     if (!reason.empty()) {
-        error.description += QStringLiteral(": ") + QString::fromStdString(reason);
+        // The reason names the registered file by its bytes, which need not be UTF-8.
+        error.description += QStringLiteral(": ") + platform::fromNativePath(reason);
     }
     engine::logFailure(error, QStringLiteral("MP3 Init: Failed to initialize Orvane Mp3 Library!"));
     state_.mp3LibraryMissing = true;

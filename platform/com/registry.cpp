@@ -35,11 +35,26 @@ constexpr const char* kFileName = "registry.txt";
 struct Value {
     std::string name;  // "" is the key's default value
     std::string data;
+    // The line the value was read from, written back as it stood while the value is unchanged
+    // (a hand-written "@ = \"x\"" stays so); empty for a value set since.
+    std::string line;
+};
+
+// A line of the file that holds no value we read: a comment, a value of a type we do not keep
+// (dword:, hex:), a line of no known shape. Written back as it stood, after the first `before`
+// values of its key, so that a change of one value never loses what a person wrote around it.
+struct KeptLine {
+    std::size_t before = 0;
+    std::string text;
 };
 
 struct Key {
     std::string path;  // as first spelt, parts joined by single backslashes
     std::vector<Value> values;
+    std::vector<KeptLine> kept;
+    // Lines that belong to no key we read: those before the first section, and a section whose
+    // header we cannot read (its header is the first kept line). No lookup ever finds them.
+    bool opaque = false;
 };
 
 // In file order, so that a rewrite disturbs a hand-edited file as little as possible.
@@ -81,7 +96,7 @@ std::string normalKey(std::string_view key) {
 
 Key* findKey(Hive& hive, std::string_view path) {
     for (Key& key : hive) {
-        if (sameText(key.path, path)) {
+        if (!key.opaque && sameText(key.path, path)) {
             return &key;
         }
     }
@@ -97,11 +112,13 @@ Value* findValue(Key& key, std::string_view name) {
     return nullptr;
 }
 
-void assign(Key& key, const std::string& name, const std::string& data) {
+void assign(Key& key, const std::string& name, const std::string& data,
+            const std::string& line = {}) {
     if (Value* existing = findValue(key, name)) {
         existing->data = data;
+        existing->line = line;
     } else {
-        key.values.push_back({name, data});
+        key.values.push_back({name, data, line});
     }
 }
 
@@ -209,9 +226,45 @@ std::string folded(std::string_view text) {
     return result;
 }
 
-// Lenient: blank lines, "; comments", a leading BOM and lines we cannot read are passed over,
-// so that one bad hand edit does not hide every registration.
-Hive parse(std::string_view text) {
+// A line a person keeps for reading, not a value: it stays where it stood when the key around
+// it goes.
+bool isComment(std::string_view trimmedLine) {
+    return !trimmedLine.empty() && (trimmedLine[0] == ';' || trimmedLine[0] == '#');
+}
+
+// Removes the keys `removed` picks. Their comments stay where they stood in the file, with the
+// key before them (or before the first key); their other lines were their values and go.
+template <class Pick>
+bool removeKeys(Hive& hive, Pick removed) {
+    Hive remaining;
+    remaining.reserve(hive.size());
+    bool any = false;
+    for (Key& key : hive) {
+        if (key.opaque || !removed(key)) {
+            remaining.push_back(std::move(key));
+            continue;
+        }
+        any = true;
+        for (KeptLine& line : key.kept) {
+            if (!isComment(trimmed(line.text))) {
+                continue;
+            }
+            if (remaining.empty()) {
+                remaining.push_back({{}, {}, {}, true});
+            }
+            Key& before = remaining.back();
+            before.kept.push_back({before.values.size(), std::move(line.text)});
+        }
+    }
+    hive = std::move(remaining);
+    return any;
+}
+
+// Lenient: blank lines, comments, a leading BOM and lines we cannot read are passed over, so
+// that one bad hand edit does not hide every registration. With `forRewrite`, every line but
+// the blank ones is kept, so that a rewrite puts back what it did not change; a lookup needs
+// the values alone.
+Hive parse(std::string_view text, bool forRewrite) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3);
     }
@@ -223,36 +276,65 @@ Hive parse(std::string_view text) {
     std::unordered_map<std::string, std::size_t> values;
     constexpr std::size_t kFewValues = 8;
     Key* current = nullptr;
+    // Lines that belong to no key: those before the first section, and those of a section
+    // whose header cannot be read.
+    const auto keepOutside = [&](std::string_view line, bool startsBlock) {
+        if (!forRewrite) {
+            current = nullptr;
+            return;
+        }
+        if (startsBlock || !current) {
+            hive.push_back({{}, {}, {}, true});
+            current = &hive.back();
+        }
+        current->kept.push_back({0, std::string(line)});
+    };
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) {
             end = text.size();
         }
-        const std::string_view line = trimmed(text.substr(start, end - start));
+        std::string_view asWritten = text.substr(start, end - start);
+        if (!asWritten.empty() && asWritten.back() == '\r') {
+            asWritten.remove_suffix(1);
+        }
+        const std::string_view line = trimmed(asWritten);
         start = end + 1;
-        if (line.empty() || line[0] == ';') {
+        if (line.empty()) {
             continue;
         }
         if (line[0] == '[') {
-            current = nullptr;
-            if (line.back() != ']') {
-                continue;
-            }
-            const std::string path = normalKey(line.substr(1, line.size() - 2));
+            const std::string path =
+                line.back() == ']' ? normalKey(line.substr(1, line.size() - 2)) : std::string();
             if (path.empty()) {
+                keepOutside(asWritten, true);
                 continue;
             }
             const auto [at, added] = index.try_emplace(folded(path), hive.size());
             if (added) {
-                hive.push_back({path, {}});
+                hive.push_back({path, {}, {}, false});
             }
             current = &hive[at->second];
             continue;
         }
         Value value;
-        if (!current || !parseValueLine(line, value)) {
+        if (current && current->opaque) {
+            current->kept.push_back({0, std::string(asWritten)});
             continue;
+        }
+        if (!current) {
+            keepOutside(asWritten, false);
+            continue;
+        }
+        if (isComment(line) || !parseValueLine(line, value)) {
+            if (forRewrite) {
+                current->kept.push_back({current->values.size(), std::string(asWritten)});
+            }
+            continue;
+        }
+        if (forRewrite) {
+            value.line = asWritten;
         }
         // A key holds a few values; one of many is found through an index of its own, named by
         // the key's place and the value's name (a line break is in neither).
@@ -260,7 +342,7 @@ Hive parse(std::string_view text) {
             return std::to_string(current - hive.data()) + '\n' + folded(v.name);
         };
         if (current->values.size() < kFewValues) {
-            assign(*current, value.name, value.data);
+            assign(*current, value.name, value.data, value.line);
             if (current->values.size() == kFewValues) {
                 for (std::size_t i = 0; i < kFewValues; ++i) {
                     values.emplace(valueIndexName(current->values[i]), i);
@@ -273,6 +355,7 @@ Hive parse(std::string_view text) {
             current->values.push_back(std::move(value));
         } else {
             current->values[at->second].data = std::move(value.data);
+            current->values[at->second].line = std::move(value.line);
         }
     }
     return hive;
@@ -284,11 +367,26 @@ std::string serialise(const Hive& hive) {
         if (!text.empty()) {
             text += '\n';
         }
-        text += '[' + key.path + "]\n";
-        for (const Value& value : key.values) {
-            text += value.name.empty() ? std::string("@") : escaped(value.name);
-            text += '=';
-            text += escaped(value.data);
+        if (!key.opaque) {
+            text += '[' + key.path + "]\n";
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i <= key.values.size(); ++i) {
+            for (; kept < key.kept.size() && key.kept[kept].before <= i; ++kept) {
+                text += key.kept[kept].text;
+                text += '\n';
+            }
+            if (i == key.values.size()) {
+                break;
+            }
+            const Value& value = key.values[i];
+            if (!value.line.empty()) {
+                text += value.line;
+            } else {
+                text += value.name.empty() ? std::string("@") : escaped(value.name);
+                text += '=';
+                text += escaped(value.data);
+            }
             text += '\n';
         }
     }
@@ -361,7 +459,7 @@ std::string untrusted(const struct stat& info, Writers writers) {
 // `writers` may not have written fails, so that it is passed over as if absent; `passedOver`
 // then says so.
 platform::Result<Hive> load(const std::string& file, Writers writers = Writers::Anyone,
-                            std::string* passedOver = nullptr) {
+                            std::string* passedOver = nullptr, bool forRewrite = true) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
@@ -401,7 +499,7 @@ platform::Result<Hive> load(const std::string& file, Writers writers = Writers::
         text.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
-    return parse(text);
+    return parse(text, forRewrite);
 }
 
 // Writes the whole hive anew, so that a reader sees the old hive or the new one and never half
@@ -417,11 +515,14 @@ Status replaceFile(const std::string& file, const std::string& text) {
 
 // Holds an exclusive lock on the lock file beside the registry, so that a read-change-write of
 // one process never overwrites the change of another. A link in the lock file's place is not
-// followed: it could make the program create a file anywhere the link points.
+// followed: it could make the program create a file anywhere the link points. Opened for
+// reading, which a lock needs: a lock file that another user made (root, started with this
+// user's HOME) locks all the same.
 class FileLock {
 public:
     explicit FileLock(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644)) {
+        : fd_(::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                     0644)) {
         if (fd_ < 0) {
             error_ = errno;
             return;
@@ -547,7 +648,7 @@ std::optional<std::string> value(const std::string& key, const std::string& name
         // A registration that cannot be read holds nothing; the next one may hold the key.
         for (const auto& [file, writers] : files) {
             std::string distrusted;
-            auto hive = load(file, writers, &distrusted);
+            auto hive = load(file, writers, &distrusted, false);
             if (!hive) {
                 if (passedOver && !distrusted.empty()) {
                     passedOver->push_back(std::move(distrusted));
@@ -586,7 +687,7 @@ Status setValue(const std::string& key, const std::string& name, const std::stri
         return update([&](Hive& hive) {
             Key* target = findKey(hive, path);
             if (!target) {
-                hive.push_back({path, {}});
+                hive.push_back({path, {}, {}, false});
                 target = &hive.back();
             }
             if (const Value* existing = findValue(*target, name);
@@ -608,9 +709,7 @@ Status deleteKey(const std::string& key) {
             return Status::failure("cannot delete a registry key without its name");
         }
         auto removeBelow = [&](Hive& hive) {
-            const std::size_t before = hive.size();
-            std::erase_if(hive, [&](const Key& k) { return isAtOrBelow(k.path, path); });
-            return hive.size() != before;
+            return removeKeys(hive, [&](const Key& k) { return isAtOrBelow(k.path, path); });
         };
         // Nothing to remove: leave the folder and the file alone (and uncreated).
         auto current = load(registryFile());
@@ -634,7 +733,7 @@ bool keyExists(const std::string& key) {
             return false;
         }
         return std::any_of(hive.value().begin(), hive.value().end(),
-                           [&](const Key& k) { return isAtOrBelow(k.path, path); });
+                           [&](const Key& k) { return !k.opaque && isAtOrBelow(k.path, path); });
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -649,14 +748,12 @@ Status deleteEmptyKey(const std::string& key) {
         bool hasSubKeys = false;
         auto removeKey = [&](Hive& hive) {
             hasSubKeys = std::any_of(hive.begin(), hive.end(), [&](const Key& k) {
-                return k.path.size() > path.size() && isAtOrBelow(k.path, path);
+                return !k.opaque && k.path.size() > path.size() && isAtOrBelow(k.path, path);
             });
             if (hasSubKeys) {
                 return false;
             }
-            const std::size_t before = hive.size();
-            std::erase_if(hive, [&](const Key& k) { return sameText(k.path, path); });
-            return hive.size() != before;
+            return removeKeys(hive, [&](const Key& k) { return sameText(k.path, path); });
         };
         const auto refused = [&] {
             return Status::failure("cannot delete the registry key " + quoted(path) +
@@ -687,6 +784,9 @@ std::vector<std::string> subKeys(const std::string& key) {
         const std::string path = normalKey(key);
         for (const Key& k : hive.value()) {
             std::string_view rest;
+            if (k.opaque) {
+                continue;
+            }
             if (path.empty()) {
                 rest = k.path;
             } else if (k.path.size() > path.size() && isAtOrBelow(k.path, path)) {

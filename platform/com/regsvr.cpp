@@ -10,6 +10,7 @@
 // Exit status: 0 done, 1 wrong usage, 3 the library cannot be loaded, 4 it lacks the entry
 // point, 5 the entry point reported a failure.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -88,6 +89,13 @@ int main(int argc, char** argv) {
     }
     const std::string path = libraryPath(library);
     const char* entryName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+    // The loader would wait forever on a FIFO (or a device) named like a library.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        std::fprintf(stderr, "quenza-regsvr: cannot load \"%s\": it is not a regular file\n",
+                     path.c_str());
+        return kCannotLoad;
+    }
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* error = ::dlerror();

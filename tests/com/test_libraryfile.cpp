@@ -2,7 +2,10 @@
 // configuration folder, a registered library only by an absolute path to a regular file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -72,6 +75,38 @@ TEST(RegistryFile, ALinkInPlaceOfTheLockFileIsNotFollowed) {
               0);
     EXPECT_FALSE(com::registry::setValue("HKEY_CLASSES_ROOT\\x", "", "y").ok());
     EXPECT_FALSE(std::filesystem::exists(dir.file("created")));
+}
+
+// Root, started with a person's HOME, leaves the lock file its own; the person's next change
+// must still take the lock (a lock needs no right to write the file).
+TEST(RegistryFile, ALockFileOfAnotherOwnerStillLocks) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can act as another user";
+    }
+    constexpr uid_t kNobody = 65534;
+    testsupport::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string config = dir.mkdir("config");
+    const std::string folder = dir.mkdir("config/Tessaly");
+    ASSERT_EQ(::chown(config.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    const std::string lock = dir.write("config/Tessaly/registry.txt.lock");
+    ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+    ScopedEnv home("XDG_CONFIG_HOME", config.c_str());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool asNobody =
+            ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+        _exit(!asNobody                                                       ? 2
+              : com::registry::setValue("HKEY_CLASSES_ROOT\\x", "", "y").ok() ? 0
+                                                                              : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(testsupport::readAll(dir.file("config/Tessaly/registry.txt")),
+              "[HKEY_CLASSES_ROOT\\x]\n@=\"y\"\n");
 }
 
 class LibraryFileTest : public testing::Test {

@@ -332,14 +332,92 @@ TEST_F(RegistryTest, ReadsHandWrittenFiles) {
     EXPECT_EQ(registry::value("HKEY_CLASSES_ROOT\\Unclosed", "Lost"), std::nullopt);
     EXPECT_EQ(registry::subKeys("HKEY_CLASSES_ROOT"), std::vector<std::string>{"Tessaly.Tags"});
 
-    // A change rewrites the file in our own form and keeps every value that could be read.
+    // A change writes the value it changes and puts back every other line as it was written,
+    // those it could not read included; a key spread over two sections comes together.
     ASSERT_TRUE(registry::setValue(key, "Third", "new").ok());
     EXPECT_EQ(fileText(),
+              "; written by hand\n"
+              "@=\"before any key\"\n"
+              "\n"
               "[HKEY_CLASSES_ROOT\\Tessaly.Tags\\CLSID]\n"
-              "@=\"{6E10C0BC-6B07-460F-97BF-006765E982C4}\"\n"
-              "\"Tab\"=\"atb\"\n"
+              "@ = \"{6E10C0BC-6B07-460F-97BF-006765E982C4}\"\n"
+              "\"Number\"=dword:00000001\n"
+              "\"Broken=\"value\"\n"
+              "\"Tab\"=\"a\\tb\"\n"
               "\"Second\"=\"merged\"\n"
-              "\"Third\"=\"new\"\n");
+              "\"Third\"=\"new\"\n"
+              "\n"
+              "[HKEY_CLASSES_ROOT\\Unclosed\n"
+              "\"Lost\"=\"value\"\n");
+    // Read back, it says what it said before.
+    EXPECT_EQ(registry::value(key, "Tab"), "atb");
+    EXPECT_EQ(registry::value("HKEY_CLASSES_ROOT\\Unclosed", "Lost"), std::nullopt);
+    EXPECT_EQ(registry::value(key, "Third"), "new");
+}
+
+// A person's own lines in the registry file (comments, keys of other programs, values of types
+// the registry here does not keep) outlast every change of ours, a key removed included.
+TEST_F(RegistryTest, ChangesKeepTheLinesAPersonWrote) {
+    const std::string written =
+        "Windows Registry Editor Version 5.00\n"
+        "\n"
+        "[HKEY_CURRENT_USER\\Software\\Mine]\n"
+        "; kept by hand\n"
+        "\"Count\"=dword:00000002\n"
+        "@ = \"as written\"\n"
+        "\n"
+        "; the tagger's entry, below\n"
+        "[HKEY_CLASSES_ROOT\\CLSID\\{X}]\n"
+        "@=\"old\"\n"
+        "\"Flags\"=hex:01,02\n"
+        "\n"
+        "# and the end of the file\n";
+    dir.mkdir("Tessaly");
+    dir.write("Tessaly/registry.txt", written);
+    const std::string key = "HKEY_CLASSES_ROOT\\CLSID\\{X}";
+    ASSERT_TRUE(registry::setValue(key, "", "cSample").ok());
+    ASSERT_TRUE(registry::setValue(key + "\\InprocServer32", "", "/opt/lib/x.so").ok());
+    EXPECT_EQ(fileText(),
+              "Windows Registry Editor Version 5.00\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Mine]\n"
+              "; kept by hand\n"
+              "\"Count\"=dword:00000002\n"
+              "@ = \"as written\"\n"
+              "; the tagger's entry, below\n"
+              "\n"
+              "[HKEY_CLASSES_ROOT\\CLSID\\{X}]\n"
+              "@=\"cSample\"\n"
+              "\"Flags\"=hex:01,02\n"
+              "# and the end of the file\n"
+              "\n"
+              "[HKEY_CLASSES_ROOT\\CLSID\\{X}\\InprocServer32]\n"
+              "@=\"/opt/lib/x.so\"\n");
+    EXPECT_EQ(registry::value("HKEY_CURRENT_USER\\Software\\Mine"), "as written");
+
+    // Removed again, the key takes its values along (those of other types too), not the
+    // comments that stood among them.
+    ASSERT_TRUE(registry::deleteKey(key).ok());
+    EXPECT_EQ(fileText(),
+              "Windows Registry Editor Version 5.00\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Mine]\n"
+              "; kept by hand\n"
+              "\"Count\"=dword:00000002\n"
+              "@ = \"as written\"\n"
+              "; the tagger's entry, below\n"
+              "# and the end of the file\n");
+    EXPECT_EQ(registry::subKeys("HKEY_CLASSES_ROOT"), std::vector<std::string>{});
+    EXPECT_EQ(registry::subKeys(""), std::vector<std::string>{"HKEY_CURRENT_USER"});
+    ASSERT_TRUE(registry::setValue("First", "", "x").ok());
+    ASSERT_TRUE(registry::deleteEmptyKey("First").ok());
+    ASSERT_TRUE(registry::deleteEmptyKey("HKEY_CURRENT_USER\\Software\\Mine").ok());
+    EXPECT_EQ(fileText(),
+              "Windows Registry Editor Version 5.00\n"
+              "; kept by hand\n"
+              "; the tagger's entry, below\n"
+              "# and the end of the file\n");
+    EXPECT_FALSE(registry::keyExists("HKEY_CURRENT_USER"));
 }
 
 TEST_F(RegistryTest, DeleteKeyRemovesTheKeyAndEverythingBelowIt) {

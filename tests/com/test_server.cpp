@@ -15,6 +15,7 @@
 #include "platform/com/registry.h"
 #include "platform/com/server.h"
 #include "tests/com/fake_server.h"
+#include "tests/support/fifoguard.h"
 #include "tests/support/scopedconfighome.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
@@ -298,6 +299,15 @@ TEST_F(ServerTest, RegsvrSaysWhyItFailed) {
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << c.arguments << "\n" << run.output;
     }
+
+    // The loader would wait on a FIFO for a writer that never comes.
+    const std::string fifo = dir.file("libfifo.so");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ToolRun run;
+    EXPECT_TRUE(
+        testsupport::returnsWithoutHangingOn(fifo, false, [&] { run = runRegsvr(quoted(fifo)); }));
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    EXPECT_NE(run.output.find("not a regular file"), std::string::npos) << run.output;
 }
 
 }  // namespace

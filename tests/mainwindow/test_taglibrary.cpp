@@ -73,6 +73,33 @@ TEST_F(TagLibraryStartupTest,
     EXPECT_NE(errorLog().find(kInitFailure), std::string::npos) << errorLog();
 }
 
+// A library in a folder whose name is not UTF-8 is registered and found by its bytes; the
+// error line of one that cannot be loaded names it by those bytes too, as every other line of
+// the log names a file.
+TEST_F(TagLibraryStartupTest, ALibraryPathThatIsNotUtf8KeepsItsBytes) {
+    const std::string folder = sandbox.config().file("M\xFCller");
+    const std::string library = folder + "/libOrvaneMP3.so";
+    std::filesystem::create_directory(folder);
+    // Only the regsvr process loads it while it is gone; once this process has loaded it, it
+    // stays loaded.
+    std::filesystem::copy_file(QUENZA_TEST_ORVANE_MP3, library);
+    ASSERT_EQ(regsvr({library}), 0);
+    std::filesystem::remove(library);
+    {
+        const auto window = load();
+        EXPECT_FALSE(window->hasMp3Library());
+        EXPECT_TRUE(window->state().mp3LibraryMissing);
+        const std::string log = errorLog();
+        EXPECT_NE(log.find("\"" + library + "\""), std::string::npos) << log;
+        EXPECT_NE(log.find(kInitFailure), std::string::npos) << log;
+    }
+    std::filesystem::copy_file(QUENZA_TEST_ORVANE_MP3, library);
+    std::filesystem::remove(sandbox.program().file("errors.txt"));
+    const auto window = load();
+    EXPECT_TRUE(window->hasMp3Library());
+    EXPECT_EQ(errorLog().find("MP3 Init"), std::string::npos) << errorLog();
+}
+
 TEST_F(TagLibraryStartupTest, UnregisteredOrRemovedLibraryTakesTheFailurePath) {
     // A copy of the library that only the regsvr process ever loads, so that removing its file
     // really leaves nothing to load.
