@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "engine/log.h"
@@ -239,10 +240,20 @@ TEST(EscapeWatchPoll, YieldsOnceFiftyMillisecondsHavePassed) {
     EXPECT_FALSE(platform::EscapeWatch::pressed(since));
     EXPECT_EQ(delivered, 1);
     ASSERT_TRUE(since.isValid());
+    // The poll reads the kernel's coarse clock before the precise one, and on a busy machine
+    // the coarse clock's tick can come late: it is due once both clocks show the time passed.
+    const auto coarseMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    };
     for (int round = 0; round < 3; ++round) {
         post();
         const qint64 started = since.msecsSinceReference();
         QThread::msleep(60);
+        while (coarseMs() - started < 60) {
+            QThread::msleep(1);
+        }
         EXPECT_FALSE(platform::EscapeWatch::pressed(since));
         EXPECT_EQ(delivered, 2 + round);
         EXPECT_GT(since.msecsSinceReference(), started);
