@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "media/numbertext.h"
@@ -31,19 +32,28 @@ std::uint32_t be32(const std::uint8_t* bytes) {
            (static_cast<std::uint32_t>(bytes[2]) << 8) | static_cast<std::uint32_t>(bytes[3]);
 }
 
-// The first 128 bytes, or the 32-byte header alone when the file is shorter or unreadable (a
-// block read that cannot be completed leaves the buffer as it was).
-std::array<std::uint8_t, 128> firstBlock(const std::string& path, const Header& header) {
-    std::array<std::uint8_t, 128> block{};
-    std::copy(header.begin(), header.end(), block.begin());
+// The first 128 bytes of a file, or as many as it has. Bytes past `known` were not read: a
+// field that lies there is none.
+struct PictureBlock {
+    std::array<std::uint8_t, 128> bytes{};
+    std::size_t known = 0;
+
+    std::optional<std::uint32_t> le16At(std::size_t at) const {
+        return at + 2 <= known ? std::optional(le16(&bytes[at])) : std::nullopt;
+    }
+};
+
+PictureBlock firstBlock(const std::string& path) {
+    PictureBlock block;
     auto file = platform::fs::ReadFile::open(path);
-    if (!file || file->size() < block.size()) {
+    if (!file) {
         return block;
     }
-    std::array<std::uint8_t, 128> read{};
-    const auto got = file->readAt(0, read.data(), read.size());
-    if (got && *got == read.size()) {
-        block = read;
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(file->size(), block.bytes.size()));
+    const auto got = file->readAt(0, block.bytes.data(), wanted);
+    if (got) {
+        block.known = std::min(*got, wanted);
     }
     return block;
 }
@@ -166,32 +176,48 @@ bool readPng(const Header& header, MediaProperties& record) {
     return true;
 }
 
-bool readFpbd(const std::string& path, const Header& header, MediaProperties& record) {
-    const auto block = firstBlock(path, header);
+bool readFpbd(const std::string& path, const Header&, MediaProperties& record) {
+    const PictureBlock block = firstBlock(path);
     record.depth = "32";
-    const std::ptrdiff_t width = findText(block, "width");
-    if (width < 0 || static_cast<std::size_t>(width) + 8 > block.size()) {
+    const std::ptrdiff_t width = findText(block.bytes, "width");
+    if (width < 0) {
         return false;
     }
-    record.width = wholeText(le16(&block[static_cast<std::size_t>(width) + 6]));
-    const std::ptrdiff_t height = findText(block, "height");
-    if (height < 0 || static_cast<std::size_t>(height) + 9 > block.size()) {
+    const auto widthValue = block.le16At(static_cast<std::size_t>(width) + 6);
+    if (!widthValue) {
         return false;
     }
-    record.height = wholeText(le16(&block[static_cast<std::size_t>(height) + 7]));
+    record.width = wholeText(*widthValue);
+    const std::ptrdiff_t height = findText(block.bytes, "height");
+    if (height < 0) {
+        return false;
+    }
+    const auto heightValue = block.le16At(static_cast<std::size_t>(height) + 7);
+    if (!heightValue) {
+        return false;
+    }
+    record.height = wholeText(*heightValue);
     return true;
 }
 
-bool readPcx(const std::string& path, const Header& header, MediaProperties& record) {
-    const auto block = firstBlock(path, header);
-    const std::int64_t xmin = le16(&block[4]);
-    const std::int64_t ymin = le16(&block[6]);
-    const std::int64_t xmax = le16(&block[8]);
-    const std::int64_t ymax = le16(&block[10]);
-    record.width = wholeText(xmax - xmin + 1);
-    record.height = wholeText(ymax - ymin + 1);
-    record.depth = wholeText(static_cast<std::int64_t>(block[3]) * block[65]);
-    return true;
+// Known by the name alone, so the file may be anything, even empty: each field only from bytes
+// the file has.
+bool readPcx(const std::string& path, const Header&, MediaProperties& record) {
+    const PictureBlock block = firstBlock(path);
+    const auto xmin = block.le16At(4);
+    const auto ymin = block.le16At(6);
+    const auto xmax = block.le16At(8);
+    const auto ymax = block.le16At(10);
+    if (xmin && xmax) {
+        record.width = wholeText(static_cast<std::int64_t>(*xmax) - *xmin + 1);
+    }
+    if (ymin && ymax) {
+        record.height = wholeText(static_cast<std::int64_t>(*ymax) - *ymin + 1);
+    }
+    if (block.known > 65) {
+        record.depth = wholeText(static_cast<std::int64_t>(block.bytes[3]) * block.bytes[65]);
+    }
+    return !record.width.empty();
 }
 
 }  // namespace media::detail

@@ -10,9 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/log.h"
 #include "platform/files/filesystem.h"
+#include "platform/files/folderhandle.h"
 #include "platform/text/asciicase.h"
 #include "platform/text/nativepath.h"
 #include "platform/text/win1252.h"
@@ -177,25 +179,48 @@ bool getDirInfo(const QString& path, DirInfo& record, const std::function<void()
         return true;
     }
     record = DirInfo{};
-    const std::string top = platform::nativePath(path);
-    // The item itself, never what a link points to: a link to a folder is not a folder here.
-    if (fs::isSymbolicLink(top) || !fs::isDirectory(top)) {
+    const std::string top = platform::nativePath(platform::withoutTrailingSlashes(path));
+    const std::size_t slash = top.rfind('/');
+    if (slash == std::string::npos || slash + 1 == top.size()) {
         return false;
+    }
+    const auto failed = [&] {
+        logFailure(kPathFileAccessError, QStringLiteral("getDirInfo: DIR=") + path);
+        record = DirInfo{};
+        return false;
+    };
+    // The item itself, never what a link points to: a link to a folder is not a folder here.
+    auto parent = fs::FolderHandle::open(slash == 0 ? std::string("/") : top.substr(0, slash));
+    if (!parent) {
+        return false;
+    }
+    fs::Descent entered = fs::enterToList(*parent, top.substr(slash + 1));
+    if (!entered.folder) {
+        return entered.stop == fs::LevelStop::Failed ? failed() : false;
     }
     record.path = path;
 
-    // Breadth first, level by level; the list grows at its end. Linked folders are entries,
-    // never entered, so the walk stays inside the item and ends even where links form cycles.
-    std::vector<std::string> pending{top};
-    for (std::size_t next = 0; next < pending.size(); ++next) {
-        const std::string folder = pending[next];
-        const bool isTop = next == 0;
-        auto entries = fs::readFolder(folder);
+    // Depth first, each folder entered from the open folder above it without following a
+    // link: the walk yields between entries, and a folder that became a link since it was
+    // listed (it, or one above it) leads nowhere else. Linked folders are entries, never
+    // entered, so the walk stays inside the item and ends even where links form cycles.
+    struct Level {
+        fs::FolderHandle folder;
+        std::string path;
+        std::vector<std::string> subFolders;
+        std::size_t next = 0;
+    };
+    std::vector<Level> levels;
+    const auto list = [&](fs::FolderHandle folder, std::string folderPath) {
+        if (!levels.empty() && yield) {
+            yield();
+        }
+        const bool isTop = levels.empty();
+        auto entries = fs::readFolderAt(folder.fd(), folderPath);
         if (!entries) {
-            logFailure(kPathFileAccessError, QStringLiteral("getDirInfo: DIR=") + path);
-            record = DirInfo{};
             return false;
         }
+        Level level{std::move(folder), std::move(folderPath), {}, 0};
         for (const fs::Entry& entry : *entries) {
             bool counted = true;
             if (entry.kind == fs::Kind::Directory) {
@@ -203,7 +228,7 @@ bool getDirInfo(const QString& path, DirInfo& record, const std::function<void()
                 if (isTop) {
                     ++record.dirs;
                 }
-                pending.push_back(folder + (folder.ends_with('/') ? "" : "/") + entry.name);
+                level.subFolders.push_back(entry.name);
             } else {
                 // Files, links and other entries count as files; links and specials with no
                 // length of their own.
@@ -224,8 +249,28 @@ bool getDirInfo(const QString& path, DirInfo& record, const std::function<void()
                 yield();
             }
         }
-        if (yield && next + 1 < pending.size()) {
-            yield();
+        levels.push_back(std::move(level));
+        return true;
+    };
+    if (!list(std::move(*entered.folder), top)) {
+        return record.path.isEmpty() ? false : failed();
+    }
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.subFolders.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const std::string& name = level.subFolders[level.next++];
+        fs::Descent below = fs::enterToList(level.folder, name);
+        if (below.stop == fs::LevelStop::Link) {
+            continue;  // listed as a folder, a link now: not entered, as a listed link is not
+        }
+        if (!below.folder) {
+            return failed();
+        }
+        if (!list(std::move(*below.folder), level.path + '/' + name)) {
+            return record.path.isEmpty() ? false : failed();
         }
     }
     return true;

@@ -140,9 +140,12 @@ void SourceSwitch::updateSelectedCount(int force) {
                     count == 1 ? QStringLiteral("1 item selected...")
                                : QStringLiteral("%1 items selected...").arg(count));
     state_.selectedCount = static_cast<int>(count);
+    const bool wasInForce = state_.onlySelectedInForce;
     state_.onlySelectedInForce = vbValue(ui_.chkOnlyRenameSelected) == 1 &&
                                  (!settings_.enableRenameAllIfNoneSelected || count != 0);
-    if (state_.onlySelectedInForce) {
+    // Also when the last selected row was deselected and every row takes part again: the
+    // preview and "Rename!" still showed the selected rows alone.
+    if (state_.onlySelectedInForce || wasInForce) {
         emit selectionCounted();
     }
 }

@@ -67,8 +67,8 @@ public:
 signals:
     // A source tab was chosen (again or anew) and its controls show.
     void sourceChanged();
-    // The selection was counted while "Only Rename Selected" is in force: the validation,
-    // which reads the count, follows it.
+    // The selection was counted while "Only Rename Selected" is in force, or as it went out
+    // of force: the validation, which reads the count, follows it.
     void selectionCounted();
 
 private:

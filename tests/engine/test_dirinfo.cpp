@@ -90,6 +90,38 @@ TEST_F(DirInfoTest, LinksAreNeverEntered) {
     EXPECT_FALSE(engine::getDirInfo(path("top/out"), record, {}));
 }
 
+// The walk lets the window answer between entries; a sub-folder may become a link meanwhile,
+// before the walk enters it or after it listed it, while the folders below it are still to
+// come. What the link leads to is never counted.
+TEST_F(DirInfoTest, AFolderThatBecomesALinkDuringTheWalkIsNotEntered) {
+    testsupport::TempDir outside;
+    outside.mkdir("deeper");
+    outside.write("deeper/far1", std::string(1000, 'f'));
+    outside.write("deeper/far2", std::string(1000, 'f'));
+    // The first yield comes after the entry "sub" of "top"; the third after the entry "deeper"
+    // of "sub".
+    for (const int swapAt : {1, 3}) {
+        dir_.mkdir("top");
+        dir_.mkdir("top/sub");
+        dir_.mkdir("top/sub/deeper");
+        dir_.write("top/sub/deeper/near", "12");
+        const std::string sub = dir_.file("top/sub");
+        int yields = 0;
+        const auto swap = [&] {
+            if (++yields == swapAt) {
+                ASSERT_EQ(::rename(sub.c_str(), (sub + ".away").c_str()), 0);
+                ASSERT_EQ(::symlink(outside.path().c_str(), sub.c_str()), 0);
+            }
+        };
+        engine::DirInfo record;
+        engine::getDirInfo(path("top"), record, swap);
+        ASSERT_GE(yields, swapAt);
+        EXPECT_LT(record.subSize, 1000) << swapAt;
+        EXPECT_LT(record.subFiles, 2) << swapAt;
+        ASSERT_EQ(std::system(("rm -rf '" + dir_.file("top") + "'").c_str()), 0);
+    }
+}
+
 TEST_F(DirInfoTest, AFolderThatCannotBeReadFailsTheCount) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root reads every folder";

@@ -200,8 +200,29 @@ TEST_F(Images, PcxIsKnownByItsNameAlone) {
     expectPicture(read("c.pcx", pcx(10, 20, 5, 20, 1, 1).str()), {"-4", "1", "1", true});
     // The same bytes under another name are of no recognised kind.
     expectPicture(read("d.img", pcx(0, 0, 319, 199, 8, 1).str()), {"", "", "", false});
-    // A file shorter than the header is known by its name and has nothing to read.
-    expectPicture(read("e.pcx", std::string(10, '\x7F')), {"1", "1", "0", true});
+}
+
+// A PCX is known by its name alone, so any short file so named reaches its reader; a field
+// whose bytes lie past the file's end is none, never a value made of bytes nobody read (an
+// empty file named .pcx is no picture of 1 by 1 pixels).
+TEST_F(Images, ShortFilesGiveOnlyTheFieldsTheyHold) {
+    expectPicture(read("empty.pcx", ""), {"", "", "", false});
+    expectPicture(read("nine.pcx", std::string(9, '\x7F')), {"", "", "", false});
+    // Shorter than the 32-byte header: the dimensions are in the file, the planes are not.
+    const std::string dimensions = pcx(0, 0, 319, 199, 8, 1).str().substr(0, 20);
+    expectPicture(read("twenty.pcx", dimensions), {"320", "200", "", true});
+    // Past the header, shorter than the block: the planes (byte 65) are there or not.
+    expectPicture(read("sixty.pcx", pcx(0, 0, 99, 49, 8, 3).str().substr(0, 60)),
+                  {"100", "50", "", true});
+    expectPicture(read("seventy.pcx", pcx(0, 0, 99, 49, 8, 3).str().substr(0, 70)),
+                  {"100", "50", "24", true});
+
+    // An FPBD file shorter than its 128-byte block: the values read are its own bytes, and a
+    // value cut off by the file's end is none.
+    Bytes whole(50);
+    whole.text(0, "FPBD").text(20, "width").le16(26, 640).text(30, "height").le16(37, 480);
+    expectPicture(read("whole.dat", whole.str()), {"640", "480", "32", true});
+    expectPicture(read("cut.dat", whole.str().substr(0, 38)), {"640", "", "32", false});
 }
 
 TEST_F(Images, RecognitionGoesByContentBeforeName) {

@@ -429,7 +429,9 @@ TEST_F(ListCommandTest, DoubleClickOrEnterOpensAFolderOrAFile) {
     dir.write("sub/inner.txt");
     dir.write("a.txt");
     RecordedOpener opener;
-    const auto window = open({{"chkDirs", "1"}});
+    // Without "Only Rename Selected": the clicks' selection (the last release deselects)
+    // would take it out of force and mark a newer preview, which is not the one dropped.
+    const auto window = open({{"chkDirs", "1"}, {"chkOnlyRenameSelected", "0"}});
     ListView* list = directory(*window);
     ASSERT_EQ(column(list), (QStringList{"sub", "a.txt"}));
     auto& state = window->state();

@@ -360,6 +360,34 @@ TEST_F(PreviewWindowTest, TickRunsItsDutiesInOrder) {
     EXPECT_FALSE(state.previewPending);
 }
 
+TEST_F(PreviewWindowTest, OnlyRenameSelectedGoingOutOfForceShowsEveryRowAgain) {
+    open({"a.txt", "b.txt", "c.txt"});
+    set("txtFind", "txt");
+    set("txtReplace", "doc");
+    check("chkOnlyRenameSelected", 1);
+    auto& state = window->state();
+    const auto recount = [&] {
+        state.previewPending = false;
+        state.selectionRecountPending = true;
+        window->modePanels().tmrPreviewTimer();
+    };
+    list()->selectRow(1);
+    recount();
+    ASSERT_TRUE(state.onlySelectedInForce);
+    ASSERT_EQ(previews(),
+              (QHash<QString, QString>{{"a.txt", ""}, {"b.txt", "b.doc"}, {"c.txt", ""}}));
+
+    // The one selected row is deselected (a Ctrl+click): with no row selected every row is
+    // renamed, so the column and the count must say so, not keep the one row.
+    list()->selectRow(1, false);
+    recount();
+    EXPECT_FALSE(state.onlySelectedInForce);
+    EXPECT_EQ(previews(), (QHash<QString, QString>{
+                              {"a.txt", "a.doc"}, {"b.txt", "b.doc"}, {"c.txt", "c.doc"}}));
+    EXPECT_EQ(panel(), QStringLiteral("3 items to rename..."));
+    EXPECT_TRUE(window->control<QPushButton>(QStringLiteral("cmdExecute"))->isEnabled());
+}
+
 TEST_F(PreviewWindowTest, TickKeepsTheNormalWindowPosition) {
     open({"a.txt"});
     window->move(210, 120);
