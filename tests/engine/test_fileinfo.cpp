@@ -3,12 +3,10 @@
 #include <QString>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <string>
 
 #include "engine/patterns/fileinfo.h"
@@ -103,15 +101,9 @@ TEST_F(FileInfoTest, ATimePastEveryDateIsNoDate) {
     const std::string path = std::string(folder) + "/far.txt";
     ASSERT_EQ(::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
     bool tried = false;
-    for (const std::int64_t seconds :
-         {std::int64_t{1} << 62, std::numeric_limits<std::int64_t>::max(),
-          std::numeric_limits<std::int64_t>::min()}) {
+    for (const std::int64_t seconds : testsupport::secondsPastEveryDate()) {
         SCOPED_TRACE(seconds);
-        const struct timespec times[2] = {{static_cast<time_t>(seconds), 0},
-                                          {static_cast<time_t>(seconds), 0}};
-        struct stat look {};
-        if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0 ||
-            ::stat(path.c_str(), &look) != 0 || look.st_mtim.tv_sec != seconds) {
+        if (!testsupport::setTimesKept(path, seconds)) {
             continue;  // this file system keeps no such time
         }
         tried = true;

@@ -449,15 +449,9 @@ TEST(RowTextsFarTimes, ATimePastEveryDateLeavesTheDateBlank) {
     ASSERT_NE(file, nullptr);
     std::fputs("abc", file);
     std::fclose(file);
-    for (const std::int64_t seconds :
-         {std::int64_t{1} << 62, std::numeric_limits<std::int64_t>::max(),
-          std::numeric_limits<std::int64_t>::min()}) {
+    for (const std::int64_t seconds : testsupport::secondsPastEveryDate()) {
         SCOPED_TRACE(seconds);
-        const struct timespec times[2] = {{static_cast<time_t>(seconds), 0},
-                                          {static_cast<time_t>(seconds), 0}};
-        struct stat look {};
-        if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0 ||
-            ::stat(path.c_str(), &look) != 0 || look.st_mtim.tv_sec != seconds) {
+        if (!testsupport::setTimesKept(path, seconds)) {
             continue;  // this file system keeps no such time
         }
         const auto texts = readRowTexts(q(path), false, true);

@@ -1,8 +1,12 @@
 #include "tests/support/tempdir.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -54,6 +58,21 @@ std::vector<std::string> entriesOf(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     }
     return names;
+}
+
+const std::vector<std::int64_t>& secondsPastEveryDate() {
+    static const std::vector<std::int64_t> seconds = {std::int64_t{1} << 62,
+                                                      std::numeric_limits<std::int64_t>::max(),
+                                                      std::numeric_limits<std::int64_t>::min()};
+    return seconds;
+}
+
+bool setTimesKept(const std::string& path, std::int64_t seconds) {
+    const struct timespec times[2] = {{static_cast<time_t>(seconds), 0},
+                                      {static_cast<time_t>(seconds), 0}};
+    struct stat look {};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 && ::stat(path.c_str(), &look) == 0 &&
+           look.st_mtim.tv_sec == seconds;
 }
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 // A temporary directory that removes itself, for tests that need real files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ std::string readAll(const std::string& path);
 
 // The names in a folder, in the order the system lists them.
 std::vector<std::string> entriesOf(const std::string& folder);
+
+// Seconds past every date a clock can show, which tmpfs keeps as it keeps any 64-bit second:
+// 2^62 and the largest and smallest 64-bit second.
+const std::vector<std::int64_t>& secondsPastEveryDate();
+// Sets the accessed and modified times of `path` to `seconds`; false where the file system does
+// not keep that time.
+bool setTimesKept(const std::string& path, std::int64_t seconds);
 
 // The folder that the test main created for this process (HOME, XDG folders and the program
 // folder lie below it).
