@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <limits>
 #include <stdexcept>
 
 #include "filelists/views/rowtext.h"
