@@ -161,9 +161,14 @@ QString execLine(const QString& program, const QString& fieldCode) {
     return keyFileValue(execArgument(program) + QStringLiteral(" /p ") + fieldCode);
 }
 
+// The first line of every entry file this program writes: a file under our name that does not
+// begin with it was written by a person or another program, and is not ours to replace or remove.
+constexpr const char* kMarkLine =
+    "# Written by Quenza Renamer for its context-menu entry; removed when the";
+
 QStringList serviceMenuLines(const QString& program) {
     return {
-        QStringLiteral("# Written by Quenza Renamer for its context-menu entry; removed when the"),
+        QLatin1String(kMarkLine),
         QStringLiteral("# entry is switched off in its settings."),
         QStringLiteral("[Desktop Entry]"),
         QStringLiteral("Type=Service"),
@@ -184,7 +189,7 @@ QStringList serviceMenuLines(const QString& program) {
 
 QStringList nemoActionLines(const QString& program) {
     return {
-        QStringLiteral("# Written by Quenza Renamer for its context-menu entry; removed when the"),
+        QLatin1String(kMarkLine),
         QStringLiteral("# entry is switched off in its settings."),
         QStringLiteral("[Nemo Action]"),
         QStringLiteral("Name=") + QLatin1String(kEntryText),
@@ -222,6 +227,33 @@ bool holdsAlready(const std::string& path, const QStringList& lines, unsigned mo
     return held && *held == wanted;
 }
 
+// Whether the file at `path` may be replaced or removed as ours: nothing is there, or a regular
+// file that can be read and begins with our mark line. Links, folders and the rest are judged by
+// the write and the removal themselves.
+bool isOursOrAbsent(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return true;
+    }
+    // The mark and the end of its line, LF or CR LF as an editor may have left it.
+    const std::string mark = kMarkLine;
+    const auto opened = platform::fs::ReadFile::open(path);
+    if (!opened) {
+        return false;  // what cannot be read cannot be told ours
+    }
+    std::string head(mark.size() + 1, '\0');
+    std::size_t done = 0;
+    while (done < head.size()) {
+        const auto got = opened.value().readAt(done, head.data() + done, head.size() - done);
+        if (!got || got.value() == 0) {
+            break;
+        }
+        done += got.value();
+    }
+    return done == head.size() && head.starts_with(mark) &&
+           (head.back() == '\n' || head.back() == '\r');
+}
+
 // Writes the file in full (a new file renamed into place, never through a link), so that a
 // moved program gets its new path, then gives it `mode` when one is asked for.
 Status writeEntryFile(const QString& dataFolder, const char* folder, const char* file,
@@ -236,6 +268,9 @@ Status writeEntryFile(const QString& dataFolder, const char* folder, const char*
     }
     if (holdsAlready(native, lines, mode)) {
         return Status::success();
+    }
+    if (!isOursOrAbsent(native)) {
+        return entryFailure(native, "Cannot replace", "it is not this program's file");
     }
     // LF alone, as the desktop entry rules ask; a CR would end up inside every value.
     if (Status written =
@@ -264,6 +299,9 @@ Status removeEntryFile(const QString& dataFolder, const char* file) {
         case platform::fs::Kind::Missing:
             return Status::success();
         case platform::fs::Kind::File:
+            if (!isOursOrAbsent(path)) {
+                return entryFailure(path, "Cannot remove", "it is not this program's file");
+            }
             if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
                 return Status::success();
             }

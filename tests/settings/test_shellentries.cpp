@@ -612,6 +612,31 @@ TEST_F(ShellEntriesTest, DeleteLeavesWhatTookOurFileNamesAndReportsIt) {
     EXPECT_TRUE(fs::is_directory(nemoAction()));
 }
 
+// A file under our name that this program did not write (it lacks the first line every entry
+// file of ours begins with) belongs to a person or another program: neither a save nor a
+// switch-off replaces or removes it, and each says so.
+TEST_F(ShellEntriesTest, EntryFilesThisProgramDidNotWriteAreNeitherReplacedNorRemoved) {
+    const std::string own = "[Desktop Entry]\nType=Service\nName=Mine\n";
+    const std::string ownAction = "[Nemo Action]\nName=Mine\n";
+    fs::create_directories(dataFolder() + "/kio/servicemenus");
+    fs::create_directories(dataFolder() + "/nemo/actions");
+    dir_.write("data/kio/servicemenus/quenza-renamer.desktop", own);
+    dir_.write("data/nemo/actions/quenza-renamer.nemo_action", ownAction);
+
+    EXPECT_FALSE(settings::createShellKeys());
+    expectOneBox(kCreateError, serviceMenu() + "\": it is not this program's file");
+    EXPECT_EQ(readAll(serviceMenu()), own);
+    EXPECT_EQ(readAll(nemoAction()), ownAction);
+    EXPECT_EQ(registrySections().size(), 4u);
+    messages_.shown.clear();
+
+    EXPECT_FALSE(settings::deleteShellKeys());
+    expectOneBox(kDeleteError, serviceMenu() + "\": it is not this program's file");
+    EXPECT_EQ(readAll(serviceMenu()), own);
+    EXPECT_EQ(readAll(nemoAction()), ownAction);
+    EXPECT_TRUE(registrySections().empty());
+}
+
 // The registry calls the entries rely on ------------------------------------------------------
 
 TEST_F(ShellEntriesTest, RegistryKeysExistBelowOthersAndOnlyEmptyOnesAreDeleted) {
