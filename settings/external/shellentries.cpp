@@ -1,5 +1,6 @@
 #include "settings/external/shellentries.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -260,6 +261,16 @@ Status writeEntryFile(const QString& dataFolder, const char* folder, const char*
                       const QStringList& lines, unsigned mode = 0) {
     const QString path = dataFolder + QLatin1String(file);
     const std::string native = platform::nativePath(path);
+    // Key files hold UTF-8 alone: their readers refuse other bytes or read them as replacement
+    // characters, and an entry with a program path they cannot read starts nothing.
+    for (const QString& line : lines) {
+        const std::string bytes = platform::nativePath(line);
+        if (!QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8()) {
+            return entryFailure(native, "Cannot write",
+                                "the program's path is not UTF-8, which a file manager's entry "
+                                "cannot hold");
+        }
+    }
     // Each folder made here is private to the user, as the XDG rules ask of a missing data folder.
     if (Status made =
             platform::makeFolders(platform::nativePath(dataFolder + QLatin1String(folder)), 0700);

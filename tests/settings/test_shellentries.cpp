@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/com/registry.h"
+#include "platform/text/nativepath.h"
 #include "settings/external/shellentries.h"
 #include "tests/support/fakemessages.h"
 #include "tests/support/scopedenv.h"
@@ -423,6 +424,19 @@ TEST_F(ShellEntriesTest, ProgramPathSurvivesTheExecQuotingOfBothFileManagers) {
                   (std::vector<std::string>{program, "/p", clicked}))
             << *nemoExec;
     }
+}
+
+// A key file holds UTF-8 text alone: its readers refuse a file with other bytes, or read them
+// as replacement characters, so an entry for a program whose path is not UTF-8 would start
+// nothing. Such an entry is not written; the box names it, and the keys are written as ever.
+TEST_F(ShellEntriesTest, ProgramPathThatIsNotUtf8WritesNoFileManagerEntry) {
+    const std::string program = dir_.path() + "/caf\xE9/QuenzaRen";
+    EXPECT_FALSE(settings::createShellKeys(platform::fromNativePath(program)));
+
+    expectOneBox(kCreateError, serviceMenu() + "\": the program's path is not UTF-8");
+    EXPECT_EQ(registry::value(kDirectoryCommand), "\"" + program + "\" \"/p %1\"");
+    EXPECT_FALSE(exists(serviceMenu()));
+    EXPECT_FALSE(exists(nemoAction()));
 }
 
 // Both files end their lines with LF alone (a CR would be part of every value to a strict
