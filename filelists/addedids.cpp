@@ -30,4 +30,33 @@ AddedIdentity identifyAdded(const QString& path, bool isDir, QString* folderPath
     return added;
 }
 
+IdentitiesAfterRun::IdentitiesAfterRun(const AddedIdentities& before) : before_(before) {
+    for (const AddedIdentity& added : before) {
+        if (added.self.known()) {
+            folders_.insert({added.self.device, added.self.inode}, added.self);
+        }
+    }
+}
+
+AddedIdentity IdentitiesAfterRun::of(const QString& path, bool isDir, QString* folderPath,
+                                     platform::fs::FolderId* folderId) const {
+    const auto known = before_.constFind(path);
+    if (known == before_.cend()) {
+        return identifyAdded(path, isDir, folderPath, folderId);
+    }
+    if (isDir && known->self.known()) {
+        platform::fs::EntryId now;
+        if (platform::fs::identify(AT_FDCWD, platform::nativePath(path).c_str(), 0, now) == 0 &&
+            !(now == known->self)) {
+            const auto sameNumber = folders_.equal_range({now.device, now.inode});
+            for (auto added = sameNumber.first; added != sameNumber.second; ++added) {
+                if (*added == now) {
+                    return identifyAdded(path, isDir, folderPath, folderId);
+                }
+            }
+        }
+    }
+    return *known;
+}
+
 }  // namespace filelists

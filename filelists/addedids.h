@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QString>
 
+#include <cstdint>
+#include <utility>
+
 #include "platform/files/folderhandle.h"
 
 namespace filelists {
@@ -26,5 +29,22 @@ using AddedIdentities = QHash<QString, AddedIdentity>;
 // between calls, so that items of one folder cost one look at it.
 AddedIdentity identifyAdded(const QString& path, bool isDir, QString* folderPath = nullptr,
                             platform::fs::FolderId* folderId = nullptr);
+
+// The identities the list keeps after a run for an entry now at `path`. One the run left at its
+// path keeps what it was when it was added, so that a folder replaced since stays refused; a new
+// path (a renamed entry) is looked at now, and so is a folder that took the name of another
+// listed folder in the run (x2 -> x3, then x1 -> x2): it is itself one of the folders added.
+class IdentitiesAfterRun {
+public:
+    explicit IdentitiesAfterRun(const AddedIdentities& before);
+    // `folderPath`/`folderId` as for identifyAdded.
+    AddedIdentity of(const QString& path, bool isDir, QString* folderPath = nullptr,
+                     platform::fs::FolderId* folderId = nullptr) const;
+
+private:
+    const AddedIdentities& before_;
+    // The folder items by their device and inode number.
+    QMultiHash<std::pair<std::uint64_t, std::uint64_t>, platform::fs::EntryId> folders_;
+};
 
 }  // namespace filelists

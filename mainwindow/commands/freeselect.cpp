@@ -334,9 +334,8 @@ void FreeSelect::refill(const QStringList& files, const QStringList& dirs) {
     list->clear();
     listFiles.clear();
     listDirs.clear();
-    // An entry the run left at its path keeps what it was when it was added, so that a folder
-    // replaced since stays refused; a new path (a renamed entry) is looked at now.
     const filelists::AddedIdentities before = std::exchange(state_.freeSelectIds, {});
+    const filelists::IdentitiesAfterRun identities(before);
     QString lastFolder;
     platform::fs::FolderId lastFolderId;
     const bool details = settings_.showAllColumns == 1;
@@ -359,11 +358,8 @@ void FreeSelect::refill(const QStringList& files, const QStringList& dirs) {
             }
             added.insert(path);
             (isDir ? listDirs : listFiles).append(path);
-            const auto known = before.constFind(path);
-            state_.freeSelectIds.insert(
-                path, known != before.cend()
-                          ? *known
-                          : filelists::identifyAdded(path, isDir, &lastFolder, &lastFolderId));
+            state_.freeSelectIds.insert(path,
+                                        identities.of(path, isDir, &lastFolder, &lastFolderId));
             platform::ListRow row;
             row.texts = *texts;
             int large = 0;

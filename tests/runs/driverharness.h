@@ -243,6 +243,7 @@ public:
         lstFiles[1].clear();
         lstDirs[1].clear();
         const filelists::AddedIdentities before = std::exchange(freeSelectIds, {});
+        const filelists::IdentitiesAfterRun identities(before);
         QList<platform::ListRow> rows;
         for (const QString& path : files + dirs) {
             const std::string native = platform::nativePath(path);
@@ -252,10 +253,8 @@ public:
             }
             (isDir ? lstDirs[1] : lstFiles[1]).append(path);
             // What each item and its folder are as it is added, as the Free Select list records.
-            const auto known = before.constFind(path);
-            freeSelectIds.insert(path, keepKnown && known != before.cend()
-                                           ? *known
-                                           : filelists::identifyAdded(path, isDir));
+            freeSelectIds.insert(path, keepKnown ? identities.of(path, isDir)
+                                                 : filelists::identifyAdded(path, isDir));
             rows.append(fileRow(path));
         }
         dragDrop.addRows(rows);

@@ -218,6 +218,34 @@ TEST_P(FreeSelectSwapTest, TheUndoActsOnNothingInAFolderReplacedAfterTheRun) {
     EXPECT_GE(h_.state.warningCount, 1) << joined(h_.lines());
 }
 
+// One run hands a listed folder's name on to another (b -> 9 first, then a -> b): the list
+// refilled after it takes the folder now at "b" for the one added as "a", and the next run
+// acts on it.
+TEST(FreeSelectChainTest, AFolderThatTookAnotherListedFoldersNameIsDoneByTheNextRun) {
+    engine::setErrorsLogged(false);
+    TempDir dir;
+    dir.mkdir("a");
+    dir.mkdir("b");
+    DriverHarness h;
+    h.setFolder(dir.path());
+    h.useFreeSelect({}, {h.folder + "a", h.folder + "b"});
+    h.inputs.mode = runs::NamingMode::BatchReplace;
+    h.inputs.naming.batchReplaceList = {{QStringLiteral("b"), QStringLiteral("9")},
+                                        {QStringLiteral("a"), QStringLiteral("b")}};
+    h.inputs.dirsTicked = true;
+    h.run();
+    ASSERT_EQ(h.state.warningCount, 0) << joined(h.lines());
+    ASSERT_TRUE(platform::fs::isDirectory(dir.file("9")));
+    ASSERT_TRUE(platform::fs::isDirectory(dir.file("b")));
+    ASSERT_FALSE(platform::fs::exists(dir.file("a")));
+
+    h.inputs.naming.batchReplaceList = {{QStringLiteral("b"), QStringLiteral("z")}};
+    h.run();
+    EXPECT_EQ(h.state.warningCount, 0) << joined(h.lines());
+    EXPECT_TRUE(platform::fs::isDirectory(dir.file("z"))) << joined(h.lines());
+    EXPECT_FALSE(platform::fs::exists(dir.file("b")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, FreeSelectSwapTest, ::testing::ValuesIn(kRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 

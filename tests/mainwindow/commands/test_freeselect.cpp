@@ -506,6 +506,39 @@ TEST_F(FreeSelectTest, ARunLeavesAloneAFolderOfDroppedItemsReplacedByALink) {
     EXPECT_TRUE(window->close());
 }
 
+// A run may hand a folder's name on to another listed folder (x2 -> x3, then x1 -> x2): the
+// list refilled after it must take the folder now at x2 for the one that was added, not refuse
+// it as a stranger that replaced the old x2.
+TEST_F(FreeSelectTest, AFolderThatTookTheNameOfAnotherListedFolderIsStillTheOneAdded) {
+    dir.mkdir("x1");
+    dir.mkdir("x2");
+    const auto window = openFreeSelect({{"tabStrip", "1"},
+                                        {"optReplace", "0"},
+                                        {"txtFind", "x2"},
+                                        {"txtReplace", "y2"},
+                                        {"chkSimulation", "0"},
+                                        {"chkOnlyRenameSelected", "0"}});
+    dropPaths(*window, {path("x1"), path("x2")});
+    ASSERT_EQ(rowPaths(*window), (QStringList{path("x1"), path("x2")}));
+    ASSERT_EQ(::rename(dir.file("x2").c_str(), dir.file("x3").c_str()), 0);
+    ASSERT_EQ(::rename(dir.file("x1").c_str(), dir.file("x2").c_str()), 0);
+    window->freeSelect().refill({}, {path("x2"), path("x3")});
+    ASSERT_EQ(rowPaths(*window), (QStringList{path("x2"), path("x3")}));
+
+    ASSERT_TRUE(window->ui().cmdExecute->isEnabled());
+    window->ui().cmdExecute->click();
+    QStringList lines;
+    if (runs::RunWindow* runWindow = window->runWindow()) {
+        lines = runWindow->lines();
+        runWindow->close();
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(platform::fs::isDirectory(dir.file("y2"))) << lines.join('\n').toStdString();
+    EXPECT_FALSE(platform::fs::exists(dir.file("x2")));
+    EXPECT_TRUE(platform::fs::isDirectory(dir.file("x3")));
+    EXPECT_TRUE(window->close());
+}
+
 // ---- Add Files ----
 
 TEST_F(FreeSelectTest, AddFilesTakesSeveralFilesAndRemembersTheirFolder) {
