@@ -1,7 +1,6 @@
 #include "platform/com/registry.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -395,21 +394,6 @@ std::string serialise(const Hive& hive) {
 
 // Files ---------------------------------------------------------------------------------------
 
-std::string homeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) {
-        return home;
-    }
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
-        found->pw_dir) {
-        return found->pw_dir;
-    }
-    return "/";
-}
-
 bool forAllUsers() {
     const char* scope = std::getenv(kScopeVariable);
     return scope && std::string_view(scope) == "all-users";
@@ -421,7 +405,7 @@ std::string userFile() {
     // settings file.
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const std::string base =
-        (config && config[0] == '/') ? std::string(config) : homeFolder() + "/.config";
+        (config && config[0] == '/') ? std::string(config) : platform::homeFolder() + "/.config";
     return base + "/" + kOrganisationFolder + "/" + kFileName;
 }
 

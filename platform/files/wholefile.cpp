@@ -1,12 +1,14 @@
 #include "platform/files/wholefile.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/errortext.h"
@@ -137,6 +139,20 @@ Status makeFolders(const std::string& folder, std::optional<mode_t> newFolderMod
         return systemFailure("cannot create the folder " + quoted(part), error);
     }
     return Status::success();
+}
+
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return home;
+    }
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::string buffer(16384, '\0');
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/') {
+        return found->pw_dir;
+    }
+    return "/";
 }
 
 Status writeAll(int fd, std::string_view bytes) {

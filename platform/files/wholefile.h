@@ -38,6 +38,11 @@ Status replaceWholeFile(const std::string& path, std::string_view bytes,
 // 0777 less the umask otherwise. A failure's reason names the step that failed.
 Status makeFolders(const std::string& folder, std::optional<mode_t> newFolderMode = std::nullopt);
 
+// The user's home folder by its bytes, below which the settings and the component registry keep
+// their files: $HOME, or where it is not set the home the system's user table gives ("/" where
+// neither tells one).
+std::string homeFolder();
+
 // Writes every byte to `fd`, going on after short writes and interruptions; fails with the
 // system's reason.
 Status writeAll(int fd, std::string_view bytes);

@@ -1,6 +1,5 @@
 #include "platform/process/programfolder.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,6 +7,7 @@
 
 #include <QDir>
 
+#include "platform/files/wholefile.h"
 #include "platform/text/nativepath.h"
 
 namespace platform {
@@ -51,27 +51,6 @@ QString programFile(const QString& name) {
     return programFolder() + name;
 }
 
-namespace {
-
-// $HOME, or where it is not set the home the system's user table gives, as the component
-// registry finds it: Qt would answer "/" and put the user's files in the root.
-QString homeFolder() {
-    const QByteArray home = qgetenv("HOME");
-    if (!home.isEmpty()) {
-        return fromNativePath(home.toStdString());
-    }
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::string buffer(16384, '\0');
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && found->pw_dir[0] == '/') {
-        return fromNativePath(found->pw_dir);
-    }
-    return QDir::homePath();
-}
-
-}  // namespace
-
 QString configFolder() {
     // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: it would name another folder
     // for every current folder. Qt would take it from the current folder.
@@ -79,7 +58,8 @@ QString configFolder() {
     if (config.startsWith('/')) {
         return fromNativePath(config.toStdString());
     }
-    return homeFolder() + QStringLiteral("/.config");
+    // Not Qt's home, which is "/" where HOME is not set.
+    return fromNativePath(homeFolder()) + QStringLiteral("/.config");
 }
 
 QString dataFolder() {
@@ -87,7 +67,7 @@ QString dataFolder() {
     if (data.startsWith('/')) {
         return fromNativePath(data.toStdString());
     }
-    return homeFolder() + QStringLiteral("/.local/share");
+    return fromNativePath(homeFolder()) + QStringLiteral("/.local/share");
 }
 
 void ignoreRelativeXdgFolders() {
