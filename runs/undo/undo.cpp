@@ -111,6 +111,28 @@ private:
     QSet<QString> toComeBack_;
 };
 
+// One directory renamed back, a progress step; in Free Select its new and old path go to
+// `restored`, for the entries below it.
+void directoryBack(RunContext& run, const DeferredReversal& item, QList<CarriedRename>& restored) {
+    const bool back = renameDir(run, item.newName, item.oldName, item.folder, nullptr,
+                                item.folderId, item.entryId);
+    updateProgress(run);
+    if (back && run.fileMode == Source::FreeSelect) {
+        restored.append({item.folder + item.newName, item.folder + item.oldName});
+    }
+}
+
+// One file renamed back, a progress step; in Free Select its entry takes the old path.
+void fileBack(RunContext& run, const DeferredReversal& item, PathIndex& refill) {
+    const bool back = renameFile(run, item.newName, item.oldName, item.folder, nullptr,
+                                 item.folderId, item.entryId);
+    updateProgress(run);
+    if (back && run.fileMode == Source::FreeSelect) {
+        refill.rewrite(run.state.dragDropRefillFiles, item.folder + item.newName,
+                       item.folder + item.oldName);
+    }
+}
+
 }  // namespace
 
 QList<DeferredReversal> reverseRenames(RunContext& run) {
@@ -128,19 +150,15 @@ QList<DeferredReversal> reverseRenames(RunContext& run) {
     QList<CarriedRename> restoredDirs;
     for (qsizetype i = state.dirRecordCount() - 1; i >= 0; --i) {
         const DirUndoRecord record = state.undoDirs.at(i);
+        const DeferredReversal item{true,           record.folder,   record.newName,
+                                    record.oldName, record.folderId, record.entryId};
         if (waiting.holdBack(record.folder, record.oldName, record.newName) ||
             blockedByCreatedFolder(record.folder + record.oldName)) {
-            deferred.append({true, record.folder, record.newName, record.oldName, record.folderId,
-                             record.entryId});
+            deferred.append(item);
             waiting.add(record.folder, record.oldName, record.newName, true);
             continue;
         }
-        const bool back = renameDir(run, record.newName, record.oldName, record.folder, nullptr,
-                                    record.folderId, record.entryId);
-        updateProgress(run);
-        if (back && freeSelect) {
-            restoredDirs.append({record.folder + record.newName, record.folder + record.oldName});
-        }
+        directoryBack(run, item, restoredDirs);
     }
     if (freeSelect) {
         rewriteBelowDirectories(state.dragDropRefillFiles, restoredDirs);
@@ -150,20 +168,15 @@ QList<DeferredReversal> reverseRenames(RunContext& run) {
     PathIndex refill;
     for (qsizetype i = state.fileRecordCount() - 1; i >= 0; --i) {
         const FileUndoRecord record = state.undoFiles.at(i);
+        const DeferredReversal item{false,          record.folder,   record.newName,
+                                    record.oldName, record.folderId, record.entryId};
         if (waiting.holdBack(record.folder, record.oldName, record.newName) ||
             blockedByCreatedFolder(record.folder + record.oldName)) {
-            deferred.append({false, record.folder, record.newName, record.oldName, record.folderId,
-                             record.entryId});
+            deferred.append(item);
             waiting.add(record.folder, record.oldName, record.newName, false);
             continue;
         }
-        const bool back = renameFile(run, record.newName, record.oldName, record.folder, nullptr,
-                                     record.folderId, record.entryId);
-        updateProgress(run);
-        if (back && freeSelect) {
-            refill.rewrite(state.dragDropRefillFiles, record.folder + record.newName,
-                           record.folder + record.oldName);
-        }
+        fileBack(run, item, refill);
     }
     return deferred;
 }
@@ -175,14 +188,8 @@ void finishDeferredReversals(RunContext& run, const QList<DeferredReversal>& def
     // directory take its old path before a file's entry, which names it, is looked for.
     QList<CarriedRename> restoredDirs;
     for (const DeferredReversal& item : deferred) {
-        if (!item.directory) {
-            continue;
-        }
-        const bool back = renameDir(run, item.newName, item.oldName, item.folder, nullptr,
-                                    item.folderId, item.entryId);
-        updateProgress(run);
-        if (back && freeSelect) {
-            restoredDirs.append({item.folder + item.newName, item.folder + item.oldName});
+        if (item.directory) {
+            directoryBack(run, item, restoredDirs);
         }
     }
     if (freeSelect) {
@@ -191,15 +198,8 @@ void finishDeferredReversals(RunContext& run, const QList<DeferredReversal>& def
     }
     PathIndex refill;
     for (const DeferredReversal& item : deferred) {
-        if (item.directory) {
-            continue;
-        }
-        const bool back = renameFile(run, item.newName, item.oldName, item.folder, nullptr,
-                                     item.folderId, item.entryId);
-        updateProgress(run);
-        if (back && freeSelect) {
-            refill.rewrite(state.dragDropRefillFiles, item.folder + item.newName,
-                           item.folder + item.oldName);
+        if (!item.directory) {
+            fileBack(run, item, refill);
         }
     }
 }
