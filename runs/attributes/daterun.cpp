@@ -441,12 +441,9 @@ static bool readTimes(int folder, const std::string& name, FileDatesOutcome& out
 
 bool HeldTimes::storedAsAsked(std::uint64_t device, const fs::FileTimes& asked,
                               const DateChange& change) const {
-    const auto same = [](const struct timespec& a, const struct timespec& b) {
-        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-    };
     return known_ && asAsked_ && device_ == device &&
-           (!change.accessed || same(accessed_, asked.accessed)) &&
-           (!change.modified || same(modified_, asked.modified));
+           (!change.accessed || sameTime(accessed_, asked.accessed)) &&
+           (!change.modified || sameTime(modified_, asked.modified));
 }
 
 void HeldTimes::remember(std::uint64_t device, const fs::FileTimes& asked, const DateChange& change,
