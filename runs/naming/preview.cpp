@@ -304,7 +304,10 @@ private:
             step_ = job_.transformStep ? job_.transformStep() : kStepModeTab;
             const QString computed = job_.newName(result.folder, name);
             step_ = kStepMap;
-            result.text = computed.isEmpty() ? QString() : previewText(computed, name);
+            // A name the mode leaves as it is is no rename for the run, even where the map
+            // would change it ("<b>" stays "<b>", not "[b]").
+            result.text =
+                computed.isEmpty() || computed == name ? QString() : previewText(computed, name);
         }
         step_ = kStepCompare;
         if (overtaken()) {

@@ -126,6 +126,17 @@ TEST_F(PreviewTest, NamesGoThroughTheRunsMapAndSubfolderMarkers) {
     }
 }
 
+// A run leaves a name the mode gives back unchanged as it is, so the preview may not show it
+// through the map: Linux allows the characters the map replaces.
+TEST_F(PreviewTest, ANameTheModeKeepsShowsNothingThoughTheMapWouldChangeIt) {
+    addRows({"<b>.txt", "what?", "a:b|c", "say \"hi\"", "<x>.txt"});
+    markStale();
+    runs::generatePreview(
+        job([](const QString& name) { return name == "<x>.txt" ? QString("<y>.txt") : name; }));
+    EXPECT_EQ(column(), (QStringList{"", "", "", "", "[y].txt"}));
+    EXPECT_EQ(changeCount, 1);
+}
+
 TEST_F(PreviewTest, NoNamesWhileRenameIsDisabledOrTheTabGivesNone) {
     addRows({"a", "b", "c"});
     // Disabled "Rename!": every cell is emptied and nothing counted; the namer is not asked.
