@@ -147,18 +147,25 @@ QList<DeferredReversal> reverseRenames(RunContext& run) {
     };
     WaitingReversals waiting;
     QList<DeferredReversal> deferred;
+    // Whether `item` waits for the pass after the created folders are removed; it then holds
+    // back those behind it too.
+    const auto waits = [&](const DeferredReversal& item) {
+        if (!waiting.holdBack(item.folder, item.oldName, item.newName) &&
+            !blockedByCreatedFolder(item.folder + item.oldName)) {
+            return false;
+        }
+        deferred.append(item);
+        waiting.add(item.folder, item.oldName, item.newName, item.directory);
+        return true;
+    };
     QList<CarriedRename> restoredDirs;
     for (qsizetype i = state.dirRecordCount() - 1; i >= 0; --i) {
         const DirUndoRecord record = state.undoDirs.at(i);
         const DeferredReversal item{true,           record.folder,   record.newName,
                                     record.oldName, record.folderId, record.entryId};
-        if (waiting.holdBack(record.folder, record.oldName, record.newName) ||
-            blockedByCreatedFolder(record.folder + record.oldName)) {
-            deferred.append(item);
-            waiting.add(record.folder, record.oldName, record.newName, true);
-            continue;
+        if (!waits(item)) {
+            directoryBack(run, item, restoredDirs);
         }
-        directoryBack(run, item, restoredDirs);
     }
     if (freeSelect) {
         rewriteBelowDirectories(state.dragDropRefillFiles, restoredDirs);
@@ -170,13 +177,9 @@ QList<DeferredReversal> reverseRenames(RunContext& run) {
         const FileUndoRecord record = state.undoFiles.at(i);
         const DeferredReversal item{false,          record.folder,   record.newName,
                                     record.oldName, record.folderId, record.entryId};
-        if (waiting.holdBack(record.folder, record.oldName, record.newName) ||
-            blockedByCreatedFolder(record.folder + record.oldName)) {
-            deferred.append(item);
-            waiting.add(record.folder, record.oldName, record.newName, false);
-            continue;
+        if (!waits(item)) {
+            fileBack(run, item, refill);
         }
-        fileBack(run, item, refill);
     }
     return deferred;
 }
