@@ -698,17 +698,18 @@ Result<ReadFile> ReadFile::open(const std::string& path) {
         }
         return systemFailure("cannot open " + quoted(path), error);
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) {
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    }
+    // Of the flags F_SETFL changes, the open set O_NONBLOCK alone: clearing all clears it with
+    // one call.
+    fcntl(fd, F_SETFL, 0);
     return ReadFile(fd, static_cast<std::uint64_t>(st.st_size));
 }
 
 ReadFile::ReadFile(ReadFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       size_(std::exchange(other.size_, 0)),
-      head_(std::move(other.head_)) {}
+      head_(std::move(other.head_)),
+      last_(std::move(other.last_)),
+      lastAt_(other.lastAt_) {}
 
 ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
     if (this != &other) {
@@ -718,6 +719,8 @@ ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         size_ = std::exchange(other.size_, 0);
         head_ = std::move(other.head_);
+        last_ = std::move(other.last_);
+        lastAt_ = other.lastAt_;
     }
     return *this;
 }
@@ -738,12 +741,43 @@ void ReadFile::keepHead(std::size_t count) {
     }
 }
 
+namespace {
+
+// Reads up to this size are kept for the reads inside them that follow; a larger one is read
+// straight into the caller's buffer.
+constexpr std::size_t kKeptReadLimit = 8192;
+
+// Whether [offset, offset + count) lies wholly inside the `kept` bytes that stand at `keptAt`.
+bool inside(std::uint64_t offset, std::size_t count, std::uint64_t keptAt,
+            const std::string& kept) {
+    return count > 0 && offset >= keptAt && offset - keptAt <= kept.size() &&
+           count <= kept.size() - (offset - keptAt);
+}
+
+}  // namespace
+
 Result<std::size_t> ReadFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) const {
-    if (fd_ >= 0 && count > 0 && offset <= head_.size() && count <= head_.size() - offset) {
+    if (fd_ >= 0 && inside(offset, count, 0, head_)) {
         std::memcpy(buffer, head_.data() + offset, count);
         return count;
     }
-    return readFromFile(offset, buffer, count);
+    if (fd_ >= 0 && inside(offset, count, lastAt_, last_)) {
+        std::memcpy(buffer, last_.data() + (offset - lastAt_), count);
+        return count;
+    }
+    if (count == 0 || count > kKeptReadLimit) {
+        return readFromFile(offset, buffer, count);
+    }
+    last_.resize(count);
+    const auto got = readFromFile(offset, last_.data(), count);
+    if (!got) {
+        last_.clear();
+        return got;
+    }
+    last_.resize(got.value());
+    lastAt_ = offset;
+    std::memcpy(buffer, last_.data(), last_.size());
+    return got;
 }
 
 Result<std::size_t> ReadFile::readFromFile(std::uint64_t offset, void* buffer,

@@ -232,7 +232,8 @@ Status removeDirectory(const std::string& path);
 
 // Reading ------------------------------------------------------------------------------
 // An open regular file for reading. Opening refuses FIFOs, devices, sockets and folders
-// before any blocking open, so reading never hangs on a named pipe.
+// before any blocking open, so reading never hangs on a named pipe. One object is read by one
+// thread at a time: reads keep what they read.
 class ReadFile {
 public:
     static Result<ReadFile> open(const std::string& path);
@@ -243,7 +244,10 @@ public:
     ~ReadFile();
 
     std::uint64_t size() const { return size_; }
-    // Reads up to `count` bytes at `offset` (0-based); fewer near the end, none past it.
+    // Reads up to `count` bytes at `offset` (0-based); fewer near the end, none past it. A read
+    // that lies wholly inside the last small read from the file is answered from memory: the
+    // readers look at a window and then at pieces of it (a frame header, then the bytes behind
+    // it).
     Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t count) const;
     // Reads the first `count` bytes (fewer in a shorter file) once and answers later reads that
     // lie wholly inside them from memory: for readers that take a file's start in many small
@@ -256,6 +260,8 @@ private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
     std::string head_;
+    mutable std::string last_;
+    mutable std::uint64_t lastAt_ = 0;
 };
 
 // Whole content of a regular file, for small text files.

@@ -750,8 +750,9 @@ TEST(ReadFile, ReadsAtOffsets) {
     EXPECT_EQ(target.size(), 10u);
 }
 
-// A kept head answers only what lies wholly inside it; every other read goes to the file, so
-// each read gives what the file itself gives.
+// A kept head, and the last small read, answer only what lies wholly inside them; every other
+// read goes to the file, so each read gives what the file itself gives. The reads follow one
+// another as a reader's do: pieces of a window, and pieces that reach just past it.
 TEST(ReadFile, AKeptHeadAnswersAsTheFileWould) {
     TempDir dir;
     std::string content;
@@ -769,8 +770,10 @@ TEST(ReadFile, AKeptHeadAnswersAsTheFileWould) {
         const struct {
             std::uint64_t offset;
             std::size_t count;
-        } cases[] = {{0, 0},   {0, 10},  {90, 10}, {95, 10}, {100, 5},       {250, 100},
-                     {299, 1}, {300, 1}, {0, 300}, {0, 400}, {UINT64_MAX, 4}};
+        } cases[] = {{0, 0},   {0, 10},   {90, 10},    {95, 10},  {100, 5},       {120, 40},
+                     {121, 4}, {156, 4},  {157, 4},    {119, 2},  {160, 0},       {250, 100},
+                     {299, 1}, {290, 20}, {300, 1},    {200, 40}, {239, 1},       {240, 1},
+                     {0, 300}, {0, 400},  {150, 8193}, {151, 4},  {UINT64_MAX, 4}};
         for (const auto& c : cases) {
             SCOPED_TRACE(c.offset);
             std::string buffer(c.count, '?');
