@@ -124,6 +124,26 @@ TEST_F(Images, JpegWalksItsSegmentsToTheFrameHeader) {
     }
 }
 
+// A file that begins like a JPEG and then holds no marker for hundreds of megabytes (here a
+// hole of zeros) is searched to its end; it was read one byte per system call, which kept the
+// preview busy for many minutes. The frame header behind a long stretch without FF is still
+// found, and one behind a long walk of tiny segments.
+TEST_F(Images, JpegSearchThroughALongFileEnds) {
+    const std::string path = dir_.write("hole.jpg", jpeg({}));
+    std::filesystem::resize_file(path, std::uint64_t{256} << 20);
+    MediaProperties record;
+    EXPECT_FALSE(media::getMediaProperties(path, record, context_));
+    EXPECT_EQ(record.width, "");
+
+    const std::string gap(3 << 20, '\x11');
+    expectPicture(read("gap.jpg", jpeg({gap, frame(0xC0, 41, 23)})), {"41", "23", "24", true});
+    std::string tiny;
+    for (int i = 0; i < 200000; ++i) {
+        tiny += segment(0xE0, 0);
+    }
+    expectPicture(read("tiny.jpg", jpeg({tiny, frame(0xC1, 7, 5)})), {"7", "5", "24", true});
+}
+
 TEST_F(Images, GifDepthFromTheColourResolution) {
     const struct {
         std::uint8_t flags;
