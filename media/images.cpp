@@ -71,8 +71,18 @@ std::ptrdiff_t findText(const std::array<std::uint8_t, N>& bytes, std::string_vi
 
 }  // namespace
 
-// Width and height are 32-bit signed; a top-down picture stores its height negative.
+// Width and height are 32-bit signed; a top-down picture stores its height negative. The
+// oldest form of the header (12 bytes long, as OS/2 wrote it) keeps them as 16-bit values
+// and the bits per pixel at 24: read as the later form, its width took the height into its
+// upper half and its height the planes and bits, a picture of 37 by 21 showing as 1376293 by
+// 1572865.
 bool readBmp(const Header& header, MediaProperties& record) {
+    if (le32signed(&header[14]) == 12) {
+        record.width = wholeText(le16(&header[18]));
+        record.height = wholeText(le16(&header[20]));
+        record.depth = wholeText(le16(&header[24]));
+        return true;
+    }
     const std::int64_t width = le32signed(&header[18]);
     const std::int64_t height = le32signed(&header[22]);
     record.width = wholeText(width < 0 ? -width : width);

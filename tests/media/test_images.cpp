@@ -59,6 +59,11 @@ TEST_F(Images, Bmp) {
                   {"37", "21", "32", true});
     // Sizes past 16 bits are whole numbers, not their low halves.
     expectPicture(read("c.bmp", bmp(70000, 40000, 8).str()), {"70000", "40000", "8", true});
+    // The 12-byte header of the oldest form keeps 16-bit sizes and the bits at 24.
+    Bytes core(64);
+    core.text(0, "BM").le32(14, 12).le16(18, 37).le16(20, 21).le16(22, 1).le16(24, 24);
+    core.byte(28, 0x7F);  // the palette or the pixels begin here
+    expectPicture(read("core.bmp", core.str()), {"37", "21", "24", true});
 }
 
 // A JPEG start, then the given segments.
