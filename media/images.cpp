@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "media/numbertext.h"
 #include "platform/files/filesystem.h"
@@ -70,8 +71,18 @@ std::ptrdiff_t findText(const std::array<std::uint8_t, N>& bytes, std::string_vi
 
 }  // namespace
 
-// Width and height are 32-bit signed; a top-down picture stores its height negative.
+// Width and height are 32-bit signed; a top-down picture stores its height negative. The
+// oldest form of the header (12 bytes long, as OS/2 wrote it) keeps them as 16-bit values
+// and the bits per pixel at 24: read as the later form, its width took the height into its
+// upper half and its height the planes and bits, a picture of 37 by 21 showing as 1376293 by
+// 1572865.
 bool readBmp(const Header& header, MediaProperties& record) {
+    if (le32signed(&header[14]) == 12) {
+        record.width = wholeText(le16(&header[18]));
+        record.height = wholeText(le16(&header[20]));
+        record.depth = wholeText(le16(&header[24]));
+        return true;
+    }
     const std::int64_t width = le32signed(&header[18]);
     const std::int64_t height = le32signed(&header[22]);
     record.width = wholeText(width < 0 ? -width : width);
@@ -79,6 +90,67 @@ bool readBmp(const Header& header, MediaProperties& record) {
     record.depth = wholeText(header[28]);
     return true;
 }
+
+namespace {
+
+// A file read forwards in blocks, so that the byte-by-byte walk of a JPEG costs one read per
+// block, not one per byte: a file that begins like a JPEG and then holds megabytes without a
+// marker (zeros, another format's data) was read one system call a byte, for minutes.
+class ForwardBytes {
+public:
+    explicit ForwardBytes(const platform::fs::ReadFile& file) : file_(file) {}
+
+    std::uint64_t size() const { return file_.size(); }
+
+    bool byteAt(std::uint64_t at, std::uint8_t& out) {
+        if (!holds(at) && !fill(at)) {
+            return false;
+        }
+        out = block_[static_cast<std::size_t>(at - start_)];
+        return true;
+    }
+
+    // The position of the first FF at `from` or after, before `end`; nothing when there is
+    // none or the file cannot be read.
+    std::optional<std::uint64_t> findFF(std::uint64_t from, std::uint64_t end) {
+        while (from < end) {
+            if (!holds(from) && !fill(from)) {
+                return std::nullopt;
+            }
+            const auto offset = static_cast<std::size_t>(from - start_);
+            const std::size_t span =
+                static_cast<std::size_t>(std::min<std::uint64_t>(length_ - offset, end - from));
+            const void* found = std::memchr(block_.data() + offset, 0xFF, span);
+            if (found != nullptr) {
+                return from + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) -
+                                                         (block_.data() + offset));
+            }
+            from += span;
+        }
+        return std::nullopt;
+    }
+
+private:
+    bool holds(std::uint64_t at) const { return at >= start_ && at - start_ < length_; }
+
+    bool fill(std::uint64_t at) {
+        length_ = 0;
+        const auto got = file_.readAt(at, block_.data(), block_.size());
+        if (!got || *got == 0) {
+            return false;
+        }
+        start_ = at;
+        length_ = *got;
+        return true;
+    }
+
+    const platform::fs::ReadFile& file_;
+    std::vector<std::uint8_t> block_ = std::vector<std::uint8_t>(64 * 1024);
+    std::uint64_t start_ = 0;
+    std::size_t length_ = 0;
+};
+
+}  // namespace
 
 // Walks the segments from the start of image to the first frame header. Every step moves on
 // (a length below 2 ends the walk), and the walk ends at the file's end, so no file can keep
@@ -88,30 +160,35 @@ bool readJpeg(const std::string& path, MediaProperties& record) {
     if (!file) {
         return false;
     }
-    const std::uint64_t size = file->size();
+    ForwardBytes bytes(*file);
+    const std::uint64_t size = bytes.size();
     std::uint64_t position = 1;  // the byte after the first FF
-    std::uint8_t byte = 0;
-    const auto readByte = [&](std::uint64_t at, std::uint8_t& out) {
-        const auto got = file->readAt(at, &out, 1);
-        return got && *got == 1;
-    };
-    for (;;) {
-        // Search for the next FF; the last byte of the file can start no marker.
-        do {
-            if (position + 1 >= size || !readByte(position, byte)) {
+    const auto readBytes = [&](std::uint64_t at, std::uint8_t* out, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!bytes.byteAt(at + i, out[i])) {
                 return false;
             }
-            ++position;
-        } while (byte != 0xFF);
+        }
+        return true;
+    };
+    if (size == 0) {
+        return false;
+    }
+    for (;;) {
+        // Search for the next FF; the last byte of the file can start no marker.
+        const auto ff = bytes.findFF(position, size - 1);
+        if (!ff) {
+            return false;
+        }
+        position = *ff + 1;
         std::uint8_t marker = 0;
-        if (!readByte(position, marker)) {
+        if (!bytes.byteAt(position, marker)) {
             return false;
         }
         ++position;
         if (marker >= 0xC0 && marker <= 0xC3) {
             std::array<std::uint8_t, 7> frame{};
-            const auto got = file->readAt(position, frame.data(), frame.size());
-            if (!got || *got != frame.size()) {
+            if (!readBytes(position, frame.data(), frame.size())) {
                 return false;
             }
             record.height = wholeText(be16(&frame[3]));
@@ -123,8 +200,7 @@ bool readJpeg(const std::string& path, MediaProperties& record) {
             return false;  // image data before any frame header
         }
         std::array<std::uint8_t, 2> length{};
-        const auto got = file->readAt(position, length.data(), length.size());
-        if (!got || *got != length.size()) {
+        if (!readBytes(position, length.data(), length.size())) {
             return false;
         }
         // Unsigned: an ICC profile or XMP packet of 32 KB and more is skipped like any other.

@@ -59,6 +59,11 @@ TEST_F(Images, Bmp) {
                   {"37", "21", "32", true});
     // Sizes past 16 bits are whole numbers, not their low halves.
     expectPicture(read("c.bmp", bmp(70000, 40000, 8).str()), {"70000", "40000", "8", true});
+    // The 12-byte header of the oldest form keeps 16-bit sizes and the bits at 24.
+    Bytes core(64);
+    core.text(0, "BM").le32(14, 12).le16(18, 37).le16(20, 21).le16(22, 1).le16(24, 24);
+    core.byte(28, 0x7F);  // the palette or the pixels begin here
+    expectPicture(read("core.bmp", core.str()), {"37", "21", "24", true});
 }
 
 // A JPEG start, then the given segments.
@@ -122,6 +127,26 @@ TEST_F(Images, JpegWalksItsSegmentsToTheFrameHeader) {
         SCOPED_TRACE(c.what);
         expectPicture(read("p" + std::to_string(index++) + ".jpg", c.bytes), c.expected);
     }
+}
+
+// A file that begins like a JPEG and then holds no marker for hundreds of megabytes (here a
+// hole of zeros) is searched to its end; it was read one byte per system call, which kept the
+// preview busy for many minutes. The frame header behind a long stretch without FF is still
+// found, and one behind a long walk of tiny segments.
+TEST_F(Images, JpegSearchThroughALongFileEnds) {
+    const std::string path = dir_.write("hole.jpg", jpeg({}));
+    std::filesystem::resize_file(path, std::uint64_t{256} << 20);
+    MediaProperties record;
+    EXPECT_FALSE(media::getMediaProperties(path, record, context_));
+    EXPECT_EQ(record.width, "");
+
+    const std::string gap(3 << 20, '\x11');
+    expectPicture(read("gap.jpg", jpeg({gap, frame(0xC0, 41, 23)})), {"41", "23", "24", true});
+    std::string tiny;
+    for (int i = 0; i < 200000; ++i) {
+        tiny += segment(0xE0, 0);
+    }
+    expectPicture(read("tiny.jpg", jpeg({tiny, frame(0xC1, 7, 5)})), {"7", "5", "24", true});
 }
 
 TEST_F(Images, GifDepthFromTheColourResolution) {
