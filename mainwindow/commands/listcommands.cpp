@@ -615,6 +615,14 @@ void ListCommands::followRename(const ListView* list, const QString& oldPath,
         replaceEntries(state_.files(source), oldPath, newPath);
         replaceEntries(state_.dirs(source), oldPath, newPath);
     }
+    // A Free Select item keeps what it was when it was added under its new path: a run acts
+    // on it only there still, and never takes whatever comes to the old path for it.
+    if (const auto added = state_.freeSelectIds.constFind(oldPath);
+        added != state_.freeSelectIds.cend()) {
+        const filelists::AddedIdentity identity = *added;
+        state_.freeSelectIds.erase(added);
+        state_.freeSelectIds.insert(newPath, identity);
+    }
     ListView* other = otherList(list);
     for (int r = 0; r < other->rowCount(); ++r) {
         if (other->text(r, filelists::kColumnFolder) + other->text(r) == oldPath) {

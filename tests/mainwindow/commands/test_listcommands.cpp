@@ -763,4 +763,25 @@ TEST_F(ListCommandTest, AFileSwappedWhileItsNameIsTypedIsLeftAlone) {
         << messages.shown.first().text.toStdString();
 }
 
+// A Free Select folder renamed by hand is still the folder added, under its new name; the
+// folder that takes its old name next is not taken for it.
+TEST_F(ListCommandTest, FreeSelectIdentitiesFollowARenameByHand) {
+    dir.mkdir("x");
+    dir.mkdir("z");
+    const auto window = open();
+    openFreeSelect(*window, {path("x"), path("z")});
+    ListView* list = dragDrop(*window);
+    ASSERT_EQ(column(list), (QStringList{"x", "z"}));
+    rename(list, 0, QStringLiteral("y"));
+    rename(list, 1, QStringLiteral("x"));
+    rename(list, 1, QStringLiteral("w"));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.first().text.toStdString();
+    EXPECT_EQ(column(list), (QStringList{"y", "w"}));
+    EXPECT_TRUE(platform::fs::isDirectory(dir.file("w")));
+    EXPECT_FALSE(exists("x"));
+    const auto& ids = window->state().freeSelectIds;
+    EXPECT_EQ(ids.size(), 2);
+    EXPECT_TRUE(ids.contains(path("y")) && ids.contains(path("w")));
+}
+
 }  // namespace
