@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTreeView>
 
+#include <fcntl.h>
+
 #include <algorithm>
 
 #include "engine/log.h"
@@ -24,6 +26,7 @@
 #include "mainwindow/sources/sourceswitch.h"
 #include "mainwindow/widgets/focuskeeper.h"
 #include "mainwindow/widgets/menukey.h"
+#include "platform/files/entryid.h"
 #include "platform/files/filesystem.h"
 #include "platform/process/messages.h"
 #include "platform/text/nativepath.h"
@@ -518,7 +521,16 @@ void ListCommands::startManualRename(ListView* list) {
     list->startLabelEdit(row);
 }
 
-void ListCommands::labelEditStarted(ListView*, int, QWidget* editor) {
+void ListCommands::labelEditStarted(ListView* list, int row, QWidget* editor) {
+    // The entry the row names as the editor opens: the commit renames that entry only, never
+    // one put at its name while the name was being typed.
+    editedList_ = list;
+    editedPath_ = list->text(row, filelists::kColumnFolder) + list->text(row);
+    editedEntry_ = {};
+    if (platform::fs::identify(AT_FDCWD, platform::nativePath(editedPath_).c_str(), 0,
+                               editedEntry_) != 0) {
+        editedEntry_ = {};
+    }
     // The caret waits before the extension, so that typing replaces the name and keeps the
     // type; a name without a "." stays wholly selected.
     auto* line = qobject_cast<QLineEdit*>(editor);
@@ -549,7 +561,8 @@ bool ListCommands::commitLabelEdit(ListView* list, int row, QString& text) {
         ~Reset() { flag = false; }
     } reset{committing_};
 
-    const runs::HandRename rename = runs::renameByHand(folder, oldName, text);
+    const runs::HandRename rename =
+        runs::renameByHand(folder, oldName, text, handItem(list, folder + oldName));
     if (!rename.warning.isEmpty()) {
         showWarningLater(rename.warning);
     }
@@ -561,6 +574,26 @@ bool ListCommands::commitLabelEdit(ListView* list, int row, QString& text) {
     modes_.optionsChanged();
     moveToNextRowLater(list, row);
     return true;
+}
+
+runs::HandItem ListCommands::handItem(const ListView* list, const QString& path) const {
+    runs::HandItem item;
+    const Source source = list == ui_.lwDirectory ? Source::Directory : Source::FreeSelect;
+    if (state_.dirs(source).contains(path)) {
+        item.isDir = true;
+    } else if (state_.files(source).contains(path)) {
+        item.isDir = false;
+    }
+    if (source == Source::Directory) {
+        item.chosenFolder = state_.lastReadPath;
+        item.chosenFolderId = state_.lastReadId;
+    } else {
+        item.added = state_.freeSelectIds.value(path);
+    }
+    if (list == editedList_ && path == editedPath_) {
+        item.entry = editedEntry_;
+    }
+    return item;
 }
 
 void ListCommands::showWarningLater(const QString& message) {
@@ -581,6 +614,14 @@ void ListCommands::followRename(const ListView* list, const QString& oldPath,
     for (const Source source : {Source::Directory, Source::FreeSelect}) {
         replaceEntries(state_.files(source), oldPath, newPath);
         replaceEntries(state_.dirs(source), oldPath, newPath);
+    }
+    // A Free Select item keeps what it was when it was added under its new path: a run acts
+    // on it only there still, and never takes whatever comes to the old path for it.
+    if (const auto added = state_.freeSelectIds.constFind(oldPath);
+        added != state_.freeSelectIds.cend()) {
+        const filelists::AddedIdentity identity = *added;
+        state_.freeSelectIds.erase(added);
+        state_.freeSelectIds.insert(newPath, identity);
     }
     ListView* other = otherList(list);
     for (int r = 0; r < other->rowCount(); ++r) {

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "platform/files/entryid.h"
+
 class QDropEvent;
 class QEvent;
 class QKeyEvent;
@@ -18,6 +20,10 @@ class QWidget;
 
 namespace platform {
 class ListView;
+}
+
+namespace runs {
+struct HandItem;
 }
 
 namespace mainwindow {
@@ -85,6 +91,8 @@ private:
     // The label editor's verdict on a typed name: renames the item on disk and carries the
     // new name into the work lists and the other list; false leaves the old name.
     bool commitLabelEdit(platform::ListView* list, int row, QString& text);
+    // What the rename of the item at `path` (a row of `list`) may act on.
+    runs::HandItem handItem(const platform::ListView* list, const QString& path) const;
     void showWarningLater(const QString& message);
     // The work lists of both sources and the other list's rows take the new name.
     void followRename(const platform::ListView* list, const QString& oldPath,
@@ -104,6 +112,10 @@ private:
     FreeSelect& freeSelect_;
     std::unique_ptr<EventRelay> relay_;
     QPoint pressPosition_;
+    // The item the label editor opened on last, and the entry at its path then.
+    const platform::ListView* editedList_ = nullptr;
+    QString editedPath_;
+    platform::fs::EntryId editedEntry_;
     bool committing_ = false;
 };
 

@@ -2,6 +2,9 @@
 
 #include <QStringBuilder>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <initializer_list>
 
@@ -546,7 +549,36 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
 
 }  // namespace
 
-HandRename renameByHand(const QString& folder, const QString& oldName, const QString& typed) {
+namespace {
+
+// Why the entry found at an item's name by hand is not the one its row shows; empty when it is.
+std::string otherEntryReason(const HandItem& item, const std::string& shown,
+                             const platform::fs::EntryId& found, bool foundDir) {
+    namespace fs = platform::fs;
+    if (item.isDir && *item.isDir != foundDir) {
+        return shown +
+               (foundDir ? " is a folder now, not the file the list shows"
+                         : " is no longer the folder the list shows") +
+               "; it was left as it is";
+    }
+    if (item.added.self.known() && found != item.added.self) {
+        return shown +
+               " is no longer the folder that was added to the list (it was moved or replaced "
+               "since); it was left as it is";
+    }
+    if (item.entry.known() && found != item.entry) {
+        return shown + " is no longer the entry the list showed (" +
+               fs::differenceText(fs::differenceOf(item.entry, found), foundDir) +
+               "); it was left as it is";
+    }
+    return {};
+}
+
+}  // namespace
+
+HandRename renameByHand(const QString& folder, const QString& oldName, const QString& typed,
+                        const HandItem& item) {
+    namespace fs = platform::fs;
     HandRename result;
     // Forbidden characters are mapped before the name is cut, so that a typed "/" or "\"
     // never moves the item.
@@ -555,24 +587,59 @@ HandRename renameByHand(const QString& folder, const QString& oldName, const QSt
     if (result.newName == oldName) {
         return result;
     }
-    const QString oldPath = folder + oldName;
     const QString newPath = folder + result.newName;
-    const ItemKind kind =
-        platform::fs::kindOf(platform::nativePath(oldPath)) == platform::fs::Kind::Directory
-            ? ItemKind::Dir
-            : ItemKind::File;
-    if (!target.valid) {
-        result.warning = refusalLine(kind, oldName, result.newName,
-                                     refusalReason(false, newPath, invalidNameDetail(target)));
-        return result;
+
+    // The item's folder as a run walks to it, and the entry at the item's name in it, never
+    // followed: whatever the checks find is what the rename acts on.
+    const std::string folderNative = platform::nativePath(folder);
+    const std::string oldNative = platform::nativePath(oldName);
+    fs::FolderWalk walk(
+        item.chosenFolder.isEmpty() ? std::string() : platform::nativePath(item.chosenFolder),
+        item.chosenFolderId);
+    platform::Result<const fs::FolderHandle*> opened = walk.open(folderNative, item.added.folder);
+    if (opened && item.added.folder.known() && (*opened)->id() != item.added.folder) {
+        opened = platform::Status::failure(
+            "the folder " + folderNative +
+            " is another folder now than the one that was read (it was moved or replaced "
+            "since); nothing is done in it");
     }
-    const platform::Status renamed =
-        platform::fs::renameNoReplace(platform::nativePath(oldPath), platform::nativePath(newPath));
-    if (!renamed) {
-        result.warning =
-            refusalLine(kind, oldName, result.newName,
-                        refusalReason(true, newPath, platform::fromNativePath(renamed.reason())));
+    fs::EntryId found;
+    struct statx look {};
+    const int examined =
+        opened ? fs::identify((*opened)->fd(), oldNative.c_str(), 0, found, &look) : ENOENT;
+    const bool foundDir = examined == 0 && S_ISDIR(look.stx_mode);
+    const ItemKind kind = item.isDir.value_or(foundDir) ? ItemKind::Dir : ItemKind::File;
+    const auto refuse = [&](const QString& reason) {
+        result.warning = refusalLine(kind, oldName, result.newName, reason);
         return result;
+    };
+
+    if (!target.valid) {
+        return refuse(refusalReason(false, newPath, invalidNameDetail(target)));
+    }
+    // Refused before the disk is asked: the system's reason would quote the whole name.
+    if (const QString overlong = overlongDetail(target, folder, oldName); !overlong.isEmpty()) {
+        return refuse(refusalReason(false, newPath, overlong));
+    }
+    if (!opened) {
+        return refuse(
+            refusalReason(false, newPath, platform::fromNativePath(opened.status().reason())));
+    }
+    const std::string shown = platform::quoted(folderNative + oldNative);
+    if (examined != 0) {
+        return refuse(refusalReason(false, newPath,
+                                    platform::fromNativePath("cannot examine " + shown + ": " +
+                                                             platform::systemErrorText(examined))));
+    }
+    if (const std::string other = otherEntryReason(item, shown, found, foundDir); !other.empty()) {
+        return refuse(refusalReason(false, newPath, platform::fromNativePath(other)));
+    }
+    const fs::FolderHandle& handle = **opened;
+    const platform::Status renamed =
+        fs::renameNoReplace(handle, oldNative, handle, platform::nativePath(result.newName),
+                            folderNative, folderNative);
+    if (!renamed) {
+        return refuse(refusalReason(true, newPath, platform::fromNativePath(renamed.reason())));
     }
     result.renamed = true;
     return result;

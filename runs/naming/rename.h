@@ -18,6 +18,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,11 +225,27 @@ bool renameDir(RunContext& ctx, const QString& oldName, const QString& newName,
                platform::fs::FolderId expectedFolder = {},
                platform::fs::EntryId expectedEntry = {});
 
+// Which entry a rename by hand may act on: the one its row shows, in the folder it was read in.
+struct HandItem {
+    // The row is a folder (true) or a file (false); unknown: whatever stands at the name.
+    std::optional<bool> isDir;
+    // The Directory source's folder as its read found it (with its "/"): the item's folder is
+    // walked from it without following a link, and only while it is still the folder read.
+    // Empty: the item's folder is opened as given.
+    QString chosenFolder;
+    platform::fs::FolderId chosenFolderId;
+    // A Free Select item: the folder it was added from and, for a folder item, the folder itself.
+    filelists::AddedIdentity added;
+    // The entry as it stood when the editor opened on it; unknown: not compared.
+    platform::fs::EntryId entry;
+};
+
 // A rename by hand (the lists' in-place editor): the typed text becomes a name as a run would
 // make it (forbidden characters mapped, "/" and "\" included, so the item never moves; the
-// names a run refuses are refused), and the item in `folder` is renamed to it without
-// replacing anything. No line, no log, no journal: the caller shows `warning` and follows the
-// rename in its lists.
+// names a run refuses are refused, a name past the file system's limit too), and the item in
+// `folder` is renamed to it without replacing anything: on the folder's handle, walked as
+// `item` says, and only while the entry there is the one `item` describes. No line, no log, no
+// journal: the caller shows `warning` and follows the rename in its lists.
 struct HandRename {
     QString newName;       // the name as a run would give it
     bool renamed = false;  // the item now has newName
@@ -236,7 +253,8 @@ struct HandRename {
     // renamed or there was nothing to do (newName equals the old name).
     QString warning;
 };
-HandRename renameByHand(const QString& folder, const QString& oldName, const QString& typed);
+HandRename renameByHand(const QString& folder, const QString& oldName, const QString& typed,
+                        const HandItem& item = {});
 
 // Removes a folder that a rename of the last run created (a path of state.createdDirs) when
 // it is empty: from the folder it was made in, never through a link, and only when it is still

@@ -1,7 +1,10 @@
 #include "platform/widgets/dialogs/documents.h"
 
+#include <QByteArray>
 #include <QDesktopServices>
 #include <QUrl>
+
+#include "platform/text/nativepath.h"
 
 namespace platform {
 
@@ -19,7 +22,14 @@ bool openDocument(const QString& path) {
         opener()(path);
         return true;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(documentUrl(path));
+}
+
+QUrl documentUrl(const QString& path) {
+    // From the text, a byte that is not UTF-8 would go as the bytes of another character.
+    const QByteArray bytes = QByteArray::fromStdString(nativePath(path));
+    return QUrl::fromEncoded(QByteArrayLiteral("file://") + bytes.toPercentEncoding("/"),
+                             QUrl::StrictMode);
 }
 
 void openLink(const QString& url) {

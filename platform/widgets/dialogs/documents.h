@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -15,6 +16,9 @@ using DocumentOpener = std::function<void(const QString& path)>;
 // False when the desktop has no launcher for it (no xdg-open or the like); an installed
 // opener always counts as started.
 bool openDocument(const QString& path);
+// The address the desktop is given for the file at `path`: every byte of the path as it is on
+// disk, so that a name that is not UTF-8 leads to that very file.
+QUrl documentUrl(const QString& path);
 // A link (a web address, a "mailto:" address) with the desktop's default application; the
 // same opener hook sees it.
 void openLink(const QString& url);

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTreeView>
 
+#include <cstdio>
 #include <string>
 
 #include "mainwindow/commands/freeselect.h"
@@ -737,6 +738,50 @@ TEST_F(ListCommandTest, ADirectoryRenameKeepsItsContentsPathsUntilTheNextRead) {
     EXPECT_EQ(window->state().lstDirs[0], QStringList{path("pictures")});
     EXPECT_EQ(window->state().lstFiles[0], QStringList{path("photos/p.jpg")});
     EXPECT_EQ(list->text(1, 2), folder("photos"));
+}
+
+// The entry the editor opened on is the one renamed: a file put at its name while the name was
+// typed is left alone, and the row and the lists keep the old name.
+TEST_F(ListCommandTest, AFileSwappedWhileItsNameIsTypedIsLeftAlone) {
+    dir.write("a.txt", "first");
+    const auto window = open();
+    ListView* list = directory(*window);
+    list->clearSelection();
+    list->setCurrentRow(0);
+    list->selectRow(0);
+    key(list, Qt::Key_F2);
+    ASSERT_NE(editor(list, 0), nullptr);
+    ASSERT_EQ(std::rename(dir.file("a.txt").c_str(), dir.file("a-old.txt").c_str()), 0);
+    dir.write("a.txt", "second");
+    typeName(list, 0, QStringLiteral("b.txt"));
+    EXPECT_FALSE(exists("b.txt"));
+    EXPECT_EQ(testsupport::readAll(dir.file("a.txt")), "second");
+    EXPECT_EQ(column(list), QStringList{"a.txt"});
+    EXPECT_EQ(window->state().lstFiles[0], QStringList{path("a.txt")});
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown.first().text.contains("is no longer the entry the list showed"))
+        << messages.shown.first().text.toStdString();
+}
+
+// A Free Select folder renamed by hand is still the folder added, under its new name; the
+// folder that takes its old name next is not taken for it.
+TEST_F(ListCommandTest, FreeSelectIdentitiesFollowARenameByHand) {
+    dir.mkdir("x");
+    dir.mkdir("z");
+    const auto window = open();
+    openFreeSelect(*window, {path("x"), path("z")});
+    ListView* list = dragDrop(*window);
+    ASSERT_EQ(column(list), (QStringList{"x", "z"}));
+    rename(list, 0, QStringLiteral("y"));
+    rename(list, 1, QStringLiteral("x"));
+    rename(list, 1, QStringLiteral("w"));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.first().text.toStdString();
+    EXPECT_EQ(column(list), (QStringList{"y", "w"}));
+    EXPECT_TRUE(platform::fs::isDirectory(dir.file("w")));
+    EXPECT_FALSE(exists("x"));
+    const auto& ids = window->state().freeSelectIds;
+    EXPECT_EQ(ids.size(), 2);
+    EXPECT_TRUE(ids.contains(path("y")) && ids.contains(path("w")));
 }
 
 }  // namespace
