@@ -711,6 +711,7 @@ TEST(FreeSelectUrls, LocalFileUrlsGiveTheirPathsAndOthersNothing) {
         {"https://example.com/a.txt", std::nullopt},
         {"smb://server/share", std::nullopt},
         {"file:relative.txt", std::nullopt},
+        {"file:///home/a.txt%00.bak", std::nullopt},
         {"/home/a.txt", std::nullopt},
         {"", std::nullopt},
     };
