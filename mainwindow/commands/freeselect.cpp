@@ -368,6 +368,11 @@ void FreeSelect::refill(const QStringList& files, const QStringList& dirs) {
             rows.append(row);
         }
     }
+    // A run hands its folders back in the order it walked them, the last first, so a folder
+    // comes before the one it lies in; the next run walks the list from its end and must meet
+    // each folder before the one holding it, or it renames the holder first and no longer
+    // finds what was inside. The rows keep the order given: the run puts them back itself.
+    std::stable_sort(listDirs.begin(), listDirs.end(), filelists::folderOrderLess);
     images_.thumbsComplete = false;
     if (rows.isEmpty()) {
         showPlaceholder(list, QString::fromUtf8(kDragDropPlaceholder));

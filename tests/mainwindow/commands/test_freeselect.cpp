@@ -539,6 +539,39 @@ TEST_F(FreeSelectTest, AFolderThatTookTheNameOfAnotherListedFolderIsStillTheOneA
     EXPECT_TRUE(window->close());
 }
 
+// A run gives its folders back to the list in the order it walked them, the inner one first;
+// the next run must still meet the inner folder before the one holding it, or it renames the
+// holder first and no longer finds the folder inside.
+TEST_F(FreeSelectTest, ASecondRunStillRenamesAFolderInsideAnotherListedOne) {
+    dir.mkdir("x");
+    dir.mkdir("x/x");
+    const auto window = openFreeSelect({{"tabStrip", "1"},
+                                        {"optReplace", "0"},
+                                        {"txtFind", "x"},
+                                        {"txtReplace", "xy"},
+                                        {"chkSimulation", "0"},
+                                        {"chkOnlyRenameSelected", "0"}});
+    dropPaths(*window, {path("x/x"), path("x")});
+    ASSERT_EQ(window->state().lstDirs[1], (QStringList{path("x"), path("x/x")}));
+
+    QStringList lines;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(window->ui().cmdExecute->isEnabled());
+        window->ui().cmdExecute->click();
+        if (runs::RunWindow* runWindow = window->runWindow()) {
+            lines += runWindow->lines();
+            runWindow->close();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(window->state().lstDirs[1].size(), 2);
+    }
+    EXPECT_TRUE(platform::fs::isDirectory(dir.file("xyy/xyy"))) << lines.join('\n').toStdString();
+    EXPECT_EQ(window->state().lstDirs[1], (QStringList{path("xyy"), path("xyy/xyy")}));
+    EXPECT_TRUE(lines.filter(QStringLiteral("WARNING")).isEmpty())
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(window->close());
+}
+
 // ---- Add Files ----
 
 TEST_F(FreeSelectTest, AddFilesTakesSeveralFilesAndRemembersTheirFolder) {
