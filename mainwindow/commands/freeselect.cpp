@@ -752,6 +752,14 @@ void FreeSelect::mnuDragdropRemoveClick() {
     platform::ListView* list = ui_.lwDragDrop;
     Removal removal =
         planRemoval(list, state_.files(Source::FreeSelect), state_.dirs(Source::FreeSelect));
+    // What a removed entry was when added goes with it (each path is listed once): a folder
+    // that is no longer listed is none of the folders added, and the refill after a run must
+    // not take a folder it finds at a listed name for one of them.
+    for (const QHash<QString, int>* taken : {&removal.takeFiles, &removal.takeDirs}) {
+        for (auto path = taken->keyBegin(); path != taken->keyEnd(); ++path) {
+            state_.freeSelectIds.remove(*path);
+        }
+    }
     takeEntries(state_.files(Source::FreeSelect), removal.takeFiles);
     takeEntries(state_.dirs(Source::FreeSelect), removal.takeDirs);
     removeRows(list, removal.removed, removal.kept);

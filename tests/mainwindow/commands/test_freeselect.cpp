@@ -539,6 +539,40 @@ TEST_F(FreeSelectTest, AFolderThatTookTheNameOfAnotherListedFolderIsStillTheOneA
     EXPECT_TRUE(window->close());
 }
 
+// A folder taken off the list is none of the folders added: found later at the name of a
+// listed folder, it is a stranger there, not a listed folder that took that name in a run.
+TEST_F(FreeSelectTest, AFolderTakenOffTheListIsAStrangerAtAListedName) {
+    dir.mkdir("x");
+    dir.mkdir("y");
+    const auto window = openFreeSelect({{"tabStrip", "1"},
+                                        {"optReplace", "0"},
+                                        {"txtFind", "y"},
+                                        {"txtReplace", "z"},
+                                        {"chkSimulation", "0"},
+                                        {"chkOnlyRenameSelected", "0"}});
+    dropPaths(*window, {path("x"), path("y")});
+    list(*window)->selectRow(0);
+    window->freeSelect().mnuDragdropRemoveClick();
+    ASSERT_EQ(rowPaths(*window), QStringList{path("y")});
+    ASSERT_EQ(::rename(dir.file("y").c_str(), dir.file("away").c_str()), 0);
+    ASSERT_EQ(::rename(dir.file("x").c_str(), dir.file("y").c_str()), 0);
+    window->freeSelect().refill({}, {path("y")});
+    ASSERT_EQ(rowPaths(*window), QStringList{path("y")});
+
+    ASSERT_TRUE(window->ui().cmdExecute->isEnabled());
+    window->ui().cmdExecute->click();
+    QStringList lines;
+    if (runs::RunWindow* runWindow = window->runWindow()) {
+        lines = runWindow->lines();
+        runWindow->close();
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(platform::fs::isDirectory(dir.file("y"))) << lines.join('\n').toStdString();
+    EXPECT_FALSE(platform::fs::exists(dir.file("z")));
+    EXPECT_EQ(lines.filter(QStringLiteral("WARNING")).size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(window->close());
+}
+
 // A run gives its folders back to the list in the order it walked them, the inner one first;
 // the next run must still meet the inner folder before the one holding it, or it renames the
 // holder first and no longer finds the folder inside.
