@@ -466,8 +466,10 @@ bool FreeSelect::dropMimeData(const QMimeData* data) {
         state_.previewRunToken = -1;
         std::optional<platform::BusyScope> busy(std::in_place, &window_);
         outcome = addWithProgress(paths);
+        // Escape ends the adding, not the check of what was added: the entries in the list
+        // decide whether Rename! can run, and the rows count in the preview's numbers.
+        modes_.optionsChanged();
         if (!outcome.stopped) {
-            modes_.optionsChanged();
             state_.previewPending = true;
         }
         writeCounts();
@@ -635,9 +637,9 @@ void FreeSelect::cmdDragDropAddClick() {
                 },
                 true);
         }
+        makeThumbnails(outcome);
+        modes_.optionsChanged();
         if (!outcome.stopped) {
-            makeThumbnails(outcome);
-            modes_.optionsChanged();
             state_.previewPending = true;
         }
         writeCounts();

@@ -352,10 +352,13 @@ TEST_F(FreeSelectTest, EscapeStopsALongDropAfterTheEntryInHand) {
         QApplication::postEvent(window.get(),
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
+    ASSERT_FALSE(window->ui().cmdExecute->isEnabled());
     drop(*window, data);
     EXPECT_EQ(rowPaths(*window), QStringList{paths.constFirst()});
     EXPECT_EQ(window->state().lstFiles[1], QStringList{paths.constFirst()});
     EXPECT_FALSE(window->state().previewPending);
+    // What was added before the press can be renamed.
+    EXPECT_TRUE(window->ui().cmdExecute->isEnabled());
     EXPECT_EQ(panel(*window, "main"), QStringLiteral("1 Files, 0 Directories"));
     EXPECT_TRUE(window->isEnabled());
     EXPECT_FALSE(platform::isBusy());
@@ -653,9 +656,11 @@ TEST_F(FreeSelectTest, EscapeStopsAddFilesAndKeepsWhatWasAdded) {
         QApplication::postEvent(window.get(),
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     };
+    ASSERT_FALSE(window->ui().cmdExecute->isEnabled());
     window->freeSelect().cmdDragDropAddClick();
     EXPECT_EQ(rowPaths(*window), QStringList{path("a.txt")});
     EXPECT_FALSE(window->state().previewPending);
+    EXPECT_TRUE(window->ui().cmdExecute->isEnabled());
     EXPECT_EQ(panel(*window, "main"), QStringLiteral("1 Files, 0 Directories"));
     EXPECT_TRUE(window->isEnabled());
 }
