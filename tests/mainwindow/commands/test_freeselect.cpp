@@ -282,6 +282,44 @@ TEST_F(FreeSelectTest, AUrlThatIsNotALocalFileIsRefusedWithAMessage) {
     EXPECT_TRUE(window->isEnabled());
 }
 
+// What a drop or the Add Files dialog brings that cannot become an entry is named in one
+// message, each item on a line of its own with why; the rest is added. An entry listed
+// already is no failure.
+TEST_F(FreeSelectTest, WhatCannotBeAddedIsNamedWithItsReason) {
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(dir.file("gone").c_str(), dir.file("dangling").c_str()), 0);
+    const auto window = openFreeSelect();
+    dropPaths(*window, {path("a.txt"), path("pipe"), path("two\nlines.txt"), QStringLiteral("/"),
+                        path("dangling")});
+    EXPECT_EQ(rowPaths(*window), QStringList{path("a.txt")});
+    ASSERT_EQ(messages.shown.size(), 1);
+    const QStringList lines = messages.shown.constFirst().text.split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(path("pipe") + QStringLiteral(" (neither a file nor a folder)")))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(path("two") + QStringLiteral("\\nlines.txt (not found)")))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("/ (the root folder has no name to rename)")))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(
+        lines.contains(path("dangling") + QStringLiteral(" (a symbolic link that leads nowhere)")))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("a.txt")).isEmpty());
+    EXPECT_TRUE(window->isEnabled());
+
+    messages.shown.clear();
+    dropPaths(*window, {path("a.txt")});
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    // The dialog lists a pipe among the files.
+    ScriptedFilesDialog dialog;
+    dialog.answer = {path("b.txt"), path("pipe")};
+    window->freeSelect().cmdDragDropAddClick();
+    EXPECT_EQ(rowPaths(*window), (QStringList{path("a.txt"), path("b.txt")}));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown.constFirst().text.contains(
+        path("pipe") + QStringLiteral(" (neither a file nor a folder)")));
+}
+
 TEST_F(FreeSelectTest, DropsThatAreNotFilesOrComeFromTheListItselfAreLeftAlone) {
     const auto window = openFreeSelect();
     auto* text = new QMimeData;
