@@ -67,6 +67,12 @@ QString rowPath(const platform::ListView* list, int row) {
     return list->text(row, filelists::kColumnFolder) + list->text(row, filelists::kColumnName);
 }
 
+// One line of the "not added" message: the item's path on one line, whatever its name holds,
+// and why.
+QString notAddedLine(const QString& path, const QString& why) {
+    return engine::oneLine(path) + QStringLiteral(" (") + why + QLatin1Char(')');
+}
+
 QString percentText(double part) {
     return QStringLiteral("Adding Files... %1%")
         .arg(static_cast<int>(platform::roundHalfEven(part * 100.0)));
@@ -81,6 +87,29 @@ struct Probe {
     std::optional<platform::Result<filelists::EntryDetails>> details;
     filelists::AddedIdentity identity;
 };
+
+// A candidate that names no entry the list can take, named to the user with the reason. An
+// empty or relative candidate is none the user chose (an unselected row, a placeholder row).
+void noteNotAdded(QStringList& notAdded, const Probe& candidate) {
+    if (!candidate.path.startsWith(QLatin1Char('/'))) {
+        return;
+    }
+    QString why;
+    switch (candidate.kind) {
+        case platform::fs::Kind::Missing:
+            why = platform::fs::isSymbolicLink(platform::nativePath(candidate.path))
+                      ? QStringLiteral("a symbolic link that leads nowhere")
+                      : QStringLiteral("not found");
+            break;
+        case platform::fs::Kind::Other:
+            why = QStringLiteral("neither a file nor a folder");
+            break;
+        default:
+            why = QStringLiteral("the root folder has no name to rename");
+            break;
+    }
+    notAdded.append(notAddedLine(candidate.path, why));
+}
 
 constexpr qsizetype kProbeStretch = 4096;
 constexpr qsizetype kProbesPerThread = 512;
@@ -270,8 +299,10 @@ FreeSelect::AddOutcome FreeSelect::addEntries(const QStringList& paths,
         const QString& path = candidate.path;
         // Files and folders only: a pipe, device or socket is never an entry.
         const bool isDir = candidate.kind == platform::fs::Kind::Directory;
-        if ((isDir || candidate.kind == platform::fs::Kind::File) &&
-            !path.endsWith(QLatin1Char('/')) && !listed.contains(path)) {
+        if ((!isDir && candidate.kind != platform::fs::Kind::File) ||
+            path.endsWith(QLatin1Char('/'))) {
+            noteNotAdded(outcome.notAdded, candidate);
+        } else if (!listed.contains(path)) {
             const qsizetype count =
                 isDir ? listDirs.size() + newDirs.size() : listFiles.size() + newFiles.size();
             if (count >= filelists::kWorkListLimit) {
@@ -279,6 +310,8 @@ FreeSelect::AddOutcome FreeSelect::addEntries(const QStringList& paths,
             } else if (details && !candidate.details->ok()) {
                 // Gone between the two looks, or its details cannot be read.
                 engine::logFailure(engine::kFileNotFound, QStringLiteral("dragDropAdd: ") + path);
+                outcome.notAdded.append(
+                    notAddedLine(path, platform::fromNativePath(candidate.details->reason())));
             } else {
                 if (placeholder) {
                     leavePlaceholder();
@@ -368,6 +401,11 @@ void FreeSelect::refill(const QStringList& files, const QStringList& dirs) {
             rows.append(row);
         }
     }
+    // A run hands its folders back in the order it walked them, the last first, so a folder
+    // comes before the one it lies in; the next run walks the list from its end and must meet
+    // each folder before the one holding it, or it renames the holder first and no longer
+    // finds what was inside. The rows keep the order given: the run puts them back itself.
+    std::stable_sort(listDirs.begin(), listDirs.end(), filelists::folderOrderLess);
     images_.thumbsComplete = false;
     if (rows.isEmpty()) {
         showPlaceholder(list, QString::fromUtf8(kDragDropPlaceholder));
@@ -440,6 +478,24 @@ void FreeSelect::reportFull(bool full) const {
     }
 }
 
+void FreeSelect::reportNotAdded(const QStringList& urls, const AddOutcome& outcome) const {
+    const QStringList items = urls + outcome.notAdded;
+    if (items.isEmpty()) {
+        return;
+    }
+    constexpr int kShown = 10;
+    QString text = QStringLiteral(
+        "Only files and folders on this computer can be added. These items were not added:\n");
+    for (int i = 0; i < items.size() && i < kShown; ++i) {
+        text += QLatin1Char('\n') + items.at(i);
+    }
+    if (items.size() > kShown) {
+        text += QStringLiteral("\n(and %1 more)").arg(items.size() - kShown);
+    }
+    platform::messages().showMessage(text, state_.appName, platform::MessageIcon::Exclamation,
+                                     platform::MessageButtons::Ok);
+}
+
 bool FreeSelect::dropMimeData(const QMimeData* data) {
     const QString uriList = QString::fromLatin1(kUriListType);
     if (!data || !data->hasFormat(uriList)) {
@@ -452,7 +508,7 @@ bool FreeSelect::dropMimeData(const QMimeData* data) {
             // A dropped folder may come with a final "/"; the entry is the folder itself.
             paths.append(platform::withoutTrailingSlashes(*path));
         } else {
-            refused.append(QString::fromUtf8(url));
+            refused.append(engine::oneLine(QString::fromUtf8(url)));
         }
     }
     AddOutcome outcome;
@@ -461,8 +517,10 @@ bool FreeSelect::dropMimeData(const QMimeData* data) {
         state_.previewRunToken = -1;
         std::optional<platform::BusyScope> busy(std::in_place, &window_);
         outcome = addWithProgress(paths);
+        // Escape ends the adding, not the check of what was added: the entries in the list
+        // decide whether Rename! can run, and the rows count in the preview's numbers.
+        modes_.optionsChanged();
         if (!outcome.stopped) {
-            modes_.optionsChanged();
             state_.previewPending = true;
         }
         writeCounts();
@@ -471,20 +529,7 @@ bool FreeSelect::dropMimeData(const QMimeData* data) {
         source_.updateSelectedCount(0);
     }
     reportFull(outcome.full);
-    if (!refused.isEmpty()) {
-        constexpr int kShown = 10;
-        QString text = QStringLiteral(
-            "Only files and folders on this computer can be added. These items were not "
-            "added:\n");
-        for (int i = 0; i < refused.size() && i < kShown; ++i) {
-            text += QLatin1Char('\n') + refused.at(i);
-        }
-        if (refused.size() > kShown) {
-            text += QStringLiteral("\n(and %1 more)").arg(refused.size() - kShown);
-        }
-        platform::messages().showMessage(text, state_.appName, platform::MessageIcon::Exclamation,
-                                         platform::MessageButtons::Ok);
-    }
+    reportNotAdded(refused, outcome);
     return !paths.isEmpty();
 }
 
@@ -515,6 +560,7 @@ void FreeSelect::mnuListviewAddClick() {
     // cancel hint over the count.
     source_.updateSelectedCount(0);
     reportFull(outcome.full);
+    reportNotAdded({}, outcome);
 }
 
 void FreeSelect::mnuTreeviewAddClick() {
@@ -527,6 +573,7 @@ void FreeSelect::mnuTreeviewAddClick() {
     const AddOutcome outcome = addEntries({folder + filelists::nodeFullPath(node)});
     makeThumbnails(outcome);
     reportFull(outcome.full);
+    reportNotAdded({}, outcome);
 }
 
 void FreeSelect::mnuTreeviewAddRecursiveClick() {
@@ -578,6 +625,7 @@ void FreeSelect::mnuTreeviewAddRecursiveClick() {
     }
     source_.updateSelectedCount(0);
     reportFull(outcome.full);
+    reportNotAdded({}, outcome);
 }
 
 void FreeSelect::cmdDragDropAddClick() {
@@ -630,9 +678,9 @@ void FreeSelect::cmdDragDropAddClick() {
                 },
                 true);
         }
+        makeThumbnails(outcome);
+        modes_.optionsChanged();
         if (!outcome.stopped) {
-            makeThumbnails(outcome);
-            modes_.optionsChanged();
             state_.previewPending = true;
         }
         writeCounts();
@@ -642,6 +690,7 @@ void FreeSelect::cmdDragDropAddClick() {
     ui_.lwDragDrop->setFocus();
     source_.updateSelectedCount(0);
     reportFull(outcome.full);
+    reportNotAdded({}, outcome);
 }
 
 // ---- Removing ----
@@ -747,6 +796,14 @@ void FreeSelect::mnuDragdropRemoveClick() {
     platform::ListView* list = ui_.lwDragDrop;
     Removal removal =
         planRemoval(list, state_.files(Source::FreeSelect), state_.dirs(Source::FreeSelect));
+    // What a removed entry was when added goes with it (each path is listed once): a folder
+    // that is no longer listed is none of the folders added, and the refill after a run must
+    // not take a folder it finds at a listed name for one of them.
+    for (const QHash<QString, int>* taken : {&removal.takeFiles, &removal.takeDirs}) {
+        for (auto path = taken->keyBegin(); path != taken->keyEnd(); ++path) {
+            state_.freeSelectIds.remove(*path);
+        }
+    }
     takeEntries(state_.files(Source::FreeSelect), removal.takeFiles);
     takeEntries(state_.dirs(Source::FreeSelect), removal.takeDirs);
     removeRows(list, removal.removed, removal.kept);

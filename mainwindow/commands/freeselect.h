@@ -69,6 +69,9 @@ private:
         int added = 0;
         bool stopped = false;  // Escape ended the loop before its last candidate
         bool full = false;     // a work list was full, so some entries were refused
+        // The candidates that could not be added (gone, neither a file nor a folder, their
+        // details unreadable), each a line with its reason; an entry listed already is none.
+        QStringList notAdded;
     };
     // The add loop under every way in: each candidate through the tests of dragDropAdd, the
     // rows put in with one list update, the work lists extended at the end. `before` runs
@@ -91,6 +94,9 @@ private:
     void enterPlaceholder();
     void writeCounts();
     void reportFull(bool full) const;
+    // One message naming what a command could not add: `urls` that are no local file or
+    // folder, then the lines of `outcome.notAdded`. Nothing when both are empty.
+    void reportNotAdded(const QStringList& urls, const AddOutcome& outcome) const;
 
     QWidget& window_;
     Controls& ui_;

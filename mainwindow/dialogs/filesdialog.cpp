@@ -142,9 +142,10 @@ void FilesBrowser::listFiles() {
         for (const fs::Entry& entry : entries.value()) {
             const std::string path =
                 folder == "/" ? folder + entry.name : folder + '/' + entry.name;
-            // Folders are in the tree; a link is a file unless it leads to a folder.
+            // Folders are in the tree; a link is listed where it leads to a file. A pipe,
+            // socket or device, and a link that leads nowhere, is no file the list can take.
             if (entry.kind == fs::Kind::File ||
-                (entry.kind == fs::Kind::Other && !fs::isDirectory(path))) {
+                (entry.kind == fs::Kind::Other && fs::kindOf(path) == fs::Kind::File)) {
                 names.push_back(entry.name);
             }
         }

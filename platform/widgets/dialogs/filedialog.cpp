@@ -71,7 +71,9 @@ std::optional<QString> localPathFromUrl(const QByteArray& url) {
         rest = slash < 0 ? QByteArray() : rest.mid(slash);
     }
     const QByteArray bytes = QByteArray::fromPercentEncoding(rest);
-    if (!bytes.startsWith('/')) {
+    // No name holds a NUL byte: the system would read the path only up to it, which names
+    // another entry than the one sent ("a.txt%00.bak" would stand for a.txt).
+    if (!bytes.startsWith('/') || bytes.contains('\0')) {
         return std::nullopt;
     }
     return fromNativePath(bytes.toStdString());

@@ -41,7 +41,7 @@ QList<QByteArray> uriListEntries(const QByteArray& uriList);
 // machine's own host name), its percent-encoding decoded to the bytes it stands for and read
 // through the path codec, so a name that is not UTF-8 keeps its bytes (QUrl::toLocalFile would
 // turn them into U+FFFD). Query and fragment are not part of the path. Nothing for another
-// scheme, another host, or a path that is not absolute.
+// scheme, another host, a path that is not absolute, or one holding a NUL byte.
 std::optional<QString> localPathFromUrl(const QByteArray& url);
 
 }  // namespace platform

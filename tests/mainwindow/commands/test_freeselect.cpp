@@ -282,6 +282,44 @@ TEST_F(FreeSelectTest, AUrlThatIsNotALocalFileIsRefusedWithAMessage) {
     EXPECT_TRUE(window->isEnabled());
 }
 
+// What a drop or the Add Files dialog brings that cannot become an entry is named in one
+// message, each item on a line of its own with why; the rest is added. An entry listed
+// already is no failure.
+TEST_F(FreeSelectTest, WhatCannotBeAddedIsNamedWithItsReason) {
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(dir.file("gone").c_str(), dir.file("dangling").c_str()), 0);
+    const auto window = openFreeSelect();
+    dropPaths(*window, {path("a.txt"), path("pipe"), path("two\nlines.txt"), QStringLiteral("/"),
+                        path("dangling")});
+    EXPECT_EQ(rowPaths(*window), QStringList{path("a.txt")});
+    ASSERT_EQ(messages.shown.size(), 1);
+    const QStringList lines = messages.shown.constFirst().text.split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(path("pipe") + QStringLiteral(" (neither a file nor a folder)")))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(path("two") + QStringLiteral("\\nlines.txt (not found)")))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("/ (the root folder has no name to rename)")))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(
+        lines.contains(path("dangling") + QStringLiteral(" (a symbolic link that leads nowhere)")))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("a.txt")).isEmpty());
+    EXPECT_TRUE(window->isEnabled());
+
+    messages.shown.clear();
+    dropPaths(*window, {path("a.txt")});
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    // The dialog lists a pipe among the files.
+    ScriptedFilesDialog dialog;
+    dialog.answer = {path("b.txt"), path("pipe")};
+    window->freeSelect().cmdDragDropAddClick();
+    EXPECT_EQ(rowPaths(*window), (QStringList{path("a.txt"), path("b.txt")}));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown.constFirst().text.contains(
+        path("pipe") + QStringLiteral(" (neither a file nor a folder)")));
+}
+
 TEST_F(FreeSelectTest, DropsThatAreNotFilesOrComeFromTheListItselfAreLeftAlone) {
     const auto window = openFreeSelect();
     auto* text = new QMimeData;
@@ -352,10 +390,13 @@ TEST_F(FreeSelectTest, EscapeStopsALongDropAfterTheEntryInHand) {
         QApplication::postEvent(window.get(),
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
+    ASSERT_FALSE(window->ui().cmdExecute->isEnabled());
     drop(*window, data);
     EXPECT_EQ(rowPaths(*window), QStringList{paths.constFirst()});
     EXPECT_EQ(window->state().lstFiles[1], QStringList{paths.constFirst()});
     EXPECT_FALSE(window->state().previewPending);
+    // What was added before the press can be renamed.
+    EXPECT_TRUE(window->ui().cmdExecute->isEnabled());
     EXPECT_EQ(panel(*window, "main"), QStringLiteral("1 Files, 0 Directories"));
     EXPECT_TRUE(window->isEnabled());
     EXPECT_FALSE(platform::isBusy());
@@ -539,6 +580,73 @@ TEST_F(FreeSelectTest, AFolderThatTookTheNameOfAnotherListedFolderIsStillTheOneA
     EXPECT_TRUE(window->close());
 }
 
+// A folder taken off the list is none of the folders added: found later at the name of a
+// listed folder, it is a stranger there, not a listed folder that took that name in a run.
+TEST_F(FreeSelectTest, AFolderTakenOffTheListIsAStrangerAtAListedName) {
+    dir.mkdir("x");
+    dir.mkdir("y");
+    const auto window = openFreeSelect({{"tabStrip", "1"},
+                                        {"optReplace", "0"},
+                                        {"txtFind", "y"},
+                                        {"txtReplace", "z"},
+                                        {"chkSimulation", "0"},
+                                        {"chkOnlyRenameSelected", "0"}});
+    dropPaths(*window, {path("x"), path("y")});
+    list(*window)->selectRow(0);
+    window->freeSelect().mnuDragdropRemoveClick();
+    ASSERT_EQ(rowPaths(*window), QStringList{path("y")});
+    ASSERT_EQ(::rename(dir.file("y").c_str(), dir.file("away").c_str()), 0);
+    ASSERT_EQ(::rename(dir.file("x").c_str(), dir.file("y").c_str()), 0);
+    window->freeSelect().refill({}, {path("y")});
+    ASSERT_EQ(rowPaths(*window), QStringList{path("y")});
+
+    ASSERT_TRUE(window->ui().cmdExecute->isEnabled());
+    window->ui().cmdExecute->click();
+    QStringList lines;
+    if (runs::RunWindow* runWindow = window->runWindow()) {
+        lines = runWindow->lines();
+        runWindow->close();
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(platform::fs::isDirectory(dir.file("y"))) << lines.join('\n').toStdString();
+    EXPECT_FALSE(platform::fs::exists(dir.file("z")));
+    EXPECT_EQ(lines.filter(QStringLiteral("WARNING")).size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(window->close());
+}
+
+// A run gives its folders back to the list in the order it walked them, the inner one first;
+// the next run must still meet the inner folder before the one holding it, or it renames the
+// holder first and no longer finds the folder inside.
+TEST_F(FreeSelectTest, ASecondRunStillRenamesAFolderInsideAnotherListedOne) {
+    dir.mkdir("x");
+    dir.mkdir("x/x");
+    const auto window = openFreeSelect({{"tabStrip", "1"},
+                                        {"optReplace", "0"},
+                                        {"txtFind", "x"},
+                                        {"txtReplace", "xy"},
+                                        {"chkSimulation", "0"},
+                                        {"chkOnlyRenameSelected", "0"}});
+    dropPaths(*window, {path("x/x"), path("x")});
+    ASSERT_EQ(window->state().lstDirs[1], (QStringList{path("x"), path("x/x")}));
+
+    QStringList lines;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(window->ui().cmdExecute->isEnabled());
+        window->ui().cmdExecute->click();
+        if (runs::RunWindow* runWindow = window->runWindow()) {
+            lines += runWindow->lines();
+            runWindow->close();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(window->state().lstDirs[1].size(), 2);
+    }
+    EXPECT_TRUE(platform::fs::isDirectory(dir.file("xyy/xyy"))) << lines.join('\n').toStdString();
+    EXPECT_EQ(window->state().lstDirs[1], (QStringList{path("xyy"), path("xyy/xyy")}));
+    EXPECT_TRUE(lines.filter(QStringLiteral("WARNING")).isEmpty())
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(window->close());
+}
+
 // ---- Add Files ----
 
 TEST_F(FreeSelectTest, AddFilesTakesSeveralFilesAndRemembersTheirFolder) {
@@ -586,9 +694,11 @@ TEST_F(FreeSelectTest, EscapeStopsAddFilesAndKeepsWhatWasAdded) {
         QApplication::postEvent(window.get(),
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     };
+    ASSERT_FALSE(window->ui().cmdExecute->isEnabled());
     window->freeSelect().cmdDragDropAddClick();
     EXPECT_EQ(rowPaths(*window), QStringList{path("a.txt")});
     EXPECT_FALSE(window->state().previewPending);
+    EXPECT_TRUE(window->ui().cmdExecute->isEnabled());
     EXPECT_EQ(panel(*window, "main"), QStringLiteral("1 Files, 0 Directories"));
     EXPECT_TRUE(window->isEnabled());
 }
@@ -711,6 +821,7 @@ TEST(FreeSelectUrls, LocalFileUrlsGiveTheirPathsAndOthersNothing) {
         {"https://example.com/a.txt", std::nullopt},
         {"smb://server/share", std::nullopt},
         {"file:relative.txt", std::nullopt},
+        {"file:///home/a.txt%00.bak", std::nullopt},
         {"/home/a.txt", std::nullopt},
         {"", std::nullopt},
     };

@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 
@@ -88,6 +91,21 @@ TEST_F(FilesDialogTest, ListsEveryFileOfTheStartFolderAndGivesBackTheExactBytes)
     EXPECT_EQ(browser.result(), QDialog::Accepted);
     ASSERT_EQ(browser.chosenFiles().size(), 1);
     EXPECT_EQ(platform::nativePath(browser.chosenFiles().constFirst()), root.file(kBadName));
+}
+
+// Only what Add Files can take as a file: a link to a file is one, a pipe, a link to a folder
+// and a link that leads nowhere are none.
+TEST_F(FilesDialogTest, OnlyWhatCanBeAddedAsAFileIsListed) {
+    ASSERT_EQ(mkfifo(root.file("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(root.file("plain.txt").c_str(), root.file("to-file").c_str()), 0);
+    ASSERT_EQ(symlink(root.file("sub").c_str(), root.file("to-folder").c_str()), 0);
+    ASSERT_EQ(symlink(root.file("gone").c_str(), root.file("to-nothing").c_str()), 0);
+    FilesBrowser browser(nullptr, kTitle, path(root.path()));
+    browser.show();
+    QStringList names = listed(browser);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{path(kBadName), path(kUtf8Name), QStringLiteral("plain.txt"),
+                                  QStringLiteral("to-file")}));
 }
 
 TEST_F(FilesDialogTest, SeveralFilesComeBackInTheListsOrderAndEnterOpensThem) {
