@@ -125,6 +125,11 @@ TEST_F(ExceptionsEditorTest, AddTrimsBlanksAndRemovesTheNineCharacters) {
         {QStringLiteral(" inner  blanks "), QStringLiteral("inner  blanks")},
         {QStringLiteral("\tTab\t"), QStringLiteral("\tTab\t")},  // only blanks are trimmed
         {QStringLiteral("???"), QString()},  // the emptiness test comes before the removal
+        // The word as exceptions.txt gives it back: one line, no blank at either end.
+        {QStringLiteral("Mc\nDonald"), QStringLiteral("McDonald")},
+        {QStringLiteral("iPod\r\n"), QStringLiteral("iPod")},
+        {QStringLiteral("\r"), QString()},
+        {QStringLiteral("AC/ DC ?"), QStringLiteral("AC DC")},
         {QStringLiteral(" ? "), QString()},
         {QStringLiteral("   "), std::nullopt},
         {QString(), std::nullopt},
@@ -166,6 +171,7 @@ TEST_F(ExceptionsEditorTest, EditReplacesTheSelectedWordInPlace) {
     } cases[] = {
         {QStringLiteral("  MacDonald "), QStringLiteral("MacDonald")},
         {QStringLiteral("Mc/Donald"), QStringLiteral("McDonald")},
+        {QStringLiteral("Mac\r\nDonald"), QStringLiteral("MacDonald")},
         {QStringLiteral("::"), QString()},                    // made only of removed characters
         {QStringLiteral("   "), QStringLiteral("McDonald")},  // blanks: unchanged
         {std::nullopt, QStringLiteral("McDonald")},           // Cancel: unchanged
