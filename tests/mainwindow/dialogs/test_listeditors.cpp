@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -456,6 +457,11 @@ TEST_F(BatchReplaceEditorTest, NumberBoxesTakeDigitsOnlyAndAreRepaired) {
                        type(start, QStringLiteral("a1-b2.x34"));
                        EXPECT_EQ(start->text(),
                                  "123");  // letters dropped, at most three characters
+                       // A pasted sign goes as a typed one does, and the digits after it stay.
+                       start->clear();
+                       QApplication::clipboard()->setText(QStringLiteral("-420"));
+                       start->paste();
+                       EXPECT_EQ(start->text(), "420");
                        start->clear();
                        dialog.txtReplace()->setFocus(Qt::TabFocusReason);
                        QApplication::processEvents();
