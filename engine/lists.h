@@ -74,6 +74,8 @@ struct TextLists {
     // The lines of replace.txt that hold no item, in file order. A save of the list puts them
     // back where they stood among the items, so that editing the list loses none of them.
     QList<KeptLine> batchReplaceKept;
+    // The blank lines of exceptions.txt, which hold no word, kept the same way.
+    QList<KeptLine> exceptionsKept;
     // Why the last save left a changed list unwritten: one line per list, naming its file and
     // the reason. Empty when every changed list was written.
     QStringList unsaved;

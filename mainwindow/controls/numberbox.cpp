@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+
 #include "mainwindow/controls/controls.h"
 #include "platform/text/numberrules.h"
 
@@ -37,9 +39,24 @@ QValidator::State DigitsOnly::validate(QString& input, int& position) const {
             --caret;
         }
     }
+    if (most_ > 0 && digits.size() > most_) {
+        // What was put in last ends at the caret.
+        const int excess = static_cast<int>(digits.size()) - most_;
+        const int beforeCaret = std::min(excess, caret);
+        digits.remove(caret - beforeCaret, beforeCaret);
+        caret -= beforeCaret;
+        digits.truncate(most_);
+        caret = std::min(caret, most_);
+    }
     input = digits;
     position = caret;
     return Acceptable;
+}
+
+void keepDigitsOnly(QLineEdit* box, int most) {
+    box->setValidator(new DigitsOnly(most, box));
+    // A line edit's own default: no limit the rule does not set itself.
+    box->setMaxLength(32767);
 }
 
 QString repairedText(const QString& text, const NumberBoxRule& rule) {

@@ -23,13 +23,23 @@ struct NumberBoxRule {
     double maximum;
 };
 
-// Only the digits of whatever reaches a numeric box, typed, pasted or dropped alike: a "-1"
-// pasted into a position becomes "1" as it would had it been typed.
+// Only the digits of whatever reaches a numeric box, typed, pasted or dropped alike, and no
+// more of them than `most` (0: any number): a "-1" pasted into a position becomes "1" as it
+// would had it been typed. Of digits that find no room, those put in last go, as typing into
+// a full box puts nothing in.
 class DigitsOnly : public QValidator {
 public:
-    using QValidator::QValidator;
+    DigitsOnly(int most, QObject* parent) : QValidator(parent), most_(most) {}
     State validate(QString& input, int& position) const override;
+
+private:
+    int most_;
 };
+
+// Gives `box` the digits rule with room for `most` digits. The box's own length limit goes:
+// it would cut a pasted " 100" or "-100" to three characters before the rule drops the blank
+// or the sign, and leave "10".
+void keepDigitsOnly(QLineEdit* box, int most);
 
 // The text a numeric box holds after its repair: what the transforms read, so that a value
 // typed but not yet repaired (the box still has the focus) never reaches a name.

@@ -150,8 +150,7 @@ void BatchReplaceItemDialog::buildControls() {
     startLabel->setBuddy(txtReplaceStart_);
     countLabel->setBuddy(txtReplaceCount_);
     for (QLineEdit* box : {txtReplaceStart_, txtReplaceCount_}) {
-        box->setMaxLength(kMaxNumberLength);
-        box->setValidator(new DigitsOnly(box));
+        keepDigitsOnly(box, kMaxNumberLength);
     }
     cmdOK_ = button("cmdOK", QStringLiteral("OK"), {3360, 120, 975, 375});
     cmdOK_->setDefault(true);

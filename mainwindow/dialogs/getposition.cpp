@@ -28,6 +28,10 @@ namespace mainwindow {
 namespace {
 
 constexpr int kTickMilliseconds = 10;
+// The boxes a pick goes back to hold three digits: a sample (a name, or what the user types or
+// pastes in its place) is never longer, so no position or length measured in it is cut to its
+// first digits there.
+constexpr int kLongestSample = 999;
 
 // Where the picker starts: a box text that never went through the box's repair (a stored
 // setting, a paste behind digits) may not be a whole number; the picker then starts from 0
@@ -125,6 +129,7 @@ GetPositionDialog::GetPositionDialog(PickMode mode, const QStringList& samples, 
     showInfo(info_, files_, QStringLiteral("Place cursor on desired position:"));
     // The box is a scratch pad for measuring: what the user types is no new sample.
     files_->setInsertPolicy(QComboBox::NoInsert);
+    files_->lineEdit()->setMaxLength(kLongestSample);
     files_->setGeometry(twipsRect(120, 360, 4095, 315));
     currentPos_ = new QLabel(this);
     currentPos_->setGeometry(twipsRect(120, 840, 2295, 495));

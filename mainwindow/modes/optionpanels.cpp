@@ -176,7 +176,8 @@ void OptionPanels::connectTextRules() {
         connect(box, &QLineEdit::textChanged, this, [this] { choose(ui_.chkFormatTab_Format); });
     }
     for (const NumberBoxRule& rule : modeNumberBoxes()) {
-        (ui_.*rule.box)->setValidator(new DigitsOnly(ui_.*rule.box));
+        QLineEdit* box = ui_.*rule.box;
+        keepDigitsOnly(box, box->maxLength());
     }
     for (const FocusRule& rule : kFocusRules) {
         (ui_.*rule.box)->installEventFilter(this);

@@ -154,16 +154,22 @@ QString findListFile(const QString& folder, const QString& name) {
     return locateListFile(folder, name).path;
 }
 
-QStringList readExceptions(const QString& folder, ErrorMemory& errors, bool* unread) {
+QStringList readExceptions(const QString& folder, ErrorMemory& errors, bool* unread,
+                           QList<engine::KeptLine>* kept) {
     QStringList list;
     const ListFile file = readListFile(folder, kExceptionsFile, errors);
     if (unread) {
         *unread = file.unread();
     }
+    if (kept) {
+        kept->clear();
+    }
     for (const QString& line : file.lines) {
         const QString word = engine::trimBlanks(line);
         if (!word.isEmpty()) {
             list.append(word);
+        } else if (kept) {
+            kept->append(engine::KeptLine{list.size(), line});
         }
     }
     if (list.isEmpty()) {
@@ -403,11 +409,11 @@ bool batchItemStorable(const QString& find, const QString& replace) {
 
 namespace {
 
-// The lines of replace.txt: one per item with a find text that the file can hold, and the
-// lines the file held that were no item, each where it stood among the items (those after the
-// last item that is left at the end).
-QStringList batchReplaceLines(const QList<engine::BatchReplaceItem>& items,
-                              const QList<engine::KeptLine>& kept) {
+// The lines of a list file: those `lineOf` gives for the items in turn (it may give none for
+// an item, returning false), and the lines the file held that were no item, each where it
+// stood among the items (those after the last item that is left at the end).
+template <typename LineOf>
+QStringList withKeptLines(qsizetype itemCount, const QList<engine::KeptLine>& kept, LineOf lineOf) {
     QStringList lines;
     auto next = kept.cbegin();
     const auto keptUpTo = [&](qsizetype itemsBefore) {
@@ -415,11 +421,36 @@ QStringList batchReplaceLines(const QList<engine::BatchReplaceItem>& items,
             lines.append(next->text);
         }
     };
-    for (qsizetype i = 0; i < items.size(); ++i) {
+    for (qsizetype i = 0; i < itemCount; ++i) {
         keptUpTo(i);
+        QString line;
+        if (lineOf(i, line)) {
+            lines.append(line);
+        }
+    }
+    keptUpTo(std::numeric_limits<qsizetype>::max());
+    return lines;
+}
+
+// The lines of exceptions.txt: one per element, and the blank lines the file held. The list's
+// empty form is its one empty line only where no blank line stands already, so that emptying
+// the list and filling it again adds no blank line to the file each time.
+QStringList exceptionLines(const QStringList& words, const QList<engine::KeptLine>& kept) {
+    const bool emptyForm = words.size() == 1 && words.constFirst().isEmpty();
+    return withKeptLines(words.size(), kept, [&](qsizetype i, QString& line) {
+        line = words[i];
+        return !(emptyForm && !kept.isEmpty());
+    });
+}
+
+// The lines of replace.txt: one per item with a find text that the file can hold, and the
+// lines the file held that were no item.
+QStringList batchReplaceLines(const QList<engine::BatchReplaceItem>& items,
+                              const QList<engine::KeptLine>& kept) {
+    return withKeptLines(items.size(), kept, [&](qsizetype i, QString& line) {
         const engine::BatchReplaceItem& item = items[i];
         if (item.find.isEmpty()) {
-            continue;
+            return false;
         }
         // Such an item would come back as another one (or not at all), so it is not written,
         // and the error log says which.
@@ -428,15 +459,17 @@ QStringList batchReplaceLines(const QList<engine::BatchReplaceItem>& items,
                                             "\"/\", a line break or a comment start and was not "
                                             "saved")
                                  .arg(item.find, item.replace));
-            continue;
+            return false;
         }
-        lines.append(QStringList{item.find, item.replace, QString::number(item.caseSensitive),
-                                 QString::number(item.swapMode), QString::number(item.start),
-                                 QString::number(item.count)}
-                         .join(u'/'));
-    }
-    keptUpTo(std::numeric_limits<qsizetype>::max());
-    return lines;
+        line = QStringList{item.find,
+                           item.replace,
+                           QString::number(item.caseSensitive),
+                           QString::number(item.swapMode),
+                           QString::number(item.start),
+                           QString::number(item.count)}
+                   .join(u'/');
+        return true;
+    });
 }
 
 }  // namespace
@@ -468,8 +501,8 @@ bool saveLists(const QString& folder, engine::TextLists& lists) {
     if (lists.exceptionsUnread) {
         leftAsItIs(kExceptionsFile);
     } else if (exceptionsChanged) {
-        const platform::Status status =
-            platform::writeLines(target(kExceptionsFile), lists.exceptionsList);
+        const platform::Status status = platform::writeLines(
+            target(kExceptionsFile), exceptionLines(lists.exceptionsList, lists.exceptionsKept));
         if (!status) {
             lists.unsaved.append(platform::fromNativePath(status.reason()));
             // The lists are written in turn: the first failure stops the writing.

@@ -20,7 +20,9 @@ QString findListFile(const QString& folder, const QString& name);
 // file larger than platform::kMaxTextFileBytes, which is not read at all. For the two lists
 // the program writes back, `unread` tells whether something was there and not read (such a
 // file, or a folder, a FIFO or a broken link in its place).
-QStringList readExceptions(const QString& folder, ErrorMemory& errors, bool* unread = nullptr);
+// The blank lines of exceptions.txt go to `kept` when asked for.
+QStringList readExceptions(const QString& folder, ErrorMemory& errors, bool* unread = nullptr,
+                           QList<engine::KeptLine>* kept = nullptr);
 // A missing filetypes.txt gives the default rows, and the default file is written (the
 // memory is armed first; a failed write is remembered, and leaves no file in its place). One
 // too large gives the default rows too, and is left as it is.
@@ -39,9 +41,9 @@ const QList<engine::FileSignature>& defaultFileSignatures();
 QByteArray defaultFileTypesContent();
 
 // Writes exceptions.txt, then replace.txt, from memory, each only when its list differs from
-// what its file held when it was read or last written here (and notes what it wrote);
-// replace.txt with the lines it held that were no item (lists.batchReplaceKept) where they
-// stood among the items. The
+// what its file held when it was read or last written here (and notes what it wrote); each
+// with the lines it held that were no item (lists.exceptionsKept, lists.batchReplaceKept)
+// where they stood among the items. The
 // first failure stops the writing, appends one "Error saving settings lists!" line to the
 // error log and says in lists.unsaved which changed lists were not written and why; returns
 // whether all was written. A list marked unread is not written: one line in the error log

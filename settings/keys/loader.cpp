@@ -254,7 +254,8 @@ private:
                 }
                 return;
             case AfterKey::ReadFirstLists:
-                lists.exceptionsList = readExceptions(folder, errors_, &lists.exceptionsUnread);
+                lists.exceptionsList =
+                    readExceptions(folder, errors_, &lists.exceptionsUnread, &lists.exceptionsKept);
                 lists.exceptionsOnFile = lists.exceptionsList;
                 lists.fileSignatures = readFileSignatures(folder, errors_);
                 return;

@@ -299,6 +299,35 @@ TEST(Exceptions, LinesAreTrimmedOfBlanksAndEmptyOnesSkipped) {
     }
 }
 
+// The blank lines a person put between the words hold no word, and come back where they stood
+// when the list is saved after an edit; emptying the list and filling it again adds none.
+TEST(Exceptions, BlankLinesAreKeptWhenTheListIsSaved) {
+    TempDir dir;
+    dir.write("exceptions.txt", "IBM\r\n\r\n  \r\nMcDonald\r\n\r\n");
+    ErrorMemory errors;
+    engine::TextLists lists;
+    lists.exceptionsList =
+        settings::readExceptions(folderOf(dir), errors, nullptr, &lists.exceptionsKept);
+    lists.exceptionsOnFile = lists.exceptionsList;
+    EXPECT_EQ(lists.exceptionsList, QStringList({"IBM", "McDonald"}));
+
+    lists.exceptionsList.append(QStringLiteral("NASA"));
+    ASSERT_TRUE(settings::saveLists(folderOf(dir), lists));
+    EXPECT_EQ(testsupport::readAll(dir.file("exceptions.txt")),
+              "IBM\r\n\r\n  \r\nMcDonald\r\n\r\nNASA\r\n");
+
+    lists.exceptionsList = QStringList{QString()};
+    ASSERT_TRUE(settings::saveLists(folderOf(dir), lists));
+    EXPECT_EQ(testsupport::readAll(dir.file("exceptions.txt")), "\r\n  \r\n\r\n");
+    lists.exceptionsList =
+        settings::readExceptions(folderOf(dir), errors, nullptr, &lists.exceptionsKept);
+    lists.exceptionsOnFile = lists.exceptionsList;
+    EXPECT_EQ(lists.exceptionsList, QStringList{QString()});
+    lists.exceptionsList = QStringList{QStringLiteral("IBM")};
+    ASSERT_TRUE(settings::saveLists(folderOf(dir), lists));
+    EXPECT_EQ(testsupport::readAll(dir.file("exceptions.txt")), "\r\n  \r\n\r\nIBM\r\n");
+}
+
 // ---------------------------------------------------------------------------------------------
 // filetypes.txt
 

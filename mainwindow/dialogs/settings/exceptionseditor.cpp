@@ -27,12 +27,16 @@ QString trimBlanks(const QString& text) {
     return text.mid(first, last - first);
 }
 
-// The characters a file name cannot hold: a word spelled with one could never match.
+// The characters a file name cannot hold: a word spelled with one could never match. A line
+// break (pasted into the prompt) goes too, and so do the blanks that a removed character
+// leaves at an end: exceptions.txt holds one word a line and gives it back trimmed, so the
+// word would come back from it as two, or as another word.
 QString withoutForbidden(QString word) {
-    for (const QChar forbidden : {u'/', u'*', u'"', u'\\', u'?', u':', u'<', u'>', u'|'}) {
+    for (const QChar forbidden :
+         {u'/', u'*', u'"', u'\\', u'?', u':', u'<', u'>', u'|', u'\r', u'\n'}) {
         word.remove(forbidden);
     }
-    return word;
+    return trimBlanks(word);
 }
 
 }  // namespace

@@ -597,7 +597,6 @@ TEST_F(ControlSinkTest, TextsAreCutToTheBoxesMaximumLength) {
     for (const auto& box : boxes) {
         SCOPED_TRACE(box.name);
         const QString name = QString::fromUtf8(box.name);
-        EXPECT_EQ(window->control<QLineEdit>(name)->maxLength(), box.most);
         ASSERT_TRUE(window->setText(name, QStringLiteral("1234567890")));
         EXPECT_EQ(window->control<QLineEdit>(name)->text(),
                   QStringLiteral("1234567890").left(box.most));

@@ -281,6 +281,20 @@ TEST_F(GetPositionDialogTest, TypingOrChoosingAnotherSampleIsMeasuredAtTheNextTi
     EXPECT_EQ(dialog->currentPosition()->text(), QStringLiteral("Current position: -2"));
 }
 
+// What is picked goes back to boxes of three digits: a text pasted into the sample box never
+// yields a measure that would be cut to its first digits there.
+TEST_F(GetPositionDialogTest, NoMeasureIsLongerThanTheBoxesItGoesBackTo) {
+    const auto dialog = open(PickMode::PositionAndLength, QStringLiteral("abc"));
+    edit(*dialog)->end(false);
+    edit(*dialog)->insert(QString(1500, u'x'));
+    dialog->tick();
+    EXPECT_EQ(dialog->values().position, 999);
+    edit(*dialog)->selectAll();
+    dialog->tick();
+    EXPECT_EQ(dialog->values().position, 0);
+    EXPECT_EQ(dialog->values().length, 999);
+}
+
 TEST_F(GetPositionDialogTest, OkKeepsTheLastTickEveryOtherCloseRestoresTheValuesHandedIn) {
     const PickValues handedIn{3, 1, QStringLiteral("find")};
     const std::function<void(GetPositionDialog&)> closes[] = {

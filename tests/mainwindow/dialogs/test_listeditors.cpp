@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,6 +126,11 @@ TEST_F(ExceptionsEditorTest, AddTrimsBlanksAndRemovesTheNineCharacters) {
         {QStringLiteral(" inner  blanks "), QStringLiteral("inner  blanks")},
         {QStringLiteral("\tTab\t"), QStringLiteral("\tTab\t")},  // only blanks are trimmed
         {QStringLiteral("???"), QString()},  // the emptiness test comes before the removal
+        // The word as exceptions.txt gives it back: one line, no blank at either end.
+        {QStringLiteral("Mc\nDonald"), QStringLiteral("McDonald")},
+        {QStringLiteral("iPod\r\n"), QStringLiteral("iPod")},
+        {QStringLiteral("\r"), QString()},
+        {QStringLiteral("AC/ DC ?"), QStringLiteral("AC DC")},
         {QStringLiteral(" ? "), QString()},
         {QStringLiteral("   "), std::nullopt},
         {QString(), std::nullopt},
@@ -166,6 +172,7 @@ TEST_F(ExceptionsEditorTest, EditReplacesTheSelectedWordInPlace) {
     } cases[] = {
         {QStringLiteral("  MacDonald "), QStringLiteral("MacDonald")},
         {QStringLiteral("Mc/Donald"), QStringLiteral("McDonald")},
+        {QStringLiteral("Mac\r\nDonald"), QStringLiteral("MacDonald")},
         {QStringLiteral("::"), QString()},                    // made only of removed characters
         {QStringLiteral("   "), QStringLiteral("McDonald")},  // blanks: unchanged
         {std::nullopt, QStringLiteral("McDonald")},           // Cancel: unchanged
@@ -450,6 +457,11 @@ TEST_F(BatchReplaceEditorTest, NumberBoxesTakeDigitsOnlyAndAreRepaired) {
                        type(start, QStringLiteral("a1-b2.x34"));
                        EXPECT_EQ(start->text(),
                                  "123");  // letters dropped, at most three characters
+                       // A pasted sign goes as a typed one does, and the digits after it stay.
+                       start->clear();
+                       QApplication::clipboard()->setText(QStringLiteral("-420"));
+                       start->paste();
+                       EXPECT_EQ(start->text(), "420");
                        start->clear();
                        dialog.txtReplace()->setFocus(Qt::TabFocusReason);
                        QApplication::processEvents();

@@ -336,6 +336,21 @@ TEST_F(OptionPanelTest, NumberBoxesTakeDigitsOnlyTypedPastedOrDropped) {
     box->clear();
     drop(box, "x9y");
     EXPECT_EQ(box->text(), "9");
+    // The blank or sign of a pasted number goes, not its last digit: as if it had been typed.
+    for (const char* pasted : {" 100", "-100", "100 ", "1 0 0 9"}) {
+        box->clear();
+        paste(box, pasted);
+        EXPECT_EQ(box->text(), "100") << pasted;
+    }
+    // A full box takes no more, whatever comes and wherever the caret stands.
+    box->setText("12");
+    paste(box, "345");
+    EXPECT_EQ(box->text(), "123");
+    box->setCursorPosition(0);
+    type(box, "9");
+    EXPECT_EQ(box->text(), "123");
+    box->setText("98765");
+    EXPECT_EQ(box->text(), "987");
     // The other boxes take anything.
     ui().txtAdd->clear();
     paste(ui().txtAdd, "-5 a");
