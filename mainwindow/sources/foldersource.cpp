@@ -647,8 +647,17 @@ void FolderSource::treeViewDblClick() {
         }
     } else {
         target = folder + filelists::nodeFullPath(node);
-        if (!platform::fs::isDirectory(platform::nativePath(target))) {
-            return;  // a file node is not opened
+        switch (platform::fs::kindOf(platform::nativePath(target))) {
+            case platform::fs::Kind::Directory:
+                break;
+            case platform::fs::Kind::Missing:
+                // The node's entry is gone since the tree was built: said, not passed over.
+                engine::logFailure(engine::kFileNotFound,
+                                   QStringLiteral("TreeView_DblClick: NEWDIR=") + target +
+                                       QStringLiteral(" OLDDIR=") + pathText());
+                return;
+            default:
+                return;  // a file node is not opened
         }
     }
     setPathText(target);

@@ -765,6 +765,19 @@ TEST_F(TreeFolderTest, ADeeperFolderNodeOpensItsWholePath) {
     EXPECT_EQ(pathBox(*window)->currentText(), folder("zdir/inner"));
 }
 
+// A folder node whose folder is gone since the tree was built opens nothing and says so.
+TEST_F(TreeFolderTest, AFolderNodeWhoseFolderIsGoneIsLoggedNotOpened) {
+    const auto window = openTree(folder());
+    std::filesystem::remove_all(dir.file("sub"));
+    doubleClick(*window, topNode(*window, QStringLiteral("sub")));
+    EXPECT_EQ(pathBox(*window)->currentText(), folder());
+    const std::string log = testsupport::readAll(sandbox.program().file("errors.txt"));
+    EXPECT_NE(log.find("Error 53 (File not found) TreeView_DblClick: NEWDIR=" + dir.file("sub") +
+                       " OLDDIR=" + folder().toStdString()),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(TreeFolderTest, TheRootEntryWaitsASecondAfterAFoldOrUnfold) {
     const auto window = openTree(folder(), true);
     QTreeWidgetItem* zdir = topNode(*window, QStringLiteral("zdir"));
