@@ -536,8 +536,14 @@ void FolderSource::txtPathLostFocus() {
     if (folder == state_.previousPath) {
         return;
     }
+    // A typed folder below the current folder is read as the whole path it names there, as a
+    // shell would: the box, the history kept for the next start and every path of the lists
+    // then name it from whatever folder the program runs in.
+    folder = settings::absolutePath(folder);
     if (!folder.endsWith(QLatin1Char('/'))) {
         folder += QLatin1Char('/');
+    }
+    if (folder != pathText()) {
         setPathText(folder);
     }
     // A folder that cannot be read is read all the same: the read fails, empties the views and
