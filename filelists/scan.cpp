@@ -290,17 +290,20 @@ private:
     }
 
     // Opens the folder and records it as read; false when it was read before under another
-    // path, or when a sub-folder has become a symbolic link since its folder was listed (its
-    // line is in the error log): what it points to lies outside the chosen folder. The chosen
-    // folder itself is read wherever a link the user typed leads. A sub-folder is opened inside
-    // the open folder above it when that is still open, so reading each level of a deep tree
-    // costs the same.
+    // path, or when a sub-folder cannot be entered from the folder above it (its line is in
+    // the error log): it has become a symbolic link since its folder was listed (what it points
+    // to lies outside the chosen folder), it is gone, or it cannot be opened. The chosen folder
+    // itself is read wherever a link the user typed leads. A sub-folder is opened inside the
+    // open folder above it, so reading each level of a deep tree costs the same, and never by
+    // its path, which would follow a link put in the place of a folder above it meanwhile.
     bool enter(const QString& folder, bool chosen) {
         QString name;
-        std::string native = chosen ? startBranch(folder) : extendBranch(folder, name);
+        std::string why;
+        bool aboveOpen = false;
+        std::string native =
+            chosen ? startBranch(folder) : extendBranch(folder, name, aboveOpen, why);
         if (native.size() >= PATH_MAX) {
             // Its items could not be named by any path: the listing by path reports it.
-            branch_.clear();
             return true;
         }
         bool isLink = false;
@@ -312,18 +315,30 @@ private:
                 adopted_.emplace(std::move(ahead->names), std::move(ahead->order));
             }
         }
-        if (!handle) {
-            handle = chosen ? openChosen(native) : openBelow(native, name, isLink);
+        if (!handle && chosen) {
+            handle = openChosen(native);
+        } else if (!handle && aboveOpen) {
+            fs::Descent entered =
+                fs::enterToList(branch_.back().handle, platform::nativePath(name));
+            isLink = entered.stop == fs::LevelStop::Link;
+            why = std::move(entered.reason);
+            if (entered.folder) {
+                handle.emplace(std::move(*entered.folder));
+            }
         }
-        if (isLink) {
+        if (!handle && chosen) {
+            return true;  // the listing that follows, by the path, reports the failure
+        }
+        if (!handle) {
+            const QString reason = isLink
+                                       ? QStringLiteral(
+                                             "it is a symbolic link now, not a folder; it was not "
+                                             "entered")
+                                       : platform::fromNativePath(why);
             engine::logFailure(engine::kPathFileAccessError,
                                QStringLiteral("readDirectoryStructure: ") + folder +
-                                   QStringLiteral(" (it is a symbolic link now, not a "
-                                                  "folder; it was not entered)"));
+                                   QStringLiteral(" (") + reason + QLatin1Char(')'));
             return false;
-        }
-        if (!handle) {
-            return true;  // the listing that follows, by the path, reports the failure
         }
         return remember(folder, std::move(native), std::move(*handle));
     }
@@ -336,48 +351,65 @@ private:
 
     // A sub-folder's path as bytes: below an open folder it is that folder's, extended, so a
     // deep level does not encode the whole path again. The branch keeps only the folders above
-    // it; `name` receives its last level.
-    std::string extendBranch(const QString& folder, QString& name) {
+    // it; the folder above, closed to spare handles, is opened again from the chosen folder,
+    // level by level and never through a link. `name` receives the last level; `aboveOpen`
+    // tells whether the branch ends in the folder above, `why` the reason when it does not.
+    std::string extendBranch(const QString& folder, QString& name, bool& aboveOpen,
+                             std::string& why) {
         // The folder above: the path up to the "/" before the last level.
         const qsizetype cut = folder.lastIndexOf(u'/', folder.size() - 2);
         const QStringView parent = QStringView(folder).first(cut + 1);
-        while (!branch_.empty() && branch_.back().path != parent) {
+        name = folder.mid(cut + 1, folder.size() - cut - 2);
+        // The chosen folder stays first on the branch: every other level is reached from it.
+        while (branch_.size() > 1 && branch_.back().path != parent) {
             branch_.pop_back();
         }
-        name = folder.mid(cut + 1, folder.size() - cut - 2);
-        return branch_.empty() ? platform::nativePath(folder)
-                               : branch_.back().native + platform::nativePath(name) + '/';
+        if (!branch_.empty() && branch_.back().path != parent) {
+            reopen(parent.toString(), why);
+        }
+        aboveOpen = !branch_.empty() && branch_.back().path == parent;
+        if (!aboveOpen && why.empty()) {
+            why = "the folder above it could not be opened";
+        }
+        return aboveOpen ? branch_.back().native + platform::nativePath(name) + '/'
+                         : platform::nativePath(folder);
+    }
+
+    // Opens `folder` again below the chosen folder, first on the branch, and puts it last on
+    // the branch; `why` receives the reason when some level cannot be entered.
+    void reopen(const QString& folder, std::string& why) {
+        const OpenFolder& top = branch_.front();
+        if (!folder.startsWith(top.path)) {
+            return;
+        }
+        std::vector<std::string> levels;
+        std::string native = top.native;
+        for (const QStringView level :
+             QStringView(folder).sliced(top.path.size()).split(u'/', Qt::SkipEmptyParts)) {
+            levels.push_back(platform::nativePath(level.toString()));
+            native += levels.back() + '/';
+        }
+        fs::Descent entered = fs::descend(top.handle, levels, {}, top.native);
+        if (entered.stop == fs::LevelStop::Link) {
+            std::string link = top.native;
+            for (std::size_t i = 0; i <= entered.stoppedAt && i < levels.size(); ++i) {
+                link += (i == 0 ? "" : "/") + levels[i];
+            }
+            why = "the folder " + link +
+                  " above it is a symbolic link now, not a folder; it was not entered";
+            return;
+        }
+        if (!entered.folder) {
+            why = std::move(entered.reason);
+            return;
+        }
+        keepOpen(OpenFolder{folder, std::move(native), std::move(*entered.folder)});
     }
 
     static std::optional<fs::FolderHandle> openChosen(const std::string& native) {
         std::optional<fs::FolderHandle> handle;
         if (auto opened = fs::openToList(native)) {
             handle.emplace(std::move(opened).value());
-        }
-        return handle;
-    }
-
-    // A sub-folder entered from the open folder above it (opened by its path when the branch
-    // holds none), never through a link: `isLink` tells when the level has become one.
-    std::optional<fs::FolderHandle> openBelow(const std::string& native, const QString& name,
-                                              bool& isLink) {
-        std::optional<fs::FolderHandle> parentHandle;
-        if (branch_.empty()) {
-            const std::string parent = native.substr(0, native.rfind('/', native.size() - 2) + 1);
-            if (auto opened = fs::openToList(parent)) {
-                parentHandle.emplace(std::move(opened).value());
-            }
-        }
-        const fs::FolderHandle* above = parentHandle      ? &*parentHandle
-                                        : branch_.empty() ? nullptr
-                                                          : &branch_.back().handle;
-        std::optional<fs::FolderHandle> handle;
-        if (above != nullptr) {
-            fs::Descent entered = fs::enterToList(*above, platform::nativePath(name));
-            isLink = entered.stop == fs::LevelStop::Link;
-            if (entered.folder) {
-                handle.emplace(std::move(*entered.folder));
-            }
         }
         return handle;
     }
@@ -393,10 +425,7 @@ private:
                  .second) {
             return false;
         }
-        if (branch_.size() >= kMostOpenFolders) {
-            branch_.pop_front();
-        }
-        branch_.push_back(OpenFolder{folder, std::move(native), std::move(handle)});
+        keepOpen(OpenFolder{folder, std::move(native), std::move(handle)});
         return true;
     }
 
@@ -416,8 +445,8 @@ private:
         return ScanOutcome::Failed;
     }
 
-    // The open folders of the branch being read, each the parent of the next; the oldest are
-    // closed first, so a deep tree holds few handles.
+    // The open folders of the branch being read: the chosen folder first, then the deepest
+    // levels above the folder being read, each the parent of the next.
     struct OpenFolder {
         QString path;
         std::string native;
@@ -425,6 +454,15 @@ private:
     };
     static constexpr std::size_t kMostOpenFolders = 32;
     std::deque<OpenFolder> branch_;
+
+    // Puts a folder last on the branch; the chosen folder, first, stays open, and the levels
+    // just below it are closed first, so a deep tree holds few handles.
+    void keepOpen(OpenFolder opened) {
+        if (branch_.size() >= kMostOpenFolders) {
+            branch_.erase(branch_.begin() + 1);
+        }
+        branch_.push_back(std::move(opened));
+    }
 
     const ScanOptions& options_;
     QString listedFolder_;

@@ -536,8 +536,14 @@ void FolderSource::txtPathLostFocus() {
     if (folder == state_.previousPath) {
         return;
     }
+    // A typed folder below the current folder is read as the whole path it names there, as a
+    // shell would: the box, the history kept for the next start and every path of the lists
+    // then name it from whatever folder the program runs in.
+    folder = settings::absolutePath(folder);
     if (!folder.endsWith(QLatin1Char('/'))) {
         folder += QLatin1Char('/');
+    }
+    if (folder != pathText()) {
         setPathText(folder);
     }
     // A folder that cannot be read is read all the same: the read fails, empties the views and
@@ -647,8 +653,17 @@ void FolderSource::treeViewDblClick() {
         }
     } else {
         target = folder + filelists::nodeFullPath(node);
-        if (!platform::fs::isDirectory(platform::nativePath(target))) {
-            return;  // a file node is not opened
+        switch (platform::fs::kindOf(platform::nativePath(target))) {
+            case platform::fs::Kind::Directory:
+                break;
+            case platform::fs::Kind::Missing:
+                // The node's entry is gone since the tree was built: said, not passed over.
+                engine::logFailure(engine::kFileNotFound,
+                                   QStringLiteral("TreeView_DblClick: NEWDIR=") + target +
+                                       QStringLiteral(" OLDDIR=") + pathText());
+                return;
+            default:
+                return;  // a file node is not opened
         }
     }
     setPathText(target);

@@ -89,8 +89,8 @@ QString currentFolder() {
     return platform::fromNativePath(buffer);
 }
 
-// A path as the user typed it in a shell: relative to the current folder, with "." and ".."
-// resolved, so the path box shows a real folder and Parent Directory can go up from it.
+}  // namespace
+
 QString absolutePath(const QString& path) {
     if (path.startsWith(u'/')) {
         return path;
@@ -106,8 +106,6 @@ QString absolutePath(const QString& path) {
     }
     return absolute;
 }
-
-}  // namespace
 
 bool givesExitSwitch(const QStringList& arguments) {
     return hasExitSwitch(tokenize(arguments));

@@ -32,6 +32,11 @@ struct CommandLine {
 CommandLine parseCommandLine(const QStringList& arguments, const QString& savedPath,
                              int startupInLastDir);
 
+// A path as the user typed it in a shell: relative to the current folder, with "." and ".."
+// resolved, so the path box shows a real folder and Parent Directory can go up from it. An
+// absolute path comes back as it is; so does any path when the current folder is gone.
+QString absolutePath(const QString& path);
+
 // Whether `arguments` hold "/x" as a switch of its own (CommandLine::exitSwitchGiven), read
 // before anything else of the program exists.
 bool givesExitSwitch(const QStringList& arguments);

@@ -83,4 +83,51 @@ TEST(ScanLinks, ASubfolderChangedBetweenListingAndReadingIsPassedOverWithItsLine
     }
 }
 
+// A tree deeper than the handles the read keeps open: the folder above a sub-folder, closed
+// while the levels below it were read, is opened again for the sub-folder. A folder above that
+// became a link meanwhile is not followed there, however deep the walk has gone.
+TEST(ScanLinks, AFolderAboveThatBecameALinkIsNotFollowedWhenTheWalkComesBackToIt) {
+    TempDir root;
+    root.mkdir("victim/z");
+    root.write("victim/z/secret.txt", "not the chosen folder's");
+    root.mkdir("chosen/a/z");
+    root.write("chosen/a/z/mine.txt");
+    std::string chain = "chosen/a";
+    for (int level = 0; level < 40; ++level) {
+        chain += "/d";
+    }
+    root.mkdir(chain);
+    root.write(chain + "/bottom.txt");
+
+    ScanOptions options;
+    options.folder = QString::fromStdString(root.file("chosen/"));
+    options.subfolders = true;
+    bool changed = false;
+    filelists::ScanHooks hooks;
+    hooks.progress = [&](qsizetype files, qsizetype) {
+        // Once the bottom of the chain is read, before "a/z".
+        if (files == 1 && !changed) {
+            changed = true;
+            std::filesystem::rename(root.file("chosen/a"), root.file("moved"));
+            ASSERT_EQ(::symlink("../victim", root.file("chosen/a").c_str()), 0);
+        }
+    };
+    engine::setErrorsLogged(false);
+    const filelists::ScanResult result = filelists::scanFolder(options, hooks);
+
+    ASSERT_TRUE(changed);
+    ASSERT_EQ(result.outcome, ScanOutcome::Completed) << result.reason.toStdString();
+    EXPECT_EQ(result.files,
+              QStringList{options.folder + QString::fromStdString(chain.substr(7) + "/bottom.txt")})
+        << result.files.join(u'\n').toStdString();
+    EXPECT_TRUE(engine::errorsLogged());
+    const std::string log =
+        testsupport::readAll(testsupport::sandboxRoot() + "/program/errors.txt");
+    const std::string line = "readDirectoryStructure: " + root.file("chosen/a/z/");
+    const auto at = log.rfind(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.substr(at, log.find('\n', at) - at).find("symbolic link"), std::string::npos)
+        << log;
+}
+
 }  // namespace

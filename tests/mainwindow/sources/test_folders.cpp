@@ -414,6 +414,20 @@ TEST_F(FolderTest, ThePathBoxCommitAddsTheSlashAndReadsOnlyAChange) {
     EXPECT_EQ(rows(*window), QStringList{"in-sub.txt"});
 }
 
+// A folder typed below the program's current folder is read, shown and kept in the history as
+// the whole path it names, so the history names the same folder from another current folder.
+TEST_F(FolderTest, ATypedRelativeFolderIsReadAsItsWholePath) {
+    const auto window = open(folder());
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    commit(*window, QStringLiteral("zdir/../sub"));
+    std::filesystem::current_path(before);
+    EXPECT_EQ(pathBox(*window)->currentText(), folder("sub"));
+    EXPECT_EQ(rows(*window), QStringList{"in-sub.txt"});
+    EXPECT_EQ(rows(*window, 2), QStringList{folder("sub")});
+    EXPECT_EQ(history(*window).constFirst(), folder("sub"));
+}
+
 // What the list shows is what a run acts on: a confirmed folder that cannot be read leaves no
 // rows of the folder before under its path, the status bar says which folder and why, and
 // nothing offers a run until a folder is read again. Typing alone only colours the path.
@@ -763,6 +777,19 @@ TEST_F(TreeFolderTest, ADeeperFolderNodeOpensItsWholePath) {
     ASSERT_EQ(zdir->childCount(), 1);
     doubleClick(*window, zdir->child(0));
     EXPECT_EQ(pathBox(*window)->currentText(), folder("zdir/inner"));
+}
+
+// A folder node whose folder is gone since the tree was built opens nothing and says so.
+TEST_F(TreeFolderTest, AFolderNodeWhoseFolderIsGoneIsLoggedNotOpened) {
+    const auto window = openTree(folder());
+    std::filesystem::remove_all(dir.file("sub"));
+    doubleClick(*window, topNode(*window, QStringLiteral("sub")));
+    EXPECT_EQ(pathBox(*window)->currentText(), folder());
+    const std::string log = testsupport::readAll(sandbox.program().file("errors.txt"));
+    EXPECT_NE(log.find("Error 53 (File not found) TreeView_DblClick: NEWDIR=" + dir.file("sub") +
+                       " OLDDIR=" + folder().toStdString()),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(TreeFolderTest, TheRootEntryWaitsASecondAfterAFoldOrUnfold) {
