@@ -166,6 +166,13 @@ private:
     }
 
     QStringView nameOf(const ListedName& entry) const { return listing_.nameOf(entry); }
+    // An empty pattern lets everything through, as a wildcard pattern does.
+    bool matches(const QString& pattern, QStringView name) const {
+        if (options_.patternIsName && !pattern.isEmpty()) {
+            return name == pattern;
+        }
+        return platform::wildcardMatch(pattern, name);
+    }
 
     bool passesMask(const ListedName& entry) const {
         return platform::passesAttributeMask(entry.attributes, mask_ | fs::Directory);
@@ -243,7 +250,7 @@ private:
         order.clear();
         const auto wanted = [this](const ListedName& entry) {
             return (entry.attributes & fs::Directory) == 0 && passesMask(entry) &&
-                   platform::wildcardMatch(filePattern_, nameOf(entry));
+                   matches(filePattern_, nameOf(entry));
         };
         if (inOrderKnown_) {
             order.reserve(inOrder_.size());
@@ -273,8 +280,7 @@ private:
                 return ScanOutcome::Cancelled;
             }
             if ((entry.attributes & fs::Directory) == 0 || !passesMask(entry) ||
-                !platform::wildcardMatch(dirPattern_, nameOf(entry)) ||
-                !passesReadOnlyRule(entry.attributes)) {
+                !matches(dirPattern_, nameOf(entry)) || !passesReadOnlyRule(entry.attributes)) {
                 continue;
             }
             if (static_cast<qsizetype>(dirs_.size()) >= options_.limit) {

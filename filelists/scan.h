@@ -22,6 +22,8 @@ class ListingAhead;
 struct ScanOptions {
     QString folder;   // the working folder, ending in "/"
     QString pattern;  // wildcard pattern of the pattern box
+    // `pattern` is one name, matched exactly (a file the command line named).
+    bool patternIsName = false;
     bool subfolders = false;
     bool processHidden = false;
     bool processSystem = false;

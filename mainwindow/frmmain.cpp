@@ -341,6 +341,7 @@ void FrmMain::formLoad(const QStringList& arguments) {
     state_.startPath = loaded.commandLine.startPath;
     state_.exitSwitchGiven = loaded.commandLine.exitSwitchGiven;
     state_.givenFolder = loaded.commandLine.givenFolder;
+    state_.givenName = loaded.commandLine.patternIsName ? loaded.commandLine.pattern : QString();
     state_.modeSwitchGiven = loaded.commandLine.modeSwitchGiven;
     // "/x" with a mode word closes the program after its run, whatever the run does: a script
     // or a scheduled job started it, and a box would hold it open for a person who is not

@@ -115,6 +115,9 @@ struct WindowState {
     // that cannot be read): what an unattended start reports on standard error.
     bool exitSwitchGiven = false;
     QString givenFolder;
+    // The name of the file the command line named in givenFolder, listed there by that name
+    // alone while the pattern box still shows it; empty when it named none.
+    QString givenName;
     // "/e" stood on the command line, with a mode word or without.
     bool modeSwitchGiven = false;
     // "/x" with a mode word: the program closes after the command-line step whatever it

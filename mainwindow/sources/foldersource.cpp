@@ -302,6 +302,8 @@ filelists::ScanOptions FolderSource::scanOptions(const QString& folder) const {
     filelists::ScanOptions options;
     options.folder = folder;
     options.pattern = ui_.txtPattern->text();
+    options.patternIsName = !state_.givenName.isEmpty() && options.pattern == state_.givenName &&
+                            folder == state_.givenFolder;
     options.subfolders = vbValue(ui_.chkSub) == 1;
     options.processHidden = settings_.processHidden == 1;
     options.processSystem = settings_.processSystem == 1;

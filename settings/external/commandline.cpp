@@ -178,6 +178,7 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& savedP
             if (platform::fs::isDirectory(platform::nativePath(path))) {
                 path += u'/';
             } else {
+                result.patternIsName = platform::fs::exists(platform::nativePath(path));
                 const qsizetype slash = path.lastIndexOf(u'/');
                 result.pattern = path.mid(slash + 1);
                 path = path.left(slash + 1);
@@ -206,6 +207,7 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& savedP
         result.startPath =
             !candidate.isEmpty() && platform::canListFolder(candidate) ? candidate : QString();
         result.pattern.clear();
+        result.patternIsName = false;
     }
     return result;
 }

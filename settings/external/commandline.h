@@ -12,6 +12,10 @@ struct CommandLine {
     bool cmdAutoExit = false;  // "/x" given (acts only together with "/e")
     QString startPath;         // folder with a trailing "/", or empty
     QString pattern;           // file-name pattern from a given file or wildcard, or empty
+    // `pattern` is the name of an entry the path named as it stands: on Linux "a.txt" and
+    // "A.TXT" are two files, and a name may hold "*", "?" or ";", so read as a wildcard it
+    // would also list files nobody named.
+    bool patternIsName = false;
     // "/x" stood as a switch of its own, also where it is not recognised (without "/p" or
     // "/e"): the caller asked for the program to end by itself.
     bool exitSwitchGiven = false;

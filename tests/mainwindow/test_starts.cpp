@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -92,6 +93,45 @@ TEST(StartTest, TheQuotedSwitchFormIsRecognised) {
         ASSERT_TRUE(start.run(c.arguments(start))) << "did not end by itself";
         EXPECT_EQ(start.status(), 0) << start.standardError().toStdString();
         EXPECT_TRUE(start.exists("item1.txt"));
+    }
+}
+
+// A file named on the command line is the one file renamed, by its exact name: "FILE.TXT" is
+// another file than "file.txt" here, and "?" or a last "." in a name are part of it. A path
+// that names no entry is still a pattern, letter case ignored.
+TEST(StartTest, AFileNamedOnTheCommandLineIsTheOnlyOneRenamed) {
+    // Each name and what Replace "file" -> "item" makes of it ("?" cannot stay in a new name).
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"file.txt", "item.txt"},     {"FILE.TXT", "item.TXT"}, {"file?1.txt", "item1.txt"},
+        {"fileX1.txt", "itemX1.txt"}, {"file.", "item."},       {"file", "item"}};
+    const struct {
+        const char* given;
+        std::vector<std::string> renamed;
+    } cases[] = {
+        {"file.txt", {"file.txt"}},
+        {"FILE.TXT", {"FILE.TXT"}},
+        {"file?1.txt", {"file?1.txt"}},
+        {"file.", {"file."}},
+        {"FILE*.TXT", {"file.txt", "FILE.TXT", "file?1.txt", "fileX1.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        Start start;
+        for (const auto& [name, renamedTo] : names) {
+            start.put(name, name);
+        }
+        start.saveSettings({});
+        ASSERT_TRUE(
+            start.run({QStringLiteral("/p"), arg(start.work() + c.given), QStringLiteral("/e"),
+                       QStringLiteral("modereplace"), QStringLiteral("/x")}))
+            << "did not end by itself";
+        EXPECT_EQ(start.status(), 0) << start.standardError().toStdString();
+        for (const auto& [name, renamedTo] : names) {
+            const bool renamed =
+                std::find(c.renamed.cbegin(), c.renamed.cend(), name) != c.renamed.cend();
+            EXPECT_EQ(start.read(renamed ? renamedTo : name), name) << name;
+            EXPECT_EQ(start.exists(name), !renamed) << name;
+        }
     }
 }
 

@@ -292,4 +292,26 @@ TEST_F(CommandLineTest, ExitSwitchAndNamedFolderAreKeptForTheReport) {
     }
 }
 
+// Only a path that names an entry gives its name as that entry's own; a wildcard, a name
+// that is not there and a folder give none.
+TEST_F(CommandLineTest, APatternIsANameOnlyWhereThePathNamesAnEntry) {
+    const struct {
+        const char* label;
+        std::vector<const char*> arguments;
+        bool isName;
+    } cases[] = {
+        {"a file", {"/p", "{F}/photo.jpg"}, true},
+        {"a file in quotes", {"/p", "\"{F}/photo.jpg\""}, true},
+        {"a wildcard", {"/p", "{F}/*.jpg"}, false},
+        {"a name that is not there", {"/p", "{F}/gone.jpg"}, false},
+        {"a folder", {"/p", "{F}"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const settings::CommandLine result =
+            settings::parseCommandLine(expandAll(c.arguments), expand("{G}"), 1);
+        EXPECT_EQ(result.patternIsName, c.isName);
+    }
+}
+
 }  // namespace
