@@ -9,7 +9,6 @@
 #include <initializer_list>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,13 +25,7 @@ namespace runs {
 
 namespace {
 
-const QString kDot = QStringLiteral(".");
-const QString kDotDot = QStringLiteral("..");
 const QChar kSeparator = QLatin1Char('/');
-
-bool isDotName(const QString& text) {
-    return text == kDot || text == kDotDot;
-}
 
 // The two kinds differ only in texts and in which counter, journal and refill list they use.
 enum class ItemKind { File, Dir };
@@ -648,135 +641,6 @@ HandRename renameByHand(const QString& folder, const QString& oldName, const QSt
 bool fitsNameLimit(const TargetName& target) {
     return !tooLong(target.leaf) &&
            std::none_of(target.levels.cbegin(), target.levels.cend(), tooLong);
-}
-
-QString TargetName::text() const {
-    if (levels.isEmpty()) {
-        return leaf;
-    }
-    return levels.join(kSeparator) + kSeparator + leaf;
-}
-
-namespace {
-
-constexpr int kControlCount = 0x21;  // U+0000..U+001F, and U+007F counted as the last
-
-int controlIndex(QChar ch) {
-    if (ch.unicode() < 0x20) {
-        return ch.unicode();
-    }
-    return ch.unicode() == 0x7F ? 0x20 : -1;
-}
-
-// How often `text` holds each control character, added to `counts`.
-void countControls(const QString& text, std::array<int, kControlCount>& counts) {
-    for (const QChar ch : text) {
-        if (const int at = controlIndex(ch); at >= 0) {
-            ++counts[static_cast<std::size_t>(at)];
-        }
-    }
-}
-
-}  // namespace
-
-TargetName parseNewName(const QString& newName, const QString& oldName) {
-    TargetName result;
-    // Cut at the markers first: a name may itself contain any text, and only a real marker
-    // makes a folder.
-    // Nearly no name holds a "<": the marker is looked for only in one that does.
-    if (!newName.contains(u'<') || !newName.contains(kSubfolderMarker)) {
-        result.leaf = engine::replaceForbiddenChars(newName);  // no list made for one piece
-    } else {
-        QStringList pieces = newName.split(kSubfolderMarker);
-        result.leaf = engine::replaceForbiddenChars(pieces.takeLast());
-        for (const QString& piece : pieces) {
-            const QString level = engine::replaceForbiddenChars(piece);
-            if (level.isEmpty()) {
-                continue;
-            }
-            if (isDotName(level)) {
-                result.valid = false;
-            }
-            result.levels.append(level);
-        }
-    }
-    if (result.leaf.isEmpty() || isDotName(result.leaf)) {
-        result.valid = false;
-    }
-    const auto holdsControl = [](const QString& text) {
-        return std::any_of(text.cbegin(), text.cend(),
-                           [](QChar ch) { return controlIndex(ch) >= 0; });
-    };
-    // Counted only in a new name that holds any at all, and the old name only then.
-    if (holdsControl(result.leaf) ||
-        std::any_of(result.levels.cbegin(), result.levels.cend(), holdsControl)) {
-        std::array<int, kControlCount> gained{};
-        countControls(result.leaf, gained);
-        for (const QString& level : std::as_const(result.levels)) {
-            countControls(level, gained);
-        }
-        std::array<int, kControlCount> had{};
-        countControls(oldName, had);
-        for (std::size_t at = 0; at < gained.size(); ++at) {
-            result.controlCharacter = result.controlCharacter || gained[at] > had[at];
-        }
-    }
-    if (result.controlCharacter) {
-        result.valid = false;
-    }
-    return result;
-}
-
-// SnapshotIndex --------------------------------------------------------------------------
-
-void SnapshotIndex::reset() {
-    order_ = PathIndex{};
-    reselect_ = PathIndex{};
-}
-
-void SnapshotIndex::rewrite(RunState& state, const QString& oldPath, const QString& newPath,
-                            bool order) {
-    reselect_.rewrite(state.reselectList, oldPath, newPath);
-    if (order) {
-        order_.rewrite(state.orderSnapshot, oldPath, newPath);
-    }
-}
-
-void PathIndex::rewrite(QStringList& list, const QString& oldPath, const QString& newPath) {
-    if (data_ != list.constData() || size_ != list.size()) {
-        first_.clear();
-        first_.reserve(list.size());
-        next_.assign(static_cast<std::size_t>(list.size()), -1);
-        for (qsizetype i = list.size() - 1; i >= 0; --i) {
-            const auto known = first_.find(list.at(i));
-            if (known == first_.end()) {
-                first_.insert(list.at(i), i);
-            } else {
-                next_[static_cast<std::size_t>(i)] = known.value();
-                known.value() = i;
-            }
-        }
-    }
-    const auto found = oldPath == newPath ? first_.end() : first_.find(oldPath);
-    if (found != first_.end()) {
-        const qsizetype head = found.value();
-        first_.erase(found);
-        qsizetype tail = head;
-        for (qsizetype i = head; i >= 0; i = next_[static_cast<std::size_t>(i)]) {
-            list[i] = newPath;
-            tail = i;
-        }
-        const auto joined = first_.find(newPath);
-        if (joined == first_.end()) {
-            first_.insert(newPath, head);
-        } else {
-            next_[static_cast<std::size_t>(tail)] = joined.value();
-            joined.value() = head;
-        }
-    }
-    // Writing may have detached the list; remember the data it now lives in.
-    data_ = list.constData();
-    size_ = list.size();
 }
 
 // Renames -----------------------------------------------------------------------------------
