@@ -240,13 +240,61 @@ bool isHtmlStart(std::string_view sample) {
     return false;
 }
 
+// The length of the UTF-8 sequence at `at` when it is a character from U+00A0 on, or when it
+// is cut off by the end of the sample with its bytes so far valid; 0 when it is neither (a byte
+// that starts no such sequence, or a C1 control, U+0080..U+009F, which is no text either).
+std::size_t textCharacterLength(std::string_view sample, std::size_t at) {
+    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(sample[i]); };
+    const unsigned char lead = byteAt(at);
+    std::size_t length = 0;
+    unsigned char low = 0x80;  // the range of the second byte
+    unsigned char high = 0xBF;
+    if (lead == 0xC2) {
+        length = 2;
+        low = 0xA0;
+    } else if (lead >= 0xC3 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (at + i == sample.size()) {
+            return i;
+        }
+        const unsigned char next = byteAt(at + i);
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// Text in the code pages of old (Latin-1, Windows-1252 letters) and text in UTF-8, whose
+// characters beyond ASCII take bytes of 128..159 just as often as the C1 controls do: "ß" is
+// C3 9F, a typographic apostrophe E2 80 99. A byte of a valid UTF-8 character is text; any
+// other is judged alone.
 bool isPlainText(std::string_view sample) {
-    for (const char c : sample) {
-        const auto byte = static_cast<unsigned char>(c);
+    for (std::size_t at = 0; at < sample.size();) {
+        const auto byte = static_cast<unsigned char>(sample[at]);
+        if (byte >= 0x80) {
+            if (const std::size_t length = textCharacterLength(sample, at); length > 0) {
+                at += length;
+                continue;
+            }
+        }
         const bool control = byte < 32 && byte != 9 && byte != 10 && byte != 13;
         if (control || (byte >= 127 && byte <= 159) || byte == 255) {
             return false;
         }
+        ++at;
     }
     return true;
 }

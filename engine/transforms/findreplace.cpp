@@ -29,6 +29,19 @@ struct Replacement {
     QString with;
 };
 
+// Whether `at` falls between the two halves of a surrogate pair. The stand-ins for bytes that are
+// not UTF-8 are low surrogates too (U+DC80..U+DCFF), and so are the second halves of many
+// characters beyond the basic plane: a find of a stray byte must not take the half of an emoji.
+bool insidePair(const QString& text, qsizetype at) {
+    return at > 0 && at < text.size() && text.at(at).isLowSurrogate() &&
+           text.at(at - 1).isHighSurrogate();
+}
+
+// Whether the stretch of `length` units at `pos` starts and ends between characters.
+bool wholeCharacters(const QString& text, qsizetype pos, qsizetype length) {
+    return !insidePair(text, pos) && !insidePair(text, pos + length);
+}
+
 // One replacement pass: the first `start` characters are copied, then the rest is scanned
 // left to right; where one of the finds matches (the first listed wins), it becomes its `with`
 // and the scan goes on after it. Without case sensitivity the texts are compared in the
@@ -63,9 +76,15 @@ QString replacePass(const QString& text, std::span<const Replacement> replacemen
                              : findKeys.cend();
     while (pos < text.size()) {
         if (onlyKey != findKeys.cend()) {
-            const qsizetype next = limit == 0 || made < limit
-                                       ? QStringView(key).indexOf(*onlyKey, pos, Qt::CaseSensitive)
-                                       : -1;
+            qsizetype next = -1;
+            if (limit == 0 || made < limit) {
+                for (qsizetype from = pos;; from = next + 1) {
+                    next = QStringView(key).indexOf(*onlyKey, from, Qt::CaseSensitive);
+                    if (next < 0 || wholeCharacters(text, next, onlyKey->size())) {
+                        break;
+                    }
+                }
+            }
             const qsizetype copyTo = next < 0 ? text.size() : next;
             result += QStringView(text).mid(pos, copyTo - pos);
             pos = copyTo;
@@ -77,7 +96,8 @@ QString replacePass(const QString& text, std::span<const Replacement> replacemen
         if (limit == 0 || made < limit) {
             for (qsizetype i = 0; i < findKeys.size(); ++i) {
                 if (!findKeys[i].isEmpty() &&
-                    QStringView(key).mid(pos).startsWith(findKeys[i], Qt::CaseSensitive)) {
+                    QStringView(key).mid(pos).startsWith(findKeys[i], Qt::CaseSensitive) &&
+                    wholeCharacters(text, pos, findKeys[i].size())) {
                     matched = i;
                     break;
                 }

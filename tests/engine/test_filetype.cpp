@@ -117,6 +117,24 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"C1 control byte", "plain\x9Ftext", true, ""},
         DetectCase{"byte 255", "plain\xFFtext", true, ""},
         DetectCase{"form feed", "plain\x0Ctext", true, ""},
+        // UTF-8 takes bytes of 128..159 for many a letter and sign: as characters they are text,
+        // as bytes of their own they are not.
+        DetectCase{"UTF-8 German",
+                   "Stra\xC3\x9F"
+                   "e \xC3\x9C"
+                   "bung \xC3\x84rger",
+                   true, "txt"},
+        DetectCase{"UTF-8 signs", "It\xE2\x80\x99s 10 \xE2\x82\xAC \xE2\x80\x94 ok\r\n", true,
+                   "txt"},
+        DetectCase{"UTF-8 Cyrillic", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", true,
+                   "txt"},
+        DetectCase{"UTF-8 emoji", "note \xF0\x9F\x93\x9D", true, "txt"},
+        DetectCase{"UTF-8 cut at the 64th byte", std::string(62, 'a') + "\xE2\x80\x99", true,
+                   "txt"},
+        DetectCase{"C1 control in UTF-8", "plain\xC2\x85text", true, ""},
+        DetectCase{"UTF-8 character before a control byte", "\xC3\x9F\x01", true, ""},
+        DetectCase{"lead byte without its continuation", "Stra\xC3\x9F \xC3\x01", true, ""},
+        DetectCase{"stray continuation byte", "plain\x80text", true, ""},
         // Only the first 64 bytes are looked at.
         DetectCase{"NUL after 64 plain bytes", std::string(64, 'a') + raw({0}), true, "txt"},
         DetectCase{"HTML tag after 64 bytes", std::string(70, ' ') + "<html>", true, "txt"},

@@ -100,6 +100,18 @@ TEST(FindReplace, IgnoringCaseFollowsTheLocale) {
     EXPECT_TRUE(engine::equalIgnoringCase("Izmir", "izmir"));
 }
 
+// A byte that is not UTF-8 is held as a unit of U+DC80..U+DCFF, the range of the second halves of
+// many emoji: a find of such a byte matches the byte, never the half of a character.
+TEST(FindReplace, AStrayByteNeverMatchesHalfAPair) {
+    const QString byteE9(QChar(0xDCE9));
+    const QString envelope = u"\U0001F4E9"_qs;  // D83D DCE9
+    EXPECT_EQ(engine::findReplace(envelope + byteE9, byteE9, "e", 1, 0, 0, 0), envelope + "e");
+    EXPECT_EQ(engine::findReplace(envelope + " x", byteE9, "e", 0, 0, 0, 0), envelope + " x");
+    // A find that starts with the half of an emoji does not end inside the one before it either.
+    EXPECT_EQ(engine::findReplace(envelope + envelope, byteE9 + envelope.first(1), "-", 1, 0, 0, 0),
+              envelope + envelope);
+}
+
 TEST(FindReplace, OptionsSnapshotPassesEveryField) {
     engine::ReplaceOptions options;
     options.find = "A";

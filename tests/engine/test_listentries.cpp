@@ -100,6 +100,21 @@ TEST(ListEntryBatchReplace, AnItemInWindows1252FindsTheNameInEitherFormAndKeepsI
          "tea or caf\xe9",
          "caf\xe9 or tea"},
         {"plain item", {"x", "y", 0, 0, 0, 0}, "caf\xe9 x", "caf\xe9 y"},
+        // The byte E9 stands for itself as the unit U+DCE9, which is also the second half of
+        // the envelope emoji (F0 9F 93 A9): the emoji stays whole.
+        {"a byte never takes half an emoji",
+         {held("\xe9"), "e", 0, 0, 0, 0},
+         "\xf0\x9f\x93\xa9 \xe9.txt",
+         "\xf0\x9f\x93\xa9 e.txt"},
+        {"a byte never takes half an emoji, case-sensitive",
+         {held("\xe9"), "e", 1, 0, 0, 0},
+         "\xf0\x9f\x93\xa9\xe9",
+         "\xf0\x9f\x93\xa9"
+         "e"},
+        {"a swap never takes half an emoji",
+         {held("\xe9"), "e", 0, 1, 0, 0},
+         "\xf0\x9f\x93\xa9 \xe9 e",
+         "\xf0\x9f\x93\xa9 e \xe9"},
     };
     for (const auto& c : cases) {
         bool failed = true;
