@@ -49,8 +49,12 @@ TargetName parseNewName(const QString& newName, const QString& oldName) {
     TargetName result;
     // Cut at the markers first: a name may itself contain any text, and only a real marker
     // makes a folder.
-    // Nearly no name holds a "<": the marker is looked for only in one that does.
-    if (!newName.contains(u'<') || !newName.contains(kSubfolderMarker)) {
+    // Nearly no name holds a "<": the marker is looked for only in one that does. A Linux name
+    // may hold the marker itself: a new name with no more markers than the old one had only
+    // carries them along (a change of case, a replace elsewhere), and moving the file into a
+    // folder named after a part of its name is not what anybody asked for.
+    if (!newName.contains(u'<') || !newName.contains(kSubfolderMarker) ||
+        newName.count(kSubfolderMarker) <= oldName.count(kSubfolderMarker)) {
         result.leaf = engine::replaceForbiddenChars(newName);  // no list made for one piece
     } else {
         QStringList pieces = newName.split(kSubfolderMarker);

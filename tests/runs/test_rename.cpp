@@ -318,6 +318,36 @@ TEST(ParseNewNameTest, CutsMapsAndCollapses) {
     }
 }
 
+// A name that holds the marker already carries it as text: only a new name with more markers
+// than the old one cuts folders (all its markers then do).
+TEST(ParseNewNameTest, MarkersTheOldNameHadAreText) {
+    const struct {
+        const char* oldName;
+        const char* newName;
+        const char* text;
+    } cases[] = {
+        {"a<\\>b.txt", "A<\\>B.TXT", "A[-]B.TXT"},
+        {"a<\\>b.txt", "a<\\>c.txt", "a[-]c.txt"},
+        {"a<\\>b<\\>c", "a<\\>b", "a[-]b"},
+        {"a<\\>b.txt", "2003<\\>a<\\>b.txt", "2003/a/b.txt"},
+        {"plain.txt", "2003<\\>plain.txt", "2003/plain.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newName);
+        const QString oldName = QString::fromUtf8(c.oldName);
+        const QString newName = QString::fromUtf8(c.newName);
+        EXPECT_EQ(runs::parseNewName(newName, oldName).text(), c.text);
+        EXPECT_EQ(runs::previewText(newName, oldName), c.text);
+    }
+}
+
+TEST_F(RenameTest, AMarkerInTheOldNameMakesNoFolder) {
+    dir_.write("a<\\>b.txt", "A");
+    EXPECT_TRUE(runs::renameFile(ctx_, "a<\\>b.txt", "A<\\>B.TXT", folder_));
+    EXPECT_EQ(testsupport::entriesOf(dir_.path()), std::vector<std::string>{"A[-]B.TXT"});
+    EXPECT_EQ(testsupport::readAll(disk("A[-]B.TXT")), "A");
+}
+
 TEST_F(RenameTest, SimulationLeavesTheDiskAndTheBookkeepingAlone) {
     dir_.write("a.txt", "A");
     dir_.mkdir("d");
