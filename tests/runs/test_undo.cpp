@@ -476,21 +476,24 @@ INSTANTIATE_TEST_SUITE_P(Sources, WaitingFolderUndoTest, ::testing::Bool(), [](c
     return std::string(info.param ? "FreeSelect" : "Directory");
 });
 
-// Format "<NAME>" drops the extension: a.txt becomes a, a.txt.txt takes the name a.txt, and
-// "a.txt.txt<\>z.txt" goes into the new folder a.txt.txt. The second waits for that created
-// folder to go; the first, whose old name it holds meanwhile, waits after it.
+// Format "<%1><\><NAME>" with the parts "<%1>#" drops the extension: a.txt becomes a,
+// a.txt.txt takes the name a.txt, and "a.txt.txt#z.txt" goes into the new folder a.txt.txt
+// (the part before "#"; the others have none). The second waits for that created folder to go;
+// the first, whose old name it holds meanwhile, waits after it.
 TEST_F(UndoTest, AnItemWhoseOldNameAWaitingItemHoldsWaitsAfterIt) {
     testsupport::writeFile(dir, "a.txt", "1", 1);
     testsupport::writeFile(dir, "a.txt.txt", "2", 2);
-    testsupport::writeFile(dir, "a.txt.txt<\\>z.txt", "3", 3);
+    testsupport::writeFile(dir, "a.txt.txt#z.txt", "3", 3);
     h.loadFolder(dir.path());
     const Tree before = testsupport::snapshotTree(dir.path());
     h.inputs.mode = runs::NamingMode::Format;
-    h.inputs.naming.options.format.pattern = QStringLiteral("<NAME>");
+    h.inputs.naming.options.format.pattern = QStringLiteral("<%1><\\><NAME>");
+    h.inputs.naming.options.format.partsPattern = QStringLiteral("<%1>#");
+    h.inputs.naming.options.format.formatFilenameSelected = true;
     h.run();
     ASSERT_EQ(testsupport::readAll(dir.file("a")), "1") << testsupport::joined(h.lines());
     ASSERT_EQ(testsupport::readAll(dir.file("a.txt")), "2");
-    ASSERT_EQ(testsupport::readAll(dir.file("a.txt.txt/z")), "3");
+    ASSERT_EQ(testsupport::readAll(dir.file("a.txt.txt/a.txt.txt#z")), "3");
 
     ASSERT_TRUE(h.undo());
     const Tree afterUndo = testsupport::snapshotTree(dir.path());
