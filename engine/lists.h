@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include "platform/text/textfile.h"
+
 namespace engine {
 
 // One file-type signature: `search` (one character per byte, Latin-1) at `offset` (1-based,
@@ -76,6 +78,9 @@ struct TextLists {
     QList<KeptLine> batchReplaceKept;
     // The blank lines of exceptions.txt, which hold no word, kept the same way.
     QList<KeptLine> exceptionsKept;
+    // The form of each file as it was read (byte order mark, line ends), which a save keeps.
+    platform::TextForm exceptionsForm;
+    platform::TextForm batchReplaceForm;
     // Why the last save left a changed list unwritten: one line per list, naming its file and
     // the reason. Empty when every changed list was written.
     QStringList unsaved;

@@ -21,6 +21,8 @@ namespace platform {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The path's own bytes, as every reason that names a file gives them.
 std::string describe(const QString& path) {
     return platform::quoted(nativePath(path));
@@ -44,8 +46,8 @@ QString decodeText(QByteArray bytes, TextEncoding encoding) {
     if (encoding == TextEncoding::Latin1) {
         return QString::fromLatin1(bytes);
     }
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3);
+    if (bytes.startsWith(QByteArrayView(kByteOrderMark))) {
+        bytes.remove(0, static_cast<qsizetype>(kByteOrderMark.size()));
     }
     // The path codec, as the writer encodes: a byte that is not UTF-8 (a word typed in the
     // Windows code page) reads as a name with that byte reads, and is written back as it came.
@@ -223,8 +225,10 @@ Status appendLine(const QString& path, const QString& line, TextEncoding encodin
     return written;
 }
 
-Status writeLines(const QString& path, const QStringList& lines, TextEncoding encoding,
-                  LineEnd lineEnd) {
+namespace {
+
+Status writeLinesAs(const QString& path, const QStringList& lines, TextEncoding encoding,
+                    const TextForm& form) {
     const std::string native = nativePath(path);
     if (hasNul(native)) {
         return Status::failure("Cannot replace " + describe(path) +
@@ -245,10 +249,10 @@ Status writeLines(const QString& path, const QStringList& lines, TextEncoding en
     } else if (errno != ENOENT) {
         return systemFailure("Cannot replace " + describe(path), errno);
     }
-    std::string bytes;
+    std::string bytes = form.byteOrderMark ? std::string(kByteOrderMark) : std::string();
     for (const QString& line : lines) {
         appendEncoded(bytes, line, encoding);
-        bytes += lineEnd == LineEnd::Lf ? "\n" : "\r\n";
+        bytes += form.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
     }
     const Status status = replaceWholeFile(native, bytes);
     if (!status) {
@@ -257,7 +261,18 @@ Status writeLines(const QString& path, const QStringList& lines, TextEncoding en
     return Status::success();
 }
 
-Result<QStringList> readLines(const QString& path, TextEncoding encoding) {
+}  // namespace
+
+Status writeLines(const QString& path, const QStringList& lines, TextEncoding encoding,
+                  LineEnd lineEnd) {
+    return writeLinesAs(path, lines, encoding, TextForm{.lineEnd = lineEnd});
+}
+
+Status writeLines(const QString& path, const QStringList& lines, const TextForm& form) {
+    return writeLinesAs(path, lines, TextEncoding::Utf8, form);
+}
+
+Result<QStringList> readLines(const QString& path, TextEncoding encoding, TextForm* form) {
     // Opened without blocking and checked again once open: a FIFO never holds the read.
     auto opened = fs::ReadFile::open(nativePath(path));
     if (!opened) {
@@ -286,6 +301,15 @@ Result<QStringList> readLines(const QString& path, TextEncoding encoding) {
         }
         if (got.value() < static_cast<std::size_t>(kChunk)) {
             break;
+        }
+    }
+    if (form != nullptr) {
+        *form = TextForm{};
+        form->byteOrderMark =
+            encoding == TextEncoding::Utf8 && bytes.startsWith(QByteArrayView(kByteOrderMark));
+        if (const qsizetype end = bytes.indexOf('\n');
+            end >= 0 && (end == 0 || bytes[end - 1] != '\r')) {
+            form->lineEnd = LineEnd::Lf;
         }
     }
     const QString text = decodeText(std::move(bytes), encoding);

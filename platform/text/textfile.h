@@ -25,6 +25,13 @@ enum class TextEncoding { Utf8, Latin1 };
 // The program's own files end their lines with CR LF; files that other programs read by the
 // desktop's rules (key files) with LF alone.
 enum class LineEnd { CrLf, Lf };
+// How a file a person keeps writes its lines: whether it begins with the UTF-8 byte order mark
+// (as editors on Windows save it) and which line end it uses. A list rewritten after an edit
+// keeps the form its file had, so that the tools that read it find what they found before.
+struct TextForm {
+    bool byteOrderMark = false;
+    LineEnd lineEnd = LineEnd::CrLf;
+};
 
 // The most a text file may hold for readLines: lists are small, and a file far larger would
 // only cost memory and start-up time.
@@ -84,9 +91,13 @@ private:
 // replaced file's permissions are kept.
 Status writeLines(const QString& path, const QStringList& lines,
                   TextEncoding encoding = TextEncoding::Utf8, LineEnd lineEnd = LineEnd::CrLf);
+// The same in UTF-8 and in `form`.
+Status writeLines(const QString& path, const QStringList& lines, const TextForm& form);
 // All lines without their line ends; a final line end does not add an empty line. Fails for a
 // missing file, a folder, anything but a regular file, and a file of more than
-// kMaxTextFileBytes.
-Result<QStringList> readLines(const QString& path, TextEncoding encoding = TextEncoding::Utf8);
+// kMaxTextFileBytes. `form`, when given, receives the file's form: LF where its first line end
+// is a lone LF, CR LF otherwise (also for a file with no line end).
+Result<QStringList> readLines(const QString& path, TextEncoding encoding = TextEncoding::Utf8,
+                              TextForm* form = nullptr);
 
 }  // namespace platform

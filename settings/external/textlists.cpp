@@ -58,6 +58,7 @@ enum class ListFileState { Missing, Read, Failed, TooLarge, Blocked };
 struct ListFile {
     ListFileState state = ListFileState::Missing;
     QStringList lines;
+    platform::TextForm form;
     // There was something to read, and it was not read: the list's emptiness says nothing of
     // what the user keeps there.
     bool unread() const { return state != ListFileState::Missing && state != ListFileState::Read; }
@@ -111,19 +112,20 @@ ListFile readListFile(const QString& folder, const QString& name, ErrorMemory& e
     const LocatedListFile located = locateListFile(folder, name);
     const QString& path = located.path;
     if (path.isEmpty()) {
-        return {located.blocked ? ListFileState::Blocked : ListFileState::Missing, {}};
+        return {located.blocked ? ListFileState::Blocked : ListFileState::Missing, {}, {}};
     }
     const auto size = platform::fs::fileSize(platform::nativePath(path));
     if (size && size.value() > static_cast<std::uint64_t>(platform::kMaxTextFileBytes)) {
         errors.remember(engine::kPathFileAccessError);
-        return {ListFileState::TooLarge, {}};
+        return {ListFileState::TooLarge, {}, {}};
     }
-    auto lines = platform::readLines(path, encoding);
+    platform::TextForm form;
+    auto lines = platform::readLines(path, encoding, &form);
     if (!lines) {
         errors.remember(engine::kPathFileAccessError);
-        return {ListFileState::Failed, {}};
+        return {ListFileState::Failed, {}, {}};
     }
-    return {ListFileState::Read, std::move(lines).value()};
+    return {ListFileState::Read, std::move(lines).value(), form};
 }
 
 QString signatureLine(const engine::FileSignature& row) {
@@ -155,11 +157,14 @@ QString findListFile(const QString& folder, const QString& name) {
 }
 
 QStringList readExceptions(const QString& folder, ErrorMemory& errors, bool* unread,
-                           QList<engine::KeptLine>* kept) {
+                           QList<engine::KeptLine>* kept, platform::TextForm* form) {
     QStringList list;
     const ListFile file = readListFile(folder, kExceptionsFile, errors);
     if (unread) {
         *unread = file.unread();
+    }
+    if (form) {
+        *form = file.form;
     }
     if (kept) {
         kept->clear();
@@ -259,11 +264,15 @@ QList<engine::WaveFormatEntry> readWaveFormats(const QString& folder, ErrorMemor
 }
 
 QList<engine::BatchReplaceItem> readBatchReplace(const QString& folder, ErrorMemory& errors,
-                                                 bool* unread, QList<engine::KeptLine>* kept) {
+                                                 bool* unread, QList<engine::KeptLine>* kept,
+                                                 platform::TextForm* form) {
     QList<engine::BatchReplaceItem> list;
     const ListFile file = readListFile(folder, kReplaceFile, errors);
     if (unread) {
         *unread = file.unread();
+    }
+    if (form) {
+        *form = file.form;
     }
     if (kept) {
         kept->clear();
@@ -502,7 +511,8 @@ bool saveLists(const QString& folder, engine::TextLists& lists) {
         leftAsItIs(kExceptionsFile);
     } else if (exceptionsChanged) {
         const platform::Status status = platform::writeLines(
-            target(kExceptionsFile), exceptionLines(lists.exceptionsList, lists.exceptionsKept));
+            target(kExceptionsFile), exceptionLines(lists.exceptionsList, lists.exceptionsKept),
+            lists.exceptionsForm);
         if (!status) {
             lists.unsaved.append(platform::fromNativePath(status.reason()));
             // The lists are written in turn: the first failure stops the writing.
@@ -518,9 +528,9 @@ bool saveLists(const QString& folder, engine::TextLists& lists) {
     if (lists.batchReplaceUnread) {
         leftAsItIs(kReplaceFile);
     } else if (batchChanged) {
-        const platform::Status status =
-            platform::writeLines(target(kReplaceFile),
-                                 batchReplaceLines(lists.batchReplaceList, lists.batchReplaceKept));
+        const platform::Status status = platform::writeLines(
+            target(kReplaceFile), batchReplaceLines(lists.batchReplaceList, lists.batchReplaceKept),
+            lists.batchReplaceForm);
         if (!status) {
             lists.unsaved.append(platform::fromNativePath(status.reason()));
             return failed();

@@ -20,9 +20,10 @@ QString findListFile(const QString& folder, const QString& name);
 // file larger than platform::kMaxTextFileBytes, which is not read at all. For the two lists
 // the program writes back, `unread` tells whether something was there and not read (such a
 // file, or a folder, a FIFO or a broken link in its place).
-// The blank lines of exceptions.txt go to `kept` when asked for.
+// The blank lines of exceptions.txt go to `kept` when asked for; the file's form to `form`.
 QStringList readExceptions(const QString& folder, ErrorMemory& errors, bool* unread = nullptr,
-                           QList<engine::KeptLine>* kept = nullptr);
+                           QList<engine::KeptLine>* kept = nullptr,
+                           platform::TextForm* form = nullptr);
 // A missing filetypes.txt gives the default rows, and the default file is written (the
 // memory is armed first; a failed write is remembered, and leaves no file in its place). One
 // too large gives the default rows too, and is left as it is.
@@ -31,10 +32,11 @@ QList<engine::CodecEntry> readCodecs(const QString& folder, ErrorMemory& errors)
 QList<engine::WaveFormatEntry> readWaveFormats(const QString& folder, ErrorMemory& errors);
 // The lines that hold no item go to `kept` when asked for; each one that is not a note or
 // blank (a line with too few fields, no find text or a number out of range) is named in the
-// error log, as it does not take part in a run.
+// error log, as it does not take part in a run. The file's form goes to `form`.
 QList<engine::BatchReplaceItem> readBatchReplace(const QString& folder, ErrorMemory& errors,
                                                  bool* unread = nullptr,
-                                                 QList<engine::KeptLine>* kept = nullptr);
+                                                 QList<engine::KeptLine>* kept = nullptr,
+                                                 platform::TextForm* form = nullptr);
 
 // The 36 default signatures and the exact bytes of the default filetypes.txt.
 const QList<engine::FileSignature>& defaultFileSignatures();
@@ -43,7 +45,8 @@ QByteArray defaultFileTypesContent();
 // Writes exceptions.txt, then replace.txt, from memory, each only when its list differs from
 // what its file held when it was read or last written here (and notes what it wrote); each
 // with the lines it held that were no item (lists.exceptionsKept, lists.batchReplaceKept)
-// where they stood among the items. The
+// where they stood among the items, in the form its file had (lists.exceptionsForm,
+// lists.batchReplaceForm). The
 // first failure stops the writing, appends one "Error saving settings lists!" line to the
 // error log and says in lists.unsaved which changed lists were not written and why; returns
 // whether all was written. A list marked unread is not written: one line in the error log

@@ -254,16 +254,17 @@ private:
                 }
                 return;
             case AfterKey::ReadFirstLists:
-                lists.exceptionsList =
-                    readExceptions(folder, errors_, &lists.exceptionsUnread, &lists.exceptionsKept);
+                lists.exceptionsList = readExceptions(folder, errors_, &lists.exceptionsUnread,
+                                                      &lists.exceptionsKept, &lists.exceptionsForm);
                 lists.exceptionsOnFile = lists.exceptionsList;
                 lists.fileSignatures = readFileSignatures(folder, errors_);
                 return;
             case AfterKey::ReadLaterLists:
                 lists.codecList = readCodecs(folder, errors_);
                 lists.waveFormatList = readWaveFormats(folder, errors_);
-                lists.batchReplaceList = readBatchReplace(
-                    folder, errors_, &lists.batchReplaceUnread, &lists.batchReplaceKept);
+                lists.batchReplaceList =
+                    readBatchReplace(folder, errors_, &lists.batchReplaceUnread,
+                                     &lists.batchReplaceKept, &lists.batchReplaceForm);
                 lists.batchReplaceOnFile = lists.batchReplaceList;
                 controls_.setCaption(
                     QStringLiteral("lblBatchReplace"),
