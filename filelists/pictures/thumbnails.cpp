@@ -109,6 +109,26 @@ bool generateThumbnailsFreeSel(const ThumbnailRun& run) {
     return runThumbnails(run, true);
 }
 
+void pictureRowsAgain(platform::ListView& list, SourceImages& images, const IconOptions& options,
+                      bool freeSelect) {
+    IconOptions iconOptions = options;
+    iconOptions.makeThumbnails = false;
+    QList<platform::ListRow>& rows = list.model()->rows;
+    for (platform::ListRow& row : rows) {
+        if (row.placeholder) {
+            continue;
+        }
+        const QString path = row.texts.value(kColumnFolder) + row.texts.value(kColumnName);
+        const bool isDirectory = isDirectoryRow(path);
+        int large = kDefaultFile;
+        row.smallImage = freeSelect ? sysIconsFreeSel(path, isDirectory, images, iconOptions, large)
+                                    : sysIcons(path, isDirectory, images, iconOptions, large);
+        row.largeImage = large;
+        images.thumbsComplete = false;
+    }
+    attachImages(list, images);
+}
+
 bool makingThumbnails() {
     return g_makingThumbnails;
 }

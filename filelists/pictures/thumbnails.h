@@ -51,6 +51,15 @@ bool generateThumbnails(const ThumbnailRun& run);
 // preview and stops a running one before the call (previewPending false, previewRunToken -1).
 bool generateThumbnailsFreeSel(const ThumbnailRun& run);
 
+// After the pair of a list was rebuilt (initSysIcons, initSysIconsFreeSel), its rows still hold
+// the indexes of the entries that were, which now name nothing or the entries later lookups
+// append. Gives every row its small and large picture again from the lookup (sysIcons, or
+// sysIconsFreeSel with `freeSelect`), a row being a directory as in a run; a placeholder row is
+// passed over. No thumbnail is made: a list with rows has images.thumbsComplete cleared, so
+// that a run makes them again. The view shows the grown lists afterwards.
+void pictureRowsAgain(platform::ListView& list, SourceImages& images, const IconOptions& options,
+                      bool freeSelect);
+
 // True while the row loop of a run is in progress. Process-wide: set by the run alone.
 bool makingThumbnails();
 
