@@ -243,14 +243,20 @@ void sortTopLevel(QTreeWidget& tree) {
     if (root->childCount() < 2) {
         return;
     }
-    const QList<QTreeWidgetItem*> items = root->takeChildren();
+    QList<QTreeWidgetItem*> items = root->takeChildren();
+    QList<QTreeWidgetItem*> sorted;
+    sorted.reserve(items.size());
+    // The parent-folder node is no entry: it stays first, where going up is looked for, rather
+    // than fall among the names by its brackets (after "2024" and "(old)" in one collation or
+    // another).
+    if (isRootNode(items.constFirst())) {
+        sorted.append(items.takeFirst());
+    }
     QStringList texts;
     texts.reserve(items.size());
     for (const QTreeWidgetItem* item : items) {
         texts.append(item->text(0));
     }
-    QList<QTreeWidgetItem*> sorted;
-    sorted.reserve(items.size());
     for (const qsizetype position : nameOrder(texts)) {
         sorted.append(items.at(position));
     }

@@ -73,6 +73,7 @@ TreeBuildResult buildTree(QTreeWidget& tree, const QStringList& dirs, const QStr
 // subdirectories or directories are shown together with files.
 bool sortsTopLevel(const ViewSwitches& switches);
 // Sorts the top-level nodes by text (the list view's name order); children keep their order.
+// The parent-folder node "[..]" stays first.
 void sortTopLevel(QTreeWidget& tree);
 
 // What updateTreeview asks of the main window. Unset hooks are skipped.

@@ -303,6 +303,36 @@ TEST(TreeTopLevelSort, SortsTheTopLevelOnly) {
     EXPECT_EQ(texts(tree.topLevelItem(1)), (QStringList{QStringLiteral("z"), QStringLiteral("y")}));
 }
 
+// "[..]" stands for the folder above, not for an entry: it stays first, in every locale,
+// whatever the names of the folders begin with.
+TEST_F(TreeBuilder, TheParentFolderNodeStaysFirstWhenTheTopLevelIsSorted) {
+    dirs.clear();
+    files.clear();
+    for (const char* name : {"zeta", "2024", "(old)", "!first", "_tmp", "Alpha", "#tag"}) {
+        dirs << q(dir.mkdir(name));
+    }
+    const QLocale saved;
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        ASSERT_EQ(build(switchesOf(true, false, false), base).outcome, BuildOutcome::Complete);
+        ASSERT_TRUE(sortsTopLevel(switchesOf(true, false, false)));
+        sortTopLevel(tree);
+        const QStringList shown = topTexts(tree);
+        ASSERT_EQ(shown.size(), 8);
+        EXPECT_EQ(shown.first(), QStringLiteral("[..]")) << shown.join(u' ').toStdString();
+        EXPECT_TRUE(isRootNode(tree.topLevelItem(0)));
+        // The folders in the list view's name order after it.
+        QStringList names = shown.mid(1);
+        QStringList expected;
+        for (const qsizetype i : nameOrder(names)) {
+            expected << names.at(i);
+        }
+        EXPECT_EQ(names, expected);
+    }
+    QLocale::setDefault(saved);
+}
+
 // updateTreeview with the main window's part played by a recorder.
 class UpdateTreeview : public TreeBuilder {
 protected:
