@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "filelists/pictures/imagelist.h"
+#include "filelists/pictures/sysicons.h"
+#include "filelists/pictures/thumbnails.h"
 #include "mainwindow/commands/windowkeys.h"
 #include "mainwindow/controls/controltable.h"
 #include "mainwindow/dialogs/settings/settingsdialog.h"
@@ -13,6 +15,7 @@
 #include "mainwindow/modes/modepanels.h"
 #include "mainwindow/sources/foldersource.h"
 #include "mainwindow/sources/sourceswitch.h"
+#include "mainwindow/widgets/placeholder.h"
 #include "platform/process/messages.h"
 #include "platform/text/localetext.h"
 #include "platform/widgets/busy.h"
@@ -50,8 +53,19 @@ void storeBoxes(settings::ProgramSettings& s, const SettingsInputs& in) {
 void rebuildImageLists(FrmMain& window) {
     const QSize large = filelists::largeImageSize(window.settings());
     filelists::initSysIcons(window.sourceImages(Source::Directory), large, window.ui().lwDirectory);
-    filelists::initSysIconsFreeSel(window.sourceImages(Source::FreeSelect), large,
-                                   window.ui().lwDragDrop);
+    filelists::SourceImages& freeSelect = window.sourceImages(Source::FreeSelect);
+    platform::ListView* freeSelectList = window.ui().lwDragDrop;
+    filelists::initSysIconsFreeSel(freeSelect, large, freeSelectList);
+    // The Free Select list is not read again: its rows take their pictures from the new lists
+    // (their old indexes name entries that are gone, or the ones the next rows will take), and
+    // shown as thumbnails they are made again at the new size.
+    filelists::pictureRowsAgain(*freeSelectList, freeSelect,
+                                filelists::iconOptions(window.settings(), true), true);
+    if (vbValue(window.ui().chkThumbnailsFreeSelect) == 1 && !showsPlaceholder(freeSelectList) &&
+        !freeSelect.thumbsComplete) {
+        window.state().stopPreview();
+        window.sourceSwitch().generateFreeSelectThumbnails();
+    }
 }
 
 // What the folder read lists, and the pattern box that goes with it.

@@ -76,15 +76,21 @@ bool runThumbnails(const ThumbnailRun& run, bool freeSelect) {
         if (row >= run.list.rowCount()) {
             return false;  // rows taken away while the loop yielded
         }
-        const QString path = run.list.text(row, kColumnFolder) + run.list.text(row, kColumnName);
-        const bool isDirectory = isDirectoryRow(path);
-        int largeIndex = kDefaultFile;
-        if (freeSelect) {
-            sysIconsFreeSel(path, isDirectory, run.images, options, largeIndex);
-        } else {
-            sysIcons(path, isDirectory, run.images, options, largeIndex);
+        // A placeholder row ("Drop files here...", left by a run or an adding that ended with
+        // no rows) names no entry: its text alone would be looked up as a name in the
+        // program's own working folder, and given a picture under it.
+        if (!rows.at(row).placeholder) {
+            const QString path =
+                run.list.text(row, kColumnFolder) + run.list.text(row, kColumnName);
+            const bool isDirectory = isDirectoryRow(path);
+            int largeIndex = kDefaultFile;
+            if (freeSelect) {
+                sysIconsFreeSel(path, isDirectory, run.images, options, largeIndex);
+            } else {
+                sysIcons(path, isDirectory, run.images, options, largeIndex);
+            }
+            rows[row].largeImage = largeIndex;
         }
-        rows[row].largeImage = largeIndex;
         if (!progress.step()) {
             return false;
         }
@@ -101,6 +107,26 @@ bool generateThumbnails(const ThumbnailRun& run) {
 
 bool generateThumbnailsFreeSel(const ThumbnailRun& run) {
     return runThumbnails(run, true);
+}
+
+void pictureRowsAgain(platform::ListView& list, SourceImages& images, const IconOptions& options,
+                      bool freeSelect) {
+    IconOptions iconOptions = options;
+    iconOptions.makeThumbnails = false;
+    QList<platform::ListRow>& rows = list.model()->rows;
+    for (platform::ListRow& row : rows) {
+        if (row.placeholder) {
+            continue;
+        }
+        const QString path = row.texts.value(kColumnFolder) + row.texts.value(kColumnName);
+        const bool isDirectory = isDirectoryRow(path);
+        int large = kDefaultFile;
+        row.smallImage = freeSelect ? sysIconsFreeSel(path, isDirectory, images, iconOptions, large)
+                                    : sysIcons(path, isDirectory, images, iconOptions, large);
+        row.largeImage = large;
+        images.thumbsComplete = false;
+    }
+    attachImages(list, images);
 }
 
 bool makingThumbnails() {

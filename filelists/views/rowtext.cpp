@@ -293,7 +293,12 @@ QString EntryDetailReader::dateText(const QDateTime& modified) const {
     if (!clock_) {
         clock_.emplace();
     }
-    const platform::LocalClock::Local local = clock_->toLocal(modified.toSecsSinceEpoch());
+    // The second the time falls in. Before 1970 the count is negative and its milliseconds
+    // reach back from the second after it: cut towards zero, half a second before midnight
+    // would read as midnight, the next day's date alone.
+    const qint64 milliseconds = modified.toMSecsSinceEpoch();
+    const qint64 seconds = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
+    const platform::LocalClock::Local local = clock_->toLocal(static_cast<time_t>(seconds));
     if (local.time == QTime(0, 0)) {
         return clock_->dateText(local.date);
     }

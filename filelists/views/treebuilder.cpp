@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -13,6 +14,28 @@
 namespace filelists {
 
 namespace {
+
+// A node's text is the entry's name as it is, which its path and its copy to the clipboard take;
+// it is drawn as the lists draw names. Drawn as it is, a line break would show one name as two
+// entries, a control character not at all, and a direction mark would turn the rest of the name
+// round ("photo<RLO>gpj.exe" reading as "photoexe.jpg").
+class OneLineNodeTexts : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        if (value.typeId() == QMetaType::QString) {
+            return QStyledItemDelegate::displayText(engine::oneLine(value.toString()), locale);
+        }
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+};
+
+void drawNamesOnOneLine(QTreeWidget& tree) {
+    if (dynamic_cast<OneLineNodeTexts*>(tree.itemDelegate()) == nullptr) {
+        tree.setItemDelegate(new OneLineNodeTexts(&tree));
+    }
+}
 
 QTreeWidgetItem* newNode(const QString& key, const QString& text, int image,
                          const SourceImages& images) {
@@ -179,6 +202,7 @@ TreeBuildResult buildTree(QTreeWidget& tree, const QStringList& dirs, const QStr
     showStatus(status, kMainPanel, QString::fromLatin1(kBuildingTreeStructure));
     QCoreApplication::processEvents();
     tree.clear();
+    drawNamesOnOneLine(tree);
     QCoreApplication::processEvents();
     tree.setRootIsDecorated(false);
 
@@ -219,14 +243,20 @@ void sortTopLevel(QTreeWidget& tree) {
     if (root->childCount() < 2) {
         return;
     }
-    const QList<QTreeWidgetItem*> items = root->takeChildren();
+    QList<QTreeWidgetItem*> items = root->takeChildren();
+    QList<QTreeWidgetItem*> sorted;
+    sorted.reserve(items.size());
+    // The parent-folder node is no entry: it stays first, where going up is looked for, rather
+    // than fall among the names by its brackets (after "2024" and "(old)" in one collation or
+    // another).
+    if (isRootNode(items.constFirst())) {
+        sorted.append(items.takeFirst());
+    }
     QStringList texts;
     texts.reserve(items.size());
     for (const QTreeWidgetItem* item : items) {
         texts.append(item->text(0));
     }
-    QList<QTreeWidgetItem*> sorted;
-    sorted.reserve(items.size());
     for (const qsizetype position : nameOrder(texts)) {
         sorted.append(items.at(position));
     }

@@ -54,6 +54,8 @@ struct TreeBuildResult {
 // `pathText` is the path box text: the entries' relative paths are what follows it. Nodes stand
 // in insertion order; the top level shows no lines or buttons until a child is added. A node's
 // picture is the small index sysIcons gives (with `iconOptions`), shown from `images.small`.
+// A node's text is the entry's name as it is; the tree draws it as engine::oneLine writes it
+// (line breaks, control characters and direction marks as escapes), as the lists draw names.
 //
 // Status panel "main": "Building Tree Structure...", then "Building Treeview... N%" rewritten
 // only when N changes. Escape (platform::EscapeWatch) cancels: the tree is emptied and
@@ -71,6 +73,7 @@ TreeBuildResult buildTree(QTreeWidget& tree, const QStringList& dirs, const QStr
 // subdirectories or directories are shown together with files.
 bool sortsTopLevel(const ViewSwitches& switches);
 // Sorts the top-level nodes by text (the list view's name order); children keep their order.
+// The parent-folder node "[..]" stays first.
 void sortTopLevel(QTreeWidget& tree);
 
 // What updateTreeview asks of the main window. Unset hooks are skipped.

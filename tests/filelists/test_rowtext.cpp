@@ -323,6 +323,44 @@ TEST_F(RowTextsOnDisk, FileRowHasAllNineColumns) {
     EXPECT_EQ(texts->at(kColumnSizeKey), QStringLiteral("00000000000000001536"));
 }
 
+// A time before 1970 is a negative count of seconds with a part of a second after it: the
+// column shows the second the time falls in, as every other date of the program does, and a
+// time half a second before midnight is still on the day before.
+TEST_F(RowTextsOnDisk, ATimeBefore1970WithPartOfASecondShowsTheSecondItFallsIn) {
+    const std::string path = dir.write("old.txt");
+    const qint64 localMidnight =
+        QDateTime(QDate(1969, 7, 20), QTime(0, 0, 0), Qt::LocalTime).toSecsSinceEpoch();
+    const struct {
+        qint64 seconds;  // the whole second before the time
+        long nanoseconds;
+    } cases[] = {
+        {localMidnight - 1, 500000000},  // 23:59:59.5 on 7/19/69
+        {-1, 999000000},                 // the last millisecond before 1970
+        {-1, 1000000},
+        {-86400 * 365 * 60 - 1, 250000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        struct timespec modified {};
+        modified.tv_sec = static_cast<time_t>(c.seconds);
+        modified.tv_nsec = c.nanoseconds;
+        ASSERT_TRUE(platform::fs::setFileTimes(path, nullptr, nullptr, &modified).ok());
+        const auto texts = readRowTexts(q(path), false, true);
+        ASSERT_TRUE(texts.ok()) << texts.reason();
+        EXPECT_EQ(texts->at(kColumnDate),
+                  changeDateText(QDateTime::fromSecsSinceEpoch(c.seconds, Qt::UTC)));
+    }
+    // Read plainly: the day before, not the date of midnight alone.
+    struct timespec beforeMidnight {};
+    beforeMidnight.tv_sec = static_cast<time_t>(localMidnight - 1);
+    beforeMidnight.tv_nsec = 500000000;
+    ASSERT_TRUE(platform::fs::setFileTimes(path, nullptr, nullptr, &beforeMidnight).ok());
+    const auto texts = readRowTexts(q(path), false, true);
+    ASSERT_TRUE(texts.ok()) << texts.reason();
+    EXPECT_TRUE(texts->at(kColumnDate).startsWith(QStringLiteral("7/19/69 11:59:59")))
+        << texts->at(kColumnDate).toStdString();
+}
+
 TEST_F(RowTextsOnDisk, DirectoryRowLeavesSizeExtensionAndKeyEmpty) {
     const std::string path = dir.mkdir("sub.d");
     const QDateTime midnight(QDate(2022, 1, 2), QTime(0, 0, 0));

@@ -158,6 +158,25 @@ TEST_F(ThumbnailRuns, EmptyListCompletesWithoutLookups) {
     EXPECT_TRUE(window.isEnabled());
 }
 
+// The Free Select list shows its placeholder row when a run or an adding leaves it with no
+// rows, and a ticked Thumbnails box then runs over that row: it names nothing, and its text is
+// not looked up (as a folder of that name in the program's working folder) nor given a picture.
+TEST_F(ThumbnailRuns, APlaceholderRowIsNoEntry) {
+    platform::ListRow placeholder;
+    placeholder.texts = QStringList{QStringLiteral("Drop files here...")};
+    placeholder.placeholder = true;
+    list.addRow(placeholder);
+    for (const bool freeSelect : {true, false}) {
+        SCOPED_TRACE(freeSelect);
+        EXPECT_TRUE(freeSelect ? filelists::generateThumbnailsFreeSel(run())
+                               : filelists::generateThumbnails(run()));
+        EXPECT_EQ(images.large.count(), 3);
+        EXPECT_EQ(images.small.count(), 3);
+        EXPECT_EQ(large(0), -1);
+        EXPECT_TRUE(images.thumbsComplete);
+    }
+}
+
 TEST_F(ThumbnailRuns, PercentTextIsRewrittenOnlyWhenItChanges) {
     dir.write("a.txt", "x");
     QList<platform::ListRow> rows;

@@ -2,15 +2,20 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLocale>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QWidget>
+
+#include <iterator>
 
 #include "engine/log.h"
 #include "filelists/pictures/imagelist.h"
 #include "filelists/pictures/sysicons.h"
 #include "filelists/views/rowtext.h"
 #include "filelists/views/treebuilder.h"
+#include "platform/text/nativepath.h"
 #include "platform/widgets/busy.h"
 #include "platform/widgets/listview/listview.h"
 #include "tests/support/tempdir.h"
@@ -210,6 +215,45 @@ TEST_F(TreeBuilder, EntryWithoutItsFolderNodeFailsTheBuild) {
     EXPECT_EQ(tree.topLevelItemCount(), 0);
 }
 
+// A name is bytes: it may hold a line break, a terminal's control character or a direction
+// mark. The tree draws each node on one line with these as escapes, as the lists draw names,
+// while the node's text (its path, its copy) stays the name itself.
+TEST_F(TreeBuilder, NamesWithControlCharactersAndDirectionMarksShowWhole) {
+    const struct {
+        std::string name;
+        const char* shown;
+    } cases[] = {
+        {"two\nlines.txt", "two\\nlines.txt"},
+        {"crlf\r\n.txt", "crlf\\r\\n.txt"},
+        {"ring\abell.txt", "ring\\x07bell.txt"},
+        {"esc\x1b[31mred.txt", "esc\\x1b[31mred.txt"},
+        {"csi\x9b"
+         "2J.txt",
+         "csi\\x9b2J.txt"},  // not UTF-8: an 8-bit terminal's CSI
+        {"photo\u202Egpj.exe", "photo\\u202egpj.exe"},
+        {"plain name.txt", "plain name.txt"},
+    };
+    dirs.clear();
+    files.clear();
+    for (const auto& c : cases) {
+        files << platform::fromNativePath(dir.write(c.name));
+    }
+    ASSERT_EQ(build(switchesOf(false, true, false), base).outcome, BuildOutcome::Complete);
+    ASSERT_EQ(tree.topLevelItemCount(), static_cast<int>(std::size(cases)));
+    const auto* delegate = dynamic_cast<const QStyledItemDelegate*>(tree.itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* node = tree.topLevelItem(i);
+        const QString name = platform::fromNativePath(cases[i].name);
+        SCOPED_TRACE(cases[i].shown);
+        EXPECT_EQ(node->text(0), name);
+        EXPECT_EQ(nodeFullPath(node), name);
+        const QModelIndex index = tree.model()->index(i, 0);
+        EXPECT_EQ(delegate->displayText(index.data(), QLocale()),
+                  QString::fromUtf8(cases[i].shown));
+    }
+}
+
 TEST_F(TreeBuilder, TwoFullWorkLists) {
     dirs.clear();
     files.clear();
@@ -257,6 +301,36 @@ TEST(TreeTopLevelSort, SortsTheTopLevelOnly) {
     EXPECT_EQ(topTexts(tree),
               (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("C")}));
     EXPECT_EQ(texts(tree.topLevelItem(1)), (QStringList{QStringLiteral("z"), QStringLiteral("y")}));
+}
+
+// "[..]" stands for the folder above, not for an entry: it stays first, in every locale,
+// whatever the names of the folders begin with.
+TEST_F(TreeBuilder, TheParentFolderNodeStaysFirstWhenTheTopLevelIsSorted) {
+    dirs.clear();
+    files.clear();
+    for (const char* name : {"zeta", "2024", "(old)", "!first", "_tmp", "Alpha", "#tag"}) {
+        dirs << q(dir.mkdir(name));
+    }
+    const QLocale saved;
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        ASSERT_EQ(build(switchesOf(true, false, false), base).outcome, BuildOutcome::Complete);
+        ASSERT_TRUE(sortsTopLevel(switchesOf(true, false, false)));
+        sortTopLevel(tree);
+        const QStringList shown = topTexts(tree);
+        ASSERT_EQ(shown.size(), 8);
+        EXPECT_EQ(shown.first(), QStringLiteral("[..]")) << shown.join(u' ').toStdString();
+        EXPECT_TRUE(isRootNode(tree.topLevelItem(0)));
+        // The folders in the list view's name order after it.
+        QStringList names = shown.mid(1);
+        QStringList expected;
+        for (const qsizetype i : nameOrder(names)) {
+            expected << names.at(i);
+        }
+        EXPECT_EQ(names, expected);
+    }
+    QLocale::setDefault(saved);
 }
 
 // updateTreeview with the main window's part played by a recorder.

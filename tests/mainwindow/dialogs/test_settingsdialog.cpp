@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,9 +25,11 @@
 #include <optional>
 #include <string>
 
+#include "mainwindow/commands/freeselect.h"
 #include "mainwindow/dialogs/settings/batchreplaceeditor.h"
 #include "mainwindow/dialogs/settings/exceptionseditor.h"
 #include "mainwindow/dialogs/settings/settingsdialog.h"
+#include "mainwindow/sources/sourceswitch.h"
 #include "mainwindow/widgets/tabstrip.h"
 #include "platform/process/programfolder.h"
 #include "platform/widgets/busy.h"
@@ -449,6 +452,59 @@ TEST_F(SettingsDialogTest, ANewThumbnailSizeRebuildsTheImageListsOfBothSources) 
         EXPECT_EQ(window->sourceImages(filelists::Source::FreeSelect).large.imageSize(), expected)
             << c.change;
     }
+}
+
+// The Free Select list is not read again for a new thumbnail size: its rows take their pictures
+// from the rebuilt lists again, rather than point at entries that are gone (no picture) or at
+// the entries later lookups append (another entry's picture). With its Thumbnails box ticked,
+// the thumbnails are made again at the new size.
+TEST_F(SettingsDialogTest, ANewThumbnailSizeKeepsThePicturesOfTheFreeSelectRows) {
+    dir.mkdir("sub");
+    dir.write("notes.doc");
+    QImage red(100, 50, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(dir.file("red.png")), "PNG"));
+    const auto window = open();
+    filelists::SourceImages& images = window->sourceImages(filelists::Source::FreeSelect);
+    const ListView* list = window->ui().lwDragDrop;
+    for (const char* name : {"a.txt", "sub", "notes.doc", "red.png"}) {
+        ASSERT_TRUE(window->freeSelect().dragDropAdd(folder() + QString::fromLatin1(name)));
+    }
+    // The keys of the small and the large picture of each of the first rows.
+    const auto picturesOf = [&](int rows) {
+        QStringList keys;
+        for (int row = 0; row < rows; ++row) {
+            keys << images.small.key(list->row(row).smallImage) + u' ' +
+                        images.large.key(list->row(row).largeImage);
+        }
+        return keys.join(u',').toStdString();
+    };
+    const std::string before = picturesOf(4);
+    const std::string notPictures = picturesOf(3);  // the rows before red.png
+    ASSERT_EQ(picturesOf(1), ".TXT .TXT");
+
+    applyInDialog(*window, [](FrmSettings& dialog) {
+        sizeBox(dialog, "txtThumbWidth")->setText(QStringLiteral("96"));
+    });
+    ASSERT_EQ(images.large.imageSize(), QSize(96, 64));
+    EXPECT_EQ(picturesOf(4), before);
+    dir.write("a.txt.bak");
+    ASSERT_TRUE(window->freeSelect().dragDropAdd(folder() + QStringLiteral("a.txt.bak")));
+    EXPECT_EQ(picturesOf(4), before);
+
+    // Shown as thumbnails: made again, at the new size.
+    window->sourceSwitch().selectFileSourceTab(QStringLiteral("dragdrop"));
+    window->ui().chkThumbnailsFreeSelect->click();
+    ASSERT_TRUE(images.thumbsComplete);
+    const QString picture = folder() + QStringLiteral("red.png");
+    ASSERT_EQ(images.large.key(list->row(3).largeImage), picture);
+    applyInDialog(*window, [](FrmSettings& dialog) {
+        sizeBox(dialog, "txtThumbWidth")->setText(QStringLiteral("128"));
+    });
+    EXPECT_TRUE(images.thumbsComplete);
+    EXPECT_EQ(images.large.key(list->row(3).largeImage), picture);
+    EXPECT_EQ(images.large.pixmap(list->row(3).largeImage).size(), QSize(128, 64));
+    EXPECT_EQ(picturesOf(3), notPictures);
 }
 
 // ---- The size boxes ----
