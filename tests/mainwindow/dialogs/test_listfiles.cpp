@@ -109,8 +109,9 @@ TEST_F(ListFilesTest, ListsNobodyChangedKeepTheirBytesAndTimes) {
     EXPECT_TRUE(unsavedBoxes().isEmpty());
 }
 
-// A changed list is written whole, CR LF after each entry, when it changes ("Ok") or at the
-// close (the Replace tab's add button), and only once; the list nobody changed keeps its file.
+// A changed list is written whole, each entry ending as its file's lines ended (LF here), when
+// it changes ("Ok") or at the close (the Replace tab's add button), and only once; the list
+// nobody changed keeps its file.
 TEST_F(ListFilesTest, AChangedListIsWrittenOnceAndTheOtherKeepsItsFile) {
     const std::string replace = "# mine\na/b/1/0/7/3\nnot an item\n";
     sandbox.program().write("exceptions.txt", "IBM\n");
@@ -122,7 +123,7 @@ TEST_F(ListFilesTest, AChangedListIsWrittenOnceAndTheOtherKeepsItsFile) {
         applyInDialog(*window, [](FrmSettings& dialog) {
             dialog.control<QPushButton>(QStringLiteral("cmdExceptionsAdd"))->click();
         });
-        EXPECT_EQ(testsupport::readAll(program("exceptions.txt")), "IBM\r\nNASA\r\n");
+        EXPECT_EQ(testsupport::readAll(program("exceptions.txt")), "IBM\nNASA\n");
         EXPECT_EQ(testsupport::readAll(program("replace.txt")), replace);
         EXPECT_EQ(fs::last_write_time(program("replace.txt")), replaceTime);
 
@@ -141,7 +142,7 @@ TEST_F(ListFilesTest, AChangedListIsWrittenOnceAndTheOtherKeepsItsFile) {
         EXPECT_TRUE(window->close());
         // The note and the line that is no item stay where they stood.
         EXPECT_EQ(testsupport::readAll(program("replace.txt")),
-                  "# mine\r\na/b/1/0/7/3\r\nnot an item\r\nx/y/0/0/0/0\r\n");
+                  "# mine\na/b/1/0/7/3\nnot an item\nx/y/0/0/0/0\n");
         EXPECT_EQ(fs::last_write_time(program("exceptions.txt")), exceptionsTime);
     }
     EXPECT_TRUE(unsavedBoxes().isEmpty());
