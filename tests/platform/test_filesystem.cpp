@@ -600,29 +600,45 @@ bool sameTime(const timespec& a, const timespec& b) {
 // the kernel's coarse clock for a stamp with a fine part, two seconds for a stamp of whole
 // seconds or hundredths, as file systems with coarser times keep them.
 TEST(FileTimes, AStampIsSettledOnceTheCoarsestTickItMayStandForHasPassed) {
-    struct timespec now {};
-    ASSERT_EQ(clock_gettime(CLOCK_REALTIME_COARSE, &now), 0);
-    const auto at = [&](time_t secondsAgo, long nanoseconds) {
-        return timespec{now.tv_sec - secondsAgo, nanoseconds};
-    };
-    // A fine part that is no whole hundredth, whatever the clock reads now.
-    const long fine = now.tv_nsec % 10'000'000 == 0 ? now.tv_nsec + 1 : now.tv_nsec;
     struct Case {
         const char* what;
         timespec stamp;
         bool settled;
-    } const cases[] = {
-        {"in the present tick", at(0, fine), false},
-        {"in the future", at(-1, 123'456'789), false},
-        {"a second ago, finely stamped", at(1, 123'456'789), true},
-        {"a second ago, in whole seconds", at(1, 0), false},
-        {"a second ago, in hundredths", at(1, 120'000'000), false},
-        {"three seconds ago, in whole seconds", at(3, 0), true},
-        {"three seconds ago, in hundredths", at(3, 990'000'000), true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(fs::stampSettled(c.stamp), c.settled);
+    // The answers count only when the clock did not move while they were asked: on a busy
+    // machine the present tick may end between the reading here and the one inside.
+    for (int attempt = 0;; ++attempt) {
+        struct timespec now {};
+        ASSERT_EQ(clock_gettime(CLOCK_REALTIME_COARSE, &now), 0);
+        const auto at = [&](time_t secondsAgo, long nanoseconds) {
+            return timespec{now.tv_sec - secondsAgo, nanoseconds};
+        };
+        // A fine part that is no whole hundredth, whatever the clock reads now.
+        const long fine = now.tv_nsec % 10'000'000 == 0 ? now.tv_nsec + 1 : now.tv_nsec;
+        const Case cases[] = {
+            {"in the present tick", at(0, fine), false},
+            {"in the future", at(-1, 123'456'789), false},
+            {"a second ago, finely stamped", at(1, 123'456'789), true},
+            {"a second ago, in whole seconds", at(1, 0), false},
+            {"a second ago, in hundredths", at(1, 120'000'000), false},
+            {"three seconds ago, in whole seconds", at(3, 0), true},
+            {"three seconds ago, in hundredths", at(3, 990'000'000), true},
+        };
+        std::vector<bool> answers;
+        for (const Case& c : cases) {
+            answers.push_back(fs::stampSettled(c.stamp));
+        }
+        struct timespec after {};
+        ASSERT_EQ(clock_gettime(CLOCK_REALTIME_COARSE, &after), 0);
+        const bool moved = !sameTime(now, after);
+        if (moved && attempt < 100) {
+            continue;
+        }
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            SCOPED_TRACE(cases[i].what);
+            EXPECT_EQ(answers[i], cases[i].settled);
+        }
+        break;
     }
 }
 
