@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/namescope.h"
+#include "engine/patterns/expandedname.h"
 #include "engine/patterns/mp3name.h"
 #include "engine/patterns/numbers.h"
 #include "engine/patterns/pattern.h"
@@ -54,7 +55,13 @@ QString normalizeName(const NamingOptions& options, const QString& name) {
     // Values beyond int are clamped; the transform reports a width it cannot use.
     const QString normalized = engine::numberNormalize(
         part, platform::boxNumberAs<int>(options.options.enumeration.normalizeWidth), &failed);
-    return failed ? QString() : scope.joinNamePart(normalized);
+    if (failed) {
+        return QString();
+    }
+    // No pattern: a sub-folder marker here is the old name's own text and makes no folder.
+    engine::ExpandedName renamed;
+    renamed.appendValue(scope.joinNamePart(normalized));
+    return renamed.take(name);
 }
 
 // Sequential renaming works on the whole name, without the name scope.
