@@ -429,9 +429,10 @@ TEST_F(UndoTest, CreatedFoldersAreRemovedDeepestFirst) {
 }
 
 // Format "<DIRFILES><%1><\><NAME>" over a folder and its sub-folders: the folder 1 goes into
-// the new folder 3, then 0 into the new folder 1. Folder 1 can come back only once that created
-// folder is gone, and so can what lies inside it and what the run moved into it (the file
-// "1#g.txt", whose first part names it): they wait with it, whichever source was run.
+// the new folder 2 (its two files before the run), then 0 into the new folder 1. Folder 1 can
+// come back only once that created folder is gone, and so can what lies inside it and what the
+// run moved into it (the file "1#g.txt", whose first part names it): they wait with it,
+// whichever source was run.
 class WaitingFolderUndoTest : public UndoTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(WaitingFolderUndoTest, WhatLiesInAFolderThatWaitsComesBackAfterIt) {
@@ -461,8 +462,8 @@ TEST_P(WaitingFolderUndoTest, WhatLiesInAFolderThatWaitsComesBackAfterIt) {
     format.partsPattern = QStringLiteral("<%1>#<%2>");
     format.formatFilenameSelected = true;
     h.run();
-    ASSERT_EQ(testsupport::readAll(dir.file("3/1/1#g")), "g") << testsupport::joined(h.lines());
-    ASSERT_EQ(testsupport::readAll(dir.file("3/1/b")), "b");
+    ASSERT_EQ(testsupport::readAll(dir.file("2/1/1#g")), "g") << testsupport::joined(h.lines());
+    ASSERT_EQ(testsupport::readAll(dir.file("2/1/b")), "b");
     ASSERT_EQ(testsupport::readAll(dir.file("1/0/a")), "a");
 
     ASSERT_TRUE(h.undo());
