@@ -132,10 +132,10 @@ std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
 
     // The directories' names are made before any item is renamed, as the preview made them:
     // renaming the files in a folder stamps its time, and a file moved into a new sub-folder
-    // counts there, so a Format name made after the files would not be the one shown. The
-    // numbering modes take theirs from the rows already.
+    // counts there, so a Format name made after the files would not be the one shown. Names
+    // made from the names alone come out the same either way and are made as the walk goes.
     QStringList dirTargets;
-    if (walkDirs && !cancelled && !modeNumbersRows(mode)) {
+    if (walkDirs && !cancelled && modeReadsItems(mode) && !modeNumbersRows(mode)) {
         dirTargets.resize(dirs.size());
         for (qsizetype i = dirs.size() - 1; i >= 0; --i) {
             const QString& entry = dirs.at(i);
@@ -143,11 +143,12 @@ std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
                 dirTargets[i] = targetOf(entry, filelists::splitPath(entry));
             }
             // Nothing is renamed yet: a failure here leaves every item as it is. A Cancel is
-            // taken after the first item, as ever.
+            // taken after the first item, as ever; the window answers meanwhile.
             if (failure) {
                 cancelled = true;
                 break;
             }
+            ctx.report.processEvents();
         }
     }
     qsizetype fileCount = files.size();
