@@ -12,6 +12,7 @@
 #include "engine/blanks.h"
 #include "engine/log.h"
 #include "engine/namescope.h"
+#include "engine/patterns/expandedname.h"
 #include "engine/patterns/tokens.h"
 #include "platform/text/numberrules.h"
 
@@ -271,7 +272,7 @@ platform::Result<QString> enumFilename(const QString& name, qint64 index,
     const QString numberText = paddedNumber(number, width);
 
     EnumValues values{name, numberText, std::nullopt};
-    QString result;
+    ExpandedName result;
     result.reserve(pattern.size() + name.size());
     const QStringView view(pattern);
     qsizetype i = 0;
@@ -281,7 +282,7 @@ platform::Result<QString> enumFilename(const QString& name, qint64 index,
             const QStringView rest = view.mid(i);
             for (const EnumToken& token : kEnumTokens) {
                 if (tokenAt(rest, token.token)) {
-                    result.append(*token.expand(values));
+                    result.appendValue(*token.expand(values));
                     i += static_cast<qsizetype>(std::char_traits<char>::length(token.token));
                     expanded = true;
                     break;
@@ -289,11 +290,10 @@ platform::Result<QString> enumFilename(const QString& name, qint64 index,
             }
         }
         if (!expanded) {
-            result.append(view.at(i));
-            ++i;
+            i += result.appendPatternText(view, i);
         }
     }
-    return result;
+    return result.take(name);
 }
 
 }  // namespace engine

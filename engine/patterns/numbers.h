@@ -24,7 +24,8 @@ QString numberNormalize(const QString& text, int width, bool* failed = nullptr);
 // its last "."), "<EXT>" (after it), "<FULLNAME>" and "<ENUM>" expanded, their ASCII letters
 // in either case (tokenAt, tokens.h); anything else, a "<" that starts no token included, is
 // copied. A name whose only dot is its first character has an empty base and the whole name
-// as its extension.
+// as its extension. A sub-folder marker "<\>" in the result is one the pattern wrote: one the
+// name has a part in is mapped already (expandedname.h).
 //
 // The number is start + (index - 1) * step, padded by numberNormalize to the width of
 // options.zeros, or, with options.autoZeros, to the fewest digits d with

@@ -10,6 +10,7 @@
 #include "engine/lists.h"
 #include "engine/log.h"
 #include "engine/patterns/dirinfo.h"
+#include "engine/patterns/expandedname.h"
 #include "engine/patterns/fileinfo.h"
 #include "engine/patterns/sizetext.h"
 #include "engine/patterns/tokens.h"
@@ -314,28 +315,26 @@ QString formatFilename(const QString& itemName, const QString& folder,
         return QString();
     }
     FormatExpansion expansion(itemName, folder, context);
-    QString result;
+    ExpandedName result;
     const qsizetype length = pattern.size();
     try {
         for (qsizetype i = 0; i < length; ++i) {
-            if (pattern.at(i) != u'<') {
-                result += pattern.at(i);
-                continue;
-            }
             const FormatToken* found = nullptr;
-            for (const FormatToken& token : kFormatTokens) {
-                if (token.expand && tokenAt(QStringView(pattern).sliced(i), token.token)) {
-                    found = &token;
-                    break;
+            if (pattern.at(i) == u'<') {
+                for (const FormatToken& token : kFormatTokens) {
+                    if (token.expand && tokenAt(QStringView(pattern).sliced(i), token.token)) {
+                        found = &token;
+                        break;
+                    }
                 }
             }
             if (!found) {
-                result += u'<';
+                i += result.appendPatternText(pattern, i) - 1;
                 continue;
             }
             const TokenValue value = found->expand(expansion);
             if (value) {
-                result += *value;
+                result.appendValue(*value);
             }
             i += static_cast<qsizetype>(std::char_traits<char>::length(found->token)) - 1;
             if (!value && context.format.allMustBeAvailable) {
@@ -350,7 +349,7 @@ QString formatFilename(const QString& itemName, const QString& folder,
                    formatFailureContext(itemName, folder, context));
         return itemName;
     }
-    return result;
+    return result.take(itemName);
 }
 
 std::span<const FormatToken> formatTokens() {

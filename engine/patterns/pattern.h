@@ -24,7 +24,9 @@ struct FormatContext {
 // expanded, extension included. "" for an empty pattern. The old name when a token is
 // unavailable and "Only rename if all used tags are available." is ticked, and when the
 // expansion fails (the failure is logged): a name built halfway is never given to an item.
-// The result is not cleaned of characters names may not hold; the rename step maps them.
+// The result is not cleaned of characters names may not hold; the rename step maps them. A
+// sub-folder marker "<\>" in it is one the pattern wrote: one that a value has a part in is
+// mapped already (expandedname.h).
 QString formatFilename(const QString& itemName, const QString& folder,
                        const FormatContext& context);
 

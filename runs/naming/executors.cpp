@@ -56,6 +56,22 @@ QHash<QString, QString> enumNamesByRow(const RunContext& ctx, NamingMode mode,
     return names;
 }
 
+// isIncluded without keeping what it leaves out: whether the only-selected filter lets the
+// path through.
+bool passesSelection(RunContext& ctx, const QString& path) {
+    const RunState& state = ctx.state;
+    if (!state.onlySelectedInForce || state.undoInProgress) {
+        return true;
+    }
+    // The selection does not change during a run; a set keeps each test constant-time.
+    if (ctx.selectedSetSource != state.selectedSnapshot.size() || ctx.selectedSet.isEmpty()) {
+        ctx.selectedSet =
+            QSet<QString>(state.selectedSnapshot.cbegin(), state.selectedSnapshot.cend());
+        ctx.selectedSetSource = state.selectedSnapshot.size();
+    }
+    return ctx.selectedSet.contains(path);
+}
+
 // Whether numbering by the rows is numbering in the walk: the rows are the walked files
 // themselves, in the walk's order, each once (a folder's read lists every entry once), and
 // every one of them takes a number. The names are then made as the walk goes, without a
@@ -113,6 +129,28 @@ std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
             return QString();
         }
     };
+
+    // The directories' names are made before any item is renamed, as the preview made them:
+    // renaming the files in a folder stamps its time, and a file moved into a new sub-folder
+    // counts there, so a Format name made after the files would not be the one shown. Names
+    // made from the names alone come out the same either way and are made as the walk goes.
+    QStringList dirTargets;
+    if (walkDirs && !cancelled && modeReadsItems(mode) && !modeNumbersRows(mode)) {
+        dirTargets.resize(dirs.size());
+        for (qsizetype i = dirs.size() - 1; i >= 0; --i) {
+            const QString& entry = dirs.at(i);
+            if (passesSelection(ctx, entry)) {
+                dirTargets[i] = targetOf(entry, filelists::splitPath(entry));
+            }
+            // Nothing is renamed yet: a failure here leaves every item as it is. A Cancel is
+            // taken after the first item, as ever; the window answers meanwhile.
+            if (failure) {
+                cancelled = true;
+                break;
+            }
+            ctx.report.processEvents();
+        }
+    }
     qsizetype fileCount = files.size();
     if (kinds.files && !cancelled) {
         for (qsizetype i = 0; i < fileCount; ++i) {
@@ -139,7 +177,8 @@ std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
             const QString& entry = dirs.at(i);
             if (isIncluded(ctx, entry)) {
                 const filelists::PathParts item = filelists::splitPath(entry);
-                const QString target = targetOf(entry, item);
+                const QString target =
+                    dirTargets.isEmpty() ? targetOf(entry, item) : dirTargets.at(i);
                 renameDir(ctx, item.name, target, item.folder);
             }
             if (stopRequested(state) || failure) {
@@ -175,21 +214,11 @@ int walkCount(NamingMode mode, const QStringList& files, const QStringList& dirs
 }
 
 bool isIncluded(RunContext& ctx, const QString& path) {
-    RunState& state = ctx.state;
-    if (!state.onlySelectedInForce || state.undoInProgress) {
-        return true;
-    }
-    // The selection does not change during a run; a set keeps each test constant-time.
-    if (ctx.selectedSetSource != state.selectedSnapshot.size() || ctx.selectedSet.isEmpty()) {
-        ctx.selectedSet =
-            QSet<QString>(state.selectedSnapshot.cbegin(), state.selectedSnapshot.cend());
-        ctx.selectedSetSource = state.selectedSnapshot.size();
-    }
-    if (ctx.selectedSet.contains(path)) {
+    if (passesSelection(ctx, path)) {
         return true;
     }
     if (ctx.fileMode == Source::FreeSelect) {
-        state.dragDropRefillFiles.append(path);
+        ctx.state.dragDropRefillFiles.append(path);
     }
     return false;
 }

@@ -34,13 +34,14 @@ int walkCount(NamingMode mode, const QStringList& files, const QStringList& dirs
 // "/"): sets state.lastRunChangedAttributes to false; files first to last, then directories
 // last to first (the contents of a directory are renamed before the directory itself); for
 // each entry isIncluded, then the rename of an included item, then the Cancel test (a Cancel
-// leaves both loops at once), then updateProgress. At the end, also after a Cancel,
-// lastRunFileCount and lastRunDirCount take the counters (lastRunDirCount is 0 for a
-// files-only mode). NamingMode::None walks the lists and renames nothing. A mode that numbers
-// by the rows (Enum) numbers the rows of state.orderSnapshot in display order, each row whose
-// item the run renames (walked, and selected while only-selected is in force) taking the
-// counter's next number, as a preview pass numbers them; items without a row follow. A
-// failure of the tag library ends the run with the mode's failure line (for the Mp3 tab
+// leaves both loops at once), then updateProgress. The directories' new names are made before
+// the first rename, as the preview made them (a failure while they are made renames nothing). At
+// the end, also after a Cancel, lastRunFileCount and lastRunDirCount take the counters
+// (lastRunDirCount is 0 for a files-only mode). NamingMode::None walks the lists and renames
+// nothing. A mode that numbers by the rows (Enum) numbers the rows of state.orderSnapshot in
+// display order, each row whose item the run renames (walked, and selected while only-selected is
+// in force) taking the counter's next number, as a preview pass numbers them; items without a row
+// follow. A failure of the tag library ends the run with the mode's failure line (for the Mp3 tab
 // "executeMp3: Failed To Execute"); the files renamed before it stay renamed.
 void executeNaming(RunContext& ctx, NamingMode mode, const NamingOptions& options,
                    const QStringList& files, const QStringList& dirs, WalkKinds kinds = {});

@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/namescope.h"
+#include "engine/patterns/expandedname.h"
 #include "engine/patterns/mp3name.h"
 #include "engine/patterns/numbers.h"
 #include "engine/patterns/pattern.h"
@@ -54,7 +55,13 @@ QString normalizeName(const NamingOptions& options, const QString& name) {
     // Values beyond int are clamped; the transform reports a width it cannot use.
     const QString normalized = engine::numberNormalize(
         part, platform::boxNumberAs<int>(options.options.enumeration.normalizeWidth), &failed);
-    return failed ? QString() : scope.joinNamePart(normalized);
+    if (failed) {
+        return QString();
+    }
+    // No pattern: a sub-folder marker here is the old name's own text and makes no folder.
+    engine::ExpandedName renamed;
+    renamed.appendValue(scope.joinNamePart(normalized));
+    return renamed.take(name);
 }
 
 // Sequential renaming works on the whole name, without the name scope.
@@ -136,6 +143,8 @@ struct NamingModeDef {
     bool keepsGivenRows;
     // The names follow the rows' order.
     bool numbersRows;
+    // The names read the items on disk (times, counts, contents), not their names alone.
+    bool readsItems;
     // The step a failed preview pass reports while this transform runs.
     int previewStep;
     NameFunction name;
@@ -145,17 +154,17 @@ struct NamingModeDef {
 
 // clang-format off
 constexpr NamingModeDef kModes[] = {
-// mode                    dirs   given rows  numbers rows  step  name             failure line
-{NamingMode::BatchReplace, true,  false,      false,         8,   batchReplaceRow, nullptr},
-{NamingMode::Replace,      true,  false,      false,         8,   replaceRow,      nullptr},
-{NamingMode::Case,         true,  false,      false,         9,   caseRow,         nullptr},
-{NamingMode::AddCrop,      true,  false,      false,        10,   addCropRow,      nullptr},
-{NamingMode::Mp3,          false, false,      false,        11,   mp3Row,          "executeMp3: Failed To Execute"},
-{NamingMode::Enum,         true,  true,       true,         12,   enumRow,         nullptr},
-{NamingMode::Normalize,    true,  true,       false,        12,   normalizeRow,    nullptr},
-{NamingMode::DetectType,   false, false,      false,        13,   detectRow,       nullptr},
-{NamingMode::Format,       true,  false,      false,        13,   formatRow,       nullptr},
-{NamingMode::Misc,         true,  false,      false,        14,   spaceRow,        nullptr},
+// mode                    dirs   given rows  numbers rows  reads items  step  name             failure line
+{NamingMode::BatchReplace, true,  false,      false,        false,        8,   batchReplaceRow, nullptr},
+{NamingMode::Replace,      true,  false,      false,        false,        8,   replaceRow,      nullptr},
+{NamingMode::Case,         true,  false,      false,        false,        9,   caseRow,         nullptr},
+{NamingMode::AddCrop,      true,  false,      false,        false,       10,   addCropRow,      nullptr},
+{NamingMode::Mp3,          false, false,      false,        true,        11,   mp3Row,          "executeMp3: Failed To Execute"},
+{NamingMode::Enum,         true,  true,       true,         false,       12,   enumRow,         nullptr},
+{NamingMode::Normalize,    true,  true,       false,        false,       12,   normalizeRow,    nullptr},
+{NamingMode::DetectType,   false, false,      false,        true,        13,   detectRow,       nullptr},
+{NamingMode::Format,       true,  false,      false,        true,        13,   formatRow,       nullptr},
+{NamingMode::Misc,         true,  false,      false,        false,       14,   spaceRow,        nullptr},
 };
 // clang-format on
 
@@ -186,6 +195,11 @@ bool modeKeepsGivenRows(NamingMode mode) {
 bool modeNumbersRows(NamingMode mode) {
     const NamingModeDef* def = find(mode);
     return def && def->numbersRows;
+}
+
+bool modeReadsItems(NamingMode mode) {
+    const NamingModeDef* def = find(mode);
+    return def && def->readsItems;
 }
 
 const char* modeFailureText(NamingMode mode) {

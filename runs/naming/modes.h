@@ -1,6 +1,7 @@
 // The naming modes: one row per mode tab and option that computes names. Each row says whether
-// it walks directories, whether it keeps the rows it was given, the step a failed preview
-// reports, its per-item name function and the line a failure of its library ends a run with;
+// it walks directories, whether it keeps the rows it was given, whether its names follow the
+// rows' order and whether they read the items on disk, the step a failed preview reports, its
+// per-item name function and the line a failure of its library ends a run with;
 // the functions below and the executor's one loop read the table. A naming mode is also its
 // enumerator here and its transform in engine/; which tab and option pick it is the tab's row
 // in mainwindow/modes/modetable.cpp.
@@ -44,6 +45,9 @@ bool modeKeepsGivenRows(NamingMode mode);
 // Whether the names follow the rows' order (sequential numbering): reordering rows changes
 // them.
 bool modeNumbersRows(NamingMode mode);
+// Whether the names read the items on disk (their times, counts or contents), so that a rename
+// made earlier in a run may change a name made later (Format, Mp3, file-type detection).
+bool modeReadsItems(NamingMode mode);
 // The line a failure of the tag library ends a run of the mode with; null for a mode whose
 // failure ends the run without a line.
 const char* modeFailureText(NamingMode mode);

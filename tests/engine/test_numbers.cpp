@@ -136,6 +136,11 @@ const EnumCase kEnumCases[] = {
     {"a token cut short stays literal",     enumOptions("x<NAM"), "a.txt", 1, "x<NAM"},
     {"a lone < stays literal",              enumOptions("<<ENUM>>"), "a.txt", 1, "<001>"},
     {"inserted text is not expanded again", enumOptions("<NAME>"), "<ENUM>.txt", 1, "<ENUM>"},
+    // Only the pattern's own sub-folder marker makes a folder; one from the old name does not.
+    {"a marker in the name is no marker",   enumOptions(kPattern), "a<\\>b.txt", 2, "a[-]b-002.txt"},
+    {"the pattern's own marker stays",      enumOptions("<ENUM><\\><FULLNAME>"), "a<\\>b", 2, "002<\\>a[-]b"},
+    {"a marker made with the pattern's text", enumOptions("<FULLNAME>\\>"), "x<", 1, "x[-]"},
+    {"a name given back whole stays",       enumOptions("<FULLNAME>"), "a<\\>b", 1, "a<\\>b"},
     {"start and step",                      enumOptions("<ENUM>", "10", "5", "3"), "a", 3, "020"},
     {"a longer number is never cut",        enumOptions("<ENUM>", "1234", "1", "2"), "a", 1, "1234"},
     {"zero width drops the number",         enumOptions("n<ENUM>", "1", "1", "0"), "a", 1, "n"},

@@ -190,6 +190,35 @@ TEST_F(PatternTest, AFailedExpansionKeepsTheOldNameAndIsLogged) {
         << errors();
 }
 
+// A Linux name may hold the sub-folder marker, and so may a page title. Only the marker the
+// pattern writes makes a folder; one a value has a part in reads as the map reads its
+// characters anywhere else.
+TEST_F(PatternTest, OnlyThePatternsOwnMarkerMakesAFolder) {
+    dir_.write("a<\\>b.txt");
+    dir_.write("x<");
+    dir_.write("\\>y");
+    dir_.write("page.html", "<title>Q<\\>A</title>");
+    const struct {
+        const char* pattern;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"<NAME>_1.<EXT>", "a<\\>b.txt", "a[-]b_1.txt"},
+        {"sub<\\><NAME>.<EXT>", "a<\\>b.txt", "sub<\\>a[-]b.txt"},
+        {"<NAME><\\><EXT>", "a<\\>b.txt", "a[-]b<\\>txt"},
+        // A marker made of a value and the pattern's text beside it.
+        {"<FULLNAME>\\>z", "x<", "x[-]z"},
+        {"<<FULLNAME>", "\\>y", "[-]y"},
+        {"<HTMLTITLE>.html", "page.html", "Q[-]A.html"},
+        // A name given back whole is no rename, marker or not.
+        {"<FULLNAME>", "a<\\>b.txt", "a<\\>b.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(expand(c.pattern, c.name), QString::fromUtf8(c.expected));
+    }
+}
+
 TEST_F(PatternTest, PartTokensCutTheOldName) {
     dir_.write("Artist - Title.mp3");
     format_.partsPattern = "<%1> - <%2>";

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdio>
@@ -14,6 +18,7 @@
 
 #include "platform/process/stopsignals.h"
 #include "runs/naming/executors.h"
+#include "runs/naming/preview.h"
 #include "runs/naming/rename.h"
 #include "runs/runreport.h"
 #include "runs/runstate.h"
@@ -188,6 +193,23 @@ TEST_F(ExecutorTest, FormatWithAnEmptyPatternKeepsEveryName) {
     run(runs::NamingMode::Format, runs::NamingOptions{});
     EXPECT_EQ(treeOf(dir_.path()), before);
     EXPECT_EQ(state_.filesRenamedCount + state_.dirsRenamedCount, 0);
+}
+
+// A folder's name is the one the preview showed: made before anything in the folder is
+// renamed, which stamps the folder's time (and a file moved into a new sub-folder counts there).
+TEST_F(ExecutorTest, FormatNamesAFolderAsItStoodBeforeTheRun) {
+    populate({"trip"}, {"trip/a.txt", "trip/b.txt"});
+    const QDateTime taken(QDate(2001, 2, 3), QTime(4, 5, 6));
+    const struct timespec times[2] = {{taken.toSecsSinceEpoch(), 0}, {taken.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir_.file("trip").c_str(), times, 0), 0);
+    runs::NamingOptions options;
+    options.options.format.pattern = QStringLiteral("<NAME> <DATE> <TIME>");
+    const QString shown = runs::previewText(
+        runs::newNameFor(runs::NamingMode::Format, options, folder_, "trip"), "trip");
+    ASSERT_FALSE(shown.isEmpty());
+    run(runs::NamingMode::Format, options);
+    EXPECT_EQ(state_.lastRunFileCount, 2);
+    EXPECT_TRUE(fs::is_directory(dir_.file(shown.toStdString()))) << shown.toStdString();
 }
 
 TEST_F(ExecutorTest, CollisionsInARunAreWarningsAndLoseNothing) {

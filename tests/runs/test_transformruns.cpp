@@ -561,6 +561,13 @@ TEST(TransformNaming, NormalizeAndEnumThroughNewNameFor) {
                   QString::fromLatin1(w.expected))
             << w.width << w.name << w.extension;
     }
+    // A sub-folder marker the old name holds makes no folder; a name left as it was stays.
+    normalize.options.scope = {true, false};
+    normalize.options.enumeration.normalizeWidth = QStringLiteral("3");
+    EXPECT_EQ(runs::newNameFor(runs::NamingMode::Normalize, normalize, folder, "a<\\>1.mp3"),
+              "a[-]001.mp3");
+    EXPECT_EQ(runs::newNameFor(runs::NamingMode::Normalize, normalize, folder, "a<\\>001.mp3"),
+              "a<\\>001.mp3");
 
     runs::DriverInputs in;
     numbering::sequential(in, QStringLiteral("<NAME>-<ENUM>"));

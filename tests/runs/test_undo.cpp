@@ -428,23 +428,24 @@ TEST_F(UndoTest, CreatedFoldersAreRemovedDeepestFirst) {
     EXPECT_FALSE(platform::fs::exists(dir.file("2003")));
 }
 
-// Format "<DIRFILES><\><NAME>" over a folder and its sub-folders: the folder 1 goes into the
-// new folder 3, then 0 into the new folder 1. Folder 1 can come back only once that created
-// folder is gone, and so can what lies inside it and what the run moved into it (the file
-// "1<\>g.txt", whose name holds the marker): they wait with it, whichever source was run.
+// Format "<DIRFILES><%1><\><NAME>" over a folder and its sub-folders: the folder 1 goes into
+// the new folder 2 (its two files before the run), then 0 into the new folder 1. Folder 1 can
+// come back only once that created folder is gone, and so can what lies inside it and what the
+// run moved into it (the file "1#g.txt", whose first part names it): they wait with it,
+// whichever source was run.
 class WaitingFolderUndoTest : public UndoTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(WaitingFolderUndoTest, WhatLiesInAFolderThatWaitsComesBackAfterIt) {
     const bool freeSelect = GetParam();
     dir.mkdir("0");
     dir.mkdir("1");
-    testsupport::writeFile(dir, "1<\\>g.txt", "g", 1);
+    testsupport::writeFile(dir, "1#g.txt", "g", 1);
     testsupport::writeFile(dir, "0/a.txt", "a", 2);
     testsupport::writeFile(dir, "1/b.txt", "b", 3);
     testsupport::writeFile(dir, "1/c.txt", "c", 4);
     const Tree before = testsupport::snapshotTree(dir.path());
     h.setFolder(dir.path());
-    const QStringList files{h.folder + "1<\\>g.txt", h.folder + "0/a.txt", h.folder + "1/b.txt",
+    const QStringList files{h.folder + "1#g.txt", h.folder + "0/a.txt", h.folder + "1/b.txt",
                             h.folder + "1/c.txt"};
     const QStringList dirs{h.folder + "0", h.folder + "1"};
     if (freeSelect) {
@@ -456,10 +457,13 @@ TEST_P(WaitingFolderUndoTest, WhatLiesInAFolderThatWaitsComesBackAfterIt) {
         h.loadFolder(dir.path());
     }
     h.inputs.mode = runs::NamingMode::Format;
-    h.inputs.naming.options.format.pattern = QStringLiteral("<DIRFILES><\\><NAME>");
+    engine::FormatOptions& format = h.inputs.naming.options.format;
+    format.pattern = QStringLiteral("<DIRFILES><%1><\\><NAME>");
+    format.partsPattern = QStringLiteral("<%1>#<%2>");
+    format.formatFilenameSelected = true;
     h.run();
-    ASSERT_EQ(testsupport::readAll(dir.file("3/1/g")), "g") << testsupport::joined(h.lines());
-    ASSERT_EQ(testsupport::readAll(dir.file("3/1/b")), "b");
+    ASSERT_EQ(testsupport::readAll(dir.file("2/1/1#g")), "g") << testsupport::joined(h.lines());
+    ASSERT_EQ(testsupport::readAll(dir.file("2/1/b")), "b");
     ASSERT_EQ(testsupport::readAll(dir.file("1/0/a")), "a");
 
     ASSERT_TRUE(h.undo());
@@ -476,10 +480,10 @@ INSTANTIATE_TEST_SUITE_P(Sources, WaitingFolderUndoTest, ::testing::Bool(), [](c
     return std::string(info.param ? "FreeSelect" : "Directory");
 });
 
-// Format "<%1><\><NAME>" with the parts "<%1>#" drops the extension: a.txt becomes a,
-// a.txt.txt takes the name a.txt, and "a.txt.txt#z.txt" goes into the new folder a.txt.txt
-// (the part before "#"; the others have none). The second waits for that created folder to go;
-// the first, whose old name it holds meanwhile, waits after it.
+// Format "<%1><\><NAME>" drops the extension: a.txt becomes a, a.txt.txt takes the name a.txt,
+// and "a.txt.txt#z.txt" goes into the new folder its first part names, a.txt.txt. The second
+// waits for that created folder to go; the first, whose old name it holds meanwhile, waits
+// after it.
 TEST_F(UndoTest, AnItemWhoseOldNameAWaitingItemHoldsWaitsAfterIt) {
     testsupport::writeFile(dir, "a.txt", "1", 1);
     testsupport::writeFile(dir, "a.txt.txt", "2", 2);
@@ -487,9 +491,10 @@ TEST_F(UndoTest, AnItemWhoseOldNameAWaitingItemHoldsWaitsAfterIt) {
     h.loadFolder(dir.path());
     const Tree before = testsupport::snapshotTree(dir.path());
     h.inputs.mode = runs::NamingMode::Format;
-    h.inputs.naming.options.format.pattern = QStringLiteral("<%1><\\><NAME>");
-    h.inputs.naming.options.format.partsPattern = QStringLiteral("<%1>#");
-    h.inputs.naming.options.format.formatFilenameSelected = true;
+    engine::FormatOptions& format = h.inputs.naming.options.format;
+    format.pattern = QStringLiteral("<%1><\\><NAME>");
+    format.partsPattern = QStringLiteral("<%1>#<%2>");
+    format.formatFilenameSelected = true;
     h.run();
     ASSERT_EQ(testsupport::readAll(dir.file("a")), "1") << testsupport::joined(h.lines());
     ASSERT_EQ(testsupport::readAll(dir.file("a.txt")), "2");
