@@ -24,6 +24,8 @@ public:
     // returns how many characters of the pattern it took.
     qsizetype appendPatternText(QStringView pattern, qsizetype at);
     void appendValue(QStringView value) { text_.append(value); }
+    // The text so far, markers as they stand.
+    QStringView text() const { return text_; }
 
     // The new name for the item `oldName`. A text that is the old name comes back as it is:
     // the item keeps its name, as it would had the value held no marker.

@@ -7,6 +7,7 @@
 
 #include "engine/log.h"
 #include "engine/namescope.h"
+#include "engine/patterns/expandedname.h"
 #include "engine/patterns/numbers.h"
 #include "engine/patterns/tokens.h"
 #include "media/mpegaudio.h"
@@ -503,13 +504,13 @@ QString formatMp3Filename(_cMP3File* mp3, const QString& fileName, qint64 fileSi
         return {};
     }
     Mp3Values values(mp3, fileName, fileSize, options);
-    QString result;
+    // A tag may hold the sub-folder marker as well: only the pattern's own makes a folder.
+    ExpandedName result;
     bool allFilled = true;
     qsizetype i = 0;
     while (i < pattern.size()) {
         if (pattern[i] != QLatin1Char('<')) {
-            result += pattern[i];
-            ++i;
+            i += result.appendPatternText(pattern, i);
             continue;
         }
         const QStringView rest = QStringView(pattern).mid(i);
@@ -521,12 +522,11 @@ QString formatMp3Filename(_cMP3File* mp3, const QString& fileName, qint64 fileSi
             }
         }
         if (!found) {
-            result += QLatin1Char('<');
-            ++i;
+            i += result.appendPatternText(pattern, i);
             continue;
         }
         if (const TokenValue value = found->expand(values)) {
-            result += *value;
+            result.appendValue(*value);
         } else {
             allFilled = false;
         }
@@ -535,10 +535,11 @@ QString formatMp3Filename(_cMP3File* mp3, const QString& fileName, qint64 fileSi
     if (!allFilled && options.onlyFilledTags) {
         return {};
     }
-    if (options.addExtension && !result.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive)) {
-        result += QLatin1String(".mp3");
+    if (options.addExtension &&
+        !result.text().endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive)) {
+        result.appendValue(u".mp3");
     }
-    return result;
+    return result.take(fileName);
 }
 
 std::span<const Mp3Token> mp3Tokens() {

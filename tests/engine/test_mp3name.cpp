@@ -312,6 +312,17 @@ TEST_F(Mp3Name, TagTextsEndAtTheirFirstNul) {
     EXPECT_EQ(nameOf(file, "<ARTIST> - <TITLE>"), "Artist - Title");
 }
 
+// A tag may hold the sub-folder marker: only the one the pattern writes makes a folder, and a
+// tag's becomes what the forbidden-character map makes of it.
+TEST_F(Mp3Name, OnlyThePatternsOwnMarkerMakesAFolder) {
+    const std::string file = id3v2(3, {{"TPE1", "a<\\>b"}, {"TIT2", "Title"}}) + mpegFrames();
+    EXPECT_EQ(nameOf(file, "<ARTIST> - <TITLE>"), "a[-]b - Title");
+    EXPECT_EQ(nameOf(file, "<TITLE><\\><ARTIST>"), "Title<\\>a[-]b");
+    // A tag's "<" and the pattern's "\>" make no marker of the pattern's either.
+    const std::string half = id3v2(3, {{"TPE1", "x<"}, {"TIT2", "Title"}}) + mpegFrames();
+    EXPECT_EQ(nameOf(half, "<ARTIST>\\>"), "x[-]");
+}
+
 // The library joins repeated text frames with CR LF; the first frame stands. A line break
 // written into one frame, or into an ID3v1 field, ends the text as well.
 TEST_F(Mp3Name, TagTextsEndAtTheirFirstLineBreak) {
