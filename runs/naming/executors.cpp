@@ -4,9 +4,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <optional>
 #include <utility>
 
+#include "engine/log.h"
 #include "filelists/views/rowtext.h"
 #include "platform/process/stopsignals.h"
 
@@ -98,6 +101,33 @@ void keepUnwalked(RunContext& ctx, QStringList& refill, const QStringList& entri
 
 }  // namespace
 
+// The lines of a naming walk reach log.txt a few at a time: a write and a look at the log's name
+// for every line cost more than the rename the line records. A batch holds a few dozen items
+// and a few hundredths of a second at most, and is written whenever the walk ends, so a Cancel,
+// a stop signal or a full disk still leave every change's line in the log.
+class LineBatches {
+public:
+    LineBatches() { batch_.emplace(); }
+    // After an item: the batch is written once it is full.
+    void itemDone() {
+        if (++items_ < kItems && Clock::now() - started_ < kLongest) {
+            return;
+        }
+        batch_.reset();
+        batch_.emplace();
+        items_ = 0;
+        started_ = Clock::now();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kItems = 64;
+    static constexpr std::chrono::milliseconds kLongest{50};
+    std::optional<engine::RunLogBatch> batch_;
+    int items_ = 0;
+    Clock::time_point started_ = Clock::now();
+};
+
 std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
                                                const NamingOptions& options,
                                                const QStringList& files, const QStringList& dirs,
@@ -151,6 +181,7 @@ std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
             ctx.report.processEvents();
         }
     }
+    LineBatches lines;
     qsizetype fileCount = files.size();
     if (kinds.files && !cancelled) {
         for (qsizetype i = 0; i < fileCount; ++i) {
@@ -160,6 +191,7 @@ std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
                 const QString target = targetOf(entry, item);
                 // Also on a failure: an unchanged name keeps the Free Select list complete.
                 renameFile(ctx, item.name, target, item.folder);
+                lines.itemDone();
             }
             if (stopRequested(state) || failure) {
                 keepUnwalked(ctx, state.dragDropRefillFiles, files, i + 1, fileCount);
@@ -180,6 +212,7 @@ std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
                 const QString target =
                     dirTargets.isEmpty() ? targetOf(entry, item) : dirTargets.at(i);
                 renameDir(ctx, item.name, target, item.folder);
+                lines.itemDone();
             }
             if (stopRequested(state) || failure) {
                 keepUnwalked(ctx, state.dragDropRefillDirs, dirs, 0, i);
