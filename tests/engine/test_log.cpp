@@ -57,8 +57,10 @@ TEST_F(LogTest, ErrorLineCarriesTheDateTimePrefixAndCreatesTheFile) {
 }
 
 TEST_F(LogTest, LinesAppendInCallOrder) {
+    const qint64 secondBefore = QDateTime::currentSecsSinceEpoch();
     engine::logRun("first");
     engine::logRun("second");
+    const bool sameSecond = QDateTime::currentSecsSinceEpoch() == secondBefore;
     engine::logRun("");
     const QStringList lines = linesOf(read("log.txt"));
     ASSERT_EQ(lines.size(), 3);
@@ -66,8 +68,10 @@ TEST_F(LogTest, LinesAppendInCallOrder) {
     EXPECT_TRUE(lines[0].endsWith(") first") && prefix.match(lines[0]).hasMatch());
     EXPECT_TRUE(lines[1].endsWith(") second"));
     EXPECT_TRUE(lines[2].endsWith(") ")) << "an empty message leaves the prefix alone";
-    // Both lines of the same second carry the same prefix.
-    EXPECT_EQ(lines[0].section(')', 0, 0), lines[1].section(')', 0, 0));
+    // Both lines of the same second carry the same prefix (the clock may tick between them).
+    if (sameSecond) {
+        EXPECT_EQ(lines[0].section(')', 0, 0), lines[1].section(')', 0, 0));
+    }
 }
 
 TEST_F(LogTest, RunLogLeavesTheErrorFlagAlone) {
