@@ -99,8 +99,6 @@ void keepUnwalked(RunContext& ctx, QStringList& refill, const QStringList& entri
     }
 }
 
-}  // namespace
-
 // The lines of a naming walk reach log.txt a few at a time: a write and a look at the log's name
 // for every line cost more than the rename the line records. A batch holds a few dozen items
 // and a few hundredths of a second at most, and is written whenever the walk ends, so a Cancel,
@@ -127,6 +125,8 @@ private:
     int items_ = 0;
     Clock::time_point started_ = Clock::now();
 };
+
+}  // namespace
 
 std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
                                                const NamingOptions& options,
