@@ -53,6 +53,16 @@ bool isDirectoryRow(const QString& path) {
     return kind == platform::fs::Kind::Missing || kind == platform::fs::Kind::Directory;
 }
 
+// The pictures of the entry a row names (folder + name, a directory as isDirectoryRow tells),
+// looked up in the list's pair: the small index is returned, the large goes to `large`.
+int lookUpRow(const platform::ListRow& row, SourceImages& images, const IconOptions& options,
+              bool freeSelect, int& large) {
+    const QString path = row.texts.value(kColumnFolder) + row.texts.value(kColumnName);
+    const bool isDirectory = isDirectoryRow(path);
+    return freeSelect ? sysIconsFreeSel(path, isDirectory, images, options, large)
+                      : sysIcons(path, isDirectory, images, options, large);
+}
+
 bool runThumbnails(const ThumbnailRun& run, bool freeSelect) {
     const platform::BusyScope busy(run.window);
     const RunGuard guard(run);
@@ -80,15 +90,8 @@ bool runThumbnails(const ThumbnailRun& run, bool freeSelect) {
         // no rows) names no entry: its text alone would be looked up as a name in the
         // program's own working folder, and given a picture under it.
         if (!rows.at(row).placeholder) {
-            const QString path =
-                run.list.text(row, kColumnFolder) + run.list.text(row, kColumnName);
-            const bool isDirectory = isDirectoryRow(path);
             int largeIndex = kDefaultFile;
-            if (freeSelect) {
-                sysIconsFreeSel(path, isDirectory, run.images, options, largeIndex);
-            } else {
-                sysIcons(path, isDirectory, run.images, options, largeIndex);
-            }
+            lookUpRow(rows.at(row), run.images, options, freeSelect, largeIndex);
             rows[row].largeImage = largeIndex;
         }
         if (!progress.step()) {
@@ -118,11 +121,8 @@ void pictureRowsAgain(platform::ListView& list, SourceImages& images, const Icon
         if (row.placeholder) {
             continue;
         }
-        const QString path = row.texts.value(kColumnFolder) + row.texts.value(kColumnName);
-        const bool isDirectory = isDirectoryRow(path);
         int large = kDefaultFile;
-        row.smallImage = freeSelect ? sysIconsFreeSel(path, isDirectory, images, iconOptions, large)
-                                    : sysIcons(path, isDirectory, images, iconOptions, large);
+        row.smallImage = lookUpRow(row, images, iconOptions, freeSelect, large);
         row.largeImage = large;
         images.thumbsComplete = false;
     }

@@ -172,10 +172,8 @@ void actOn(AttribSlot& slot, const AttribOptions& options, bool simulate, bool l
             [&](const fs::EntryState& state) -> std::optional<std::uint32_t> {
                 if (slot.added.known() && state.id != slot.added) {
                     slot.failed = true;
-                    slot.failure = platform::fromNativePath(
-                        platform::quoted(std::string(slot.folderPath) + slot.name) +
-                        " is no longer the folder that was added to the list (it was moved or "
-                        "replaced since); it was left as it is");
+                    slot.failure = platform::fromNativePath(notTheAddedFolder(
+                        platform::quoted(std::string(slot.folderPath) + slot.name)));
                     return std::nullopt;
                 }
                 slot.shared = leaveShared && state.links > 1 && state.kind != fs::Kind::Directory;

@@ -219,6 +219,29 @@ QString invalidNameDetail(const TargetName& target) {
     return target.controlCharacter ? kControlCharacterDetail : kInvalidNameDetail;
 }
 
+// The folder `native` of an item, opened on `walk`, and only while it is the folder `expected`
+// (when known): a run opens the folder of a Free Select item only while it is still the folder
+// the item was added from; the undo compares the folder it reaches with the one the run acted
+// in.
+platform::Result<const platform::fs::FolderHandle*> openItemFolder(platform::fs::FolderWalk& walk,
+                                                                   const std::string& native,
+                                                                   platform::fs::FolderId expected,
+                                                                   bool undo) {
+    platform::Result<const platform::fs::FolderHandle*> opened =
+        walk.open(native, undo ? platform::fs::FolderId{} : expected);
+    if (opened && expected.known() && (*opened)->id() != expected) {
+        return platform::Status::failure(
+            "the folder " + native +
+            (undo ? std::string(" is no longer the folder the run acted in (") +
+                        platform::fs::differenceText(
+                            platform::fs::differenceOf(expected, (*opened)->id()), true) +
+                        "); nothing is done through it"
+                  : " is another folder now than the one that was read (it was moved or "
+                    "replaced since); nothing is done in it"));
+    }
+    return opened;
+}
+
 // The warning of an item that was not renamed; the item keeps its place everywhere.
 bool fail(RunContext& ctx, ItemKind kind, const QString& oldName, const QString& newName,
           const QString& folder, const QString& detail, bool checkTarget) {
@@ -358,9 +381,7 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
                 ? shown + " is no longer the entry the run renamed (" +
                       fs::differenceText(fs::differenceOf(expectedEntry, found), false) +
                       "); it was left as it is"
-                : shown +
-                      " is no longer the folder that was added to the list (it was moved or "
-                      "replaced since); it was left as it is");
+                : notTheAddedFolder(shown));
         return attempt;
     }
 
@@ -555,9 +576,7 @@ std::string otherEntryReason(const HandItem& item, const std::string& shown,
                "; it was left as it is";
     }
     if (item.added.self.known() && found != item.added.self) {
-        return shown +
-               " is no longer the folder that was added to the list (it was moved or replaced "
-               "since); it was left as it is";
+        return notTheAddedFolder(shown);
     }
     if (item.entry.known() && found != item.entry) {
         return shown + " is no longer the entry the list showed (" +
@@ -589,13 +608,8 @@ HandRename renameByHand(const QString& folder, const QString& oldName, const QSt
     fs::FolderWalk walk(
         item.chosenFolder.isEmpty() ? std::string() : platform::nativePath(item.chosenFolder),
         item.chosenFolderId);
-    platform::Result<const fs::FolderHandle*> opened = walk.open(folderNative, item.added.folder);
-    if (opened && item.added.folder.known() && (*opened)->id() != item.added.folder) {
-        opened = platform::Status::failure(
-            "the folder " + folderNative +
-            " is another folder now than the one that was read (it was moved or replaced "
-            "since); nothing is done in it");
-    }
+    const platform::Result<const fs::FolderHandle*> opened =
+        openItemFolder(walk, folderNative, item.added.folder, false);
     fs::EntryId found;
     struct statx look {};
     const int examined =
@@ -680,22 +694,13 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(RunContext& ctx,
         // are told by its address alone.
         ctx.walkedText = folder;
     }
-    // A run opens the folder of a Free Select item only while it is still the folder the item
-    // was added from; the undo compares the folder it reaches with the one the run acted in.
-    const bool undo = ctx.state.undoInProgress;
-    platform::Result<const platform::fs::FolderHandle*> opened =
-        ctx.folders->open(ctx.walkedNative, undo ? platform::fs::FolderId{} : expected);
-    if (opened && expected.known() && (*opened)->id() != expected) {
-        return platform::Status::failure(
-            "the folder " + platform::nativePath(folder) +
-            (undo ? std::string(" is no longer the folder the run acted in (") +
-                        platform::fs::differenceText(
-                            platform::fs::differenceOf(expected, (*opened)->id()), true) +
-                        "); nothing is done through it"
-                  : " is another folder now than the one that was read (it was moved or "
-                    "replaced since); nothing is done in it"));
-    }
-    return opened;
+    return openItemFolder(*ctx.folders, ctx.walkedNative, expected, ctx.state.undoInProgress);
+}
+
+std::string notTheAddedFolder(const std::string& shown) {
+    return shown +
+           " is no longer the folder that was added to the list (it was moved or replaced "
+           "since); it was left as it is";
 }
 
 filelists::AddedIdentity addedIdentity(const RunContext& ctx, const QString& path) {

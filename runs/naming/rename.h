@@ -180,6 +180,9 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(
 // What the item at `path` (its full path) and its folder were when it was added to Free
 // Select: unknown outside a Free Select run, during an undo, and for an item not recorded.
 filelists::AddedIdentity addedIdentity(const RunContext& ctx, const QString& path);
+// Why a Free Select folder item at `shown` (its quoted path) is left alone: another entry
+// stands at its name now than the folder that was added.
+std::string notTheAddedFolder(const std::string& shown);
 
 // Renames the file `oldName` in `folder` to `newName`, or simulates it while
 // state.simulationMode is set. Returns true when the file was renamed (or would have been);

@@ -175,10 +175,11 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& savedP
             }
         }
         if (!path.isEmpty() && !path.endsWith(u'/')) {
-            if (platform::fs::isDirectory(platform::nativePath(path))) {
+            const platform::fs::Kind kind = platform::fs::kindOf(platform::nativePath(path));
+            if (kind == platform::fs::Kind::Directory) {
                 path += u'/';
             } else {
-                result.patternIsName = platform::fs::exists(platform::nativePath(path));
+                result.patternIsName = kind != platform::fs::Kind::Missing;
                 const qsizetype slash = path.lastIndexOf(u'/');
                 result.pattern = path.mid(slash + 1);
                 path = path.left(slash + 1);
