@@ -97,6 +97,29 @@ protected:
         return window;
     }
 
+    // The window on the Free Select source, its Replace tab turning `find` into `replace`, run
+    // for real on the whole list.
+    std::unique_ptr<FrmMain> openReplacing(const char* find, const char* replace) {
+        return openFreeSelect({{"tabStrip", "1"},
+                               {"optReplace", "0"},
+                               {"txtFind", QString::fromUtf8(find)},
+                               {"txtReplace", QString::fromUtf8(replace)},
+                               {"chkSimulation", "0"},
+                               {"chkOnlyRenameSelected", "0"}});
+    }
+
+    // One click on Rename!: the lines of its run window, which is closed again.
+    static QStringList runOnce(FrmMain& window) {
+        QStringList lines;
+        window.ui().cmdExecute->click();
+        if (runs::RunWindow* runWindow = window.runWindow()) {
+            lines = runWindow->lines();
+            runWindow->close();
+        }
+        QApplication::processEvents();
+        return lines;
+    }
+
     static ListView* list(FrmMain& window) { return window.ui().lwDragDrop; }
 
     static QStringList rowPaths(FrmMain& window) {
@@ -511,12 +534,7 @@ TEST_F(FreeSelectTest, ARunLeavesAloneAFolderOfDroppedItemsReplacedByALink) {
     dir.write("inside.txt", "mine");
     TempDir elsewhere;
     elsewhere.write("inside.mp3", "victim");
-    const auto window = openFreeSelect({{"tabStrip", "1"},
-                                        {"optReplace", "0"},
-                                        {"txtFind", "inside"},
-                                        {"txtReplace", "outside"},
-                                        {"chkSimulation", "0"},
-                                        {"chkOnlyRenameSelected", "0"}});
+    const auto window = openReplacing("inside", "outside");
     dropPaths(*window, {path("music/inside.mp3"), path("inside.txt")});
     ASSERT_EQ(rowPaths(*window), (QStringList{path("music/inside.mp3"), path("inside.txt")}));
     const std::string music = dir.file("music");
@@ -526,12 +544,7 @@ TEST_F(FreeSelectTest, ARunLeavesAloneAFolderOfDroppedItemsReplacedByALink) {
     QStringList lines;
     for (int run = 0; run < 2; ++run) {
         ASSERT_TRUE(window->ui().cmdExecute->isEnabled());
-        window->ui().cmdExecute->click();
-        if (runs::RunWindow* runWindow = window->runWindow()) {
-            lines += runWindow->lines();
-            runWindow->close();
-        }
-        QApplication::processEvents();
+        lines += runOnce(*window);
     }
     EXPECT_EQ(testsupport::entriesOf(elsewhere.path() + "/"),
               std::vector<std::string>{"inside.mp3"});
@@ -553,12 +566,7 @@ TEST_F(FreeSelectTest, ARunLeavesAloneAFolderOfDroppedItemsReplacedByALink) {
 TEST_F(FreeSelectTest, AFolderThatTookTheNameOfAnotherListedFolderIsStillTheOneAdded) {
     dir.mkdir("x1");
     dir.mkdir("x2");
-    const auto window = openFreeSelect({{"tabStrip", "1"},
-                                        {"optReplace", "0"},
-                                        {"txtFind", "x2"},
-                                        {"txtReplace", "y2"},
-                                        {"chkSimulation", "0"},
-                                        {"chkOnlyRenameSelected", "0"}});
+    const auto window = openReplacing("x2", "y2");
     dropPaths(*window, {path("x1"), path("x2")});
     ASSERT_EQ(rowPaths(*window), (QStringList{path("x1"), path("x2")}));
     ASSERT_EQ(::rename(dir.file("x2").c_str(), dir.file("x3").c_str()), 0);
@@ -567,13 +575,7 @@ TEST_F(FreeSelectTest, AFolderThatTookTheNameOfAnotherListedFolderIsStillTheOneA
     ASSERT_EQ(rowPaths(*window), (QStringList{path("x2"), path("x3")}));
 
     ASSERT_TRUE(window->ui().cmdExecute->isEnabled());
-    window->ui().cmdExecute->click();
-    QStringList lines;
-    if (runs::RunWindow* runWindow = window->runWindow()) {
-        lines = runWindow->lines();
-        runWindow->close();
-    }
-    QApplication::processEvents();
+    const QStringList lines = runOnce(*window);
     EXPECT_TRUE(platform::fs::isDirectory(dir.file("y2"))) << lines.join('\n').toStdString();
     EXPECT_FALSE(platform::fs::exists(dir.file("x2")));
     EXPECT_TRUE(platform::fs::isDirectory(dir.file("x3")));
@@ -585,12 +587,7 @@ TEST_F(FreeSelectTest, AFolderThatTookTheNameOfAnotherListedFolderIsStillTheOneA
 TEST_F(FreeSelectTest, AFolderTakenOffTheListIsAStrangerAtAListedName) {
     dir.mkdir("x");
     dir.mkdir("y");
-    const auto window = openFreeSelect({{"tabStrip", "1"},
-                                        {"optReplace", "0"},
-                                        {"txtFind", "y"},
-                                        {"txtReplace", "z"},
-                                        {"chkSimulation", "0"},
-                                        {"chkOnlyRenameSelected", "0"}});
+    const auto window = openReplacing("y", "z");
     dropPaths(*window, {path("x"), path("y")});
     list(*window)->selectRow(0);
     window->freeSelect().mnuDragdropRemoveClick();
@@ -601,13 +598,7 @@ TEST_F(FreeSelectTest, AFolderTakenOffTheListIsAStrangerAtAListedName) {
     ASSERT_EQ(rowPaths(*window), QStringList{path("y")});
 
     ASSERT_TRUE(window->ui().cmdExecute->isEnabled());
-    window->ui().cmdExecute->click();
-    QStringList lines;
-    if (runs::RunWindow* runWindow = window->runWindow()) {
-        lines = runWindow->lines();
-        runWindow->close();
-    }
-    QApplication::processEvents();
+    const QStringList lines = runOnce(*window);
     EXPECT_TRUE(platform::fs::isDirectory(dir.file("y"))) << lines.join('\n').toStdString();
     EXPECT_FALSE(platform::fs::exists(dir.file("z")));
     EXPECT_EQ(lines.filter(QStringLiteral("WARNING")).size(), 1) << lines.join('\n').toStdString();
@@ -620,24 +611,14 @@ TEST_F(FreeSelectTest, AFolderTakenOffTheListIsAStrangerAtAListedName) {
 TEST_F(FreeSelectTest, ASecondRunStillRenamesAFolderInsideAnotherListedOne) {
     dir.mkdir("x");
     dir.mkdir("x/x");
-    const auto window = openFreeSelect({{"tabStrip", "1"},
-                                        {"optReplace", "0"},
-                                        {"txtFind", "x"},
-                                        {"txtReplace", "xy"},
-                                        {"chkSimulation", "0"},
-                                        {"chkOnlyRenameSelected", "0"}});
+    const auto window = openReplacing("x", "xy");
     dropPaths(*window, {path("x/x"), path("x")});
     ASSERT_EQ(window->state().lstDirs[1], (QStringList{path("x"), path("x/x")}));
 
     QStringList lines;
     for (int run = 0; run < 2; ++run) {
         ASSERT_TRUE(window->ui().cmdExecute->isEnabled());
-        window->ui().cmdExecute->click();
-        if (runs::RunWindow* runWindow = window->runWindow()) {
-            lines += runWindow->lines();
-            runWindow->close();
-        }
-        QApplication::processEvents();
+        lines += runOnce(*window);
         EXPECT_EQ(window->state().lstDirs[1].size(), 2);
     }
     EXPECT_TRUE(platform::fs::isDirectory(dir.file("xyy/xyy"))) << lines.join('\n').toStdString();
