@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
 #include "filelists/pictures/sysicons.h"
 #include "filelists/views/rowtext.h"
 #include "mainwindow/dialogs/foldertree.h"
@@ -156,7 +157,9 @@ void FilesBrowser::listFiles() {
         shown.append(platform::fromNativePath(name));
     }
     for (const qsizetype position : filelists::nameOrder(shown)) {
-        auto* item = new QListWidgetItem(shown.at(position), files_);
+        // On one line, as the program's lists show names: a line break or tab would split or
+        // stretch the row, and an escape shows as nothing readable.
+        auto* item = new QListWidgetItem(engine::oneLine(shown.at(position)), files_);
         item->setIcon(QIcon(filelists::smallIconFor(shown.at(position), false)));
         const std::string& name = names[static_cast<std::size_t>(position)];
         item->setData(kNameRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));

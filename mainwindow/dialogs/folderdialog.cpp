@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "engine/log.h"
 #include "mainwindow/dialogs/foldertree.h"
 #include "platform/files/filesystem.h"
 #include "platform/text/nativepath.h"
@@ -116,9 +117,11 @@ void FolderBrowser::showStatus() {
     if (!path.isEmpty()) {
         statusText_ = path;
     }
-    status_->setToolTip(statusText_);
+    // The line is one line high: a path with a line break shows on it whole, as the tree does.
+    const QString shown = engine::oneLine(statusText_);
+    status_->setToolTip(shown);
     const int room = status_->contentsRect().width() - 2 * status_->margin() - 4;
-    status_->setText(status_->fontMetrics().elidedText(statusText_, Qt::ElideMiddle, room));
+    status_->setText(status_->fontMetrics().elidedText(shown, Qt::ElideMiddle, room));
 }
 
 void FolderBrowser::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/log.h"
 #include "filelists/pictures/sysicons.h"
 #include "filelists/views/rowtext.h"
 #include "platform/files/filesystem.h"
@@ -169,7 +170,9 @@ QVariant FolderTree::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
         case Qt::DisplayRole:
-            return nodeOf(index)->name;
+            // A row is one line high: a name with a line break shows whole, its breaks and
+            // the other characters a terminal acts on drawn as the program's lists draw them.
+            return engine::oneLine(nodeOf(index)->name);
         case Qt::DecorationRole: {
             // Every folder has the same picture: the one of the program's lists.
             static const QIcon folder(filelists::smallIconFor(QStringLiteral("/"), true));

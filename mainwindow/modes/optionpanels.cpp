@@ -344,6 +344,13 @@ void OptionPanels::pickToken(QComboBox* picker, QLineEdit* box) {
     // the box directly, so it cannot land in whatever control holds the focus by then.
     QApplication::clipboard()->setText(token);
     box->setFocus(Qt::OtherFocusReason);
+    // A box at its length limit would take only the first characters of the token, and a
+    // broken token ("<NA") is literal text in every new name: the token goes in whole or not.
+    const qsizetype room = box->maxLength() - box->text().size() + box->selectedText().size();
+    if (token.size() > room) {
+        QApplication::beep();
+        return;
+    }
     box->insert(token);
 }
 

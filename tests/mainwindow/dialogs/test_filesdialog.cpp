@@ -108,6 +108,23 @@ TEST_F(FilesDialogTest, OnlyWhatCanBeAddedAsAFileIsListed) {
                                   QStringLiteral("to-file")}));
 }
 
+TEST_F(FilesDialogTest, ANameWithALineBreakIsListedOnOneLineAndGivenBackAsItIs) {
+    // As the program's own lists show it: the break, a tab and an escape as the logs write them.
+    root.write("two\nlines.txt");
+    root.write("tab\there \x1B[31mred.txt");
+    FilesBrowser browser(nullptr, kTitle, path(root.path()));
+    browser.show();
+    const QStringList names = listed(browser);
+    EXPECT_TRUE(names.contains(QStringLiteral("two\\nlines.txt")))
+        << names.join(u'|').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("tab\\there \\x1b[31mred.txt")));
+    pick(browser, {QStringLiteral("two\\nlines.txt")});
+    browser.openButton()->click();
+    ASSERT_EQ(browser.chosenFiles().size(), 1);
+    EXPECT_EQ(platform::nativePath(browser.chosenFiles().constFirst()),
+              root.file("two\nlines.txt"));
+}
+
 TEST_F(FilesDialogTest, SeveralFilesComeBackInTheListsOrderAndEnterOpensThem) {
     FilesBrowser browser(nullptr, kTitle, path(root.path() + "/"));
     browser.show();

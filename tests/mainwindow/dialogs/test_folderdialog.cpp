@@ -251,6 +251,24 @@ TEST_F(FolderDialogTest, AFolderWhoseNameIsNotUtf8OpensAtItselfAndGivesItsOwnByt
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
+TEST_F(FolderDialogTest, ANameWithALineBreakShowsOnOneLineAndIsGivenBackAsItIs) {
+    // A row and the status line are one line high: a name split over two lines showed its first
+    // line only, as an escape and a tab left the rest of it unreadable.
+    const std::string broken = root.mkdir("two\nlines");
+    const std::string marked = root.mkdir("tab\there \x1B[31mred");
+    const QString chosen = choose(path(broken), [&](FolderBrowser& browser) {
+        const QModelIndex row = browser.model()->index(path(broken));
+        EXPECT_EQ(row.data().toString(), QStringLiteral("two\\nlines"));
+        EXPECT_EQ(browser.model()->index(path(marked)).data().toString(),
+                  QStringLiteral("tab\\there \\x1b[31mred"));
+        EXPECT_FALSE(browser.statusLine()->text().contains(u'\n'));
+        EXPECT_TRUE(browser.statusLine()->text().endsWith(QStringLiteral("two\\nlines")));
+        EXPECT_EQ(browser.statusText(), path(broken));
+        browser.okButton()->click();
+    });
+    EXPECT_EQ(platform::nativePath(chosen), broken);
+}
+
 TEST_F(FolderDialogTest, FoldersThatQtReadsAlikeAreEachChosenAsThemselves) {
     // "caf\uFFFD" in UTF-8 and "caf\xE9" read the same to Qt; here they are two rows, and each
     // gives its own bytes.

@@ -471,6 +471,21 @@ TEST_F(OptionPanelTest, TokenPickersInsertAtTheCaret) {
     ui().txtMp3Format->clear();
     pick(ui().cmbAddMp3Tag, "Artist <ARTIST>");
     EXPECT_EQ(ui().txtMp3Format->text(), "<ARTIST>");
+
+    // At the box's length limit a token goes in whole or not at all: never its first
+    // characters, which would stand in every new name as literal text.
+    showTab("Format");
+    const QString full = QString(box->maxLength() - 3, u'x');
+    box->setText(full);
+    pick(ui().cmbFormat, "Current Filename <NAME>");
+    EXPECT_EQ(box->text().size(), full.size());
+    EXPECT_EQ(box->text().right(4).toStdString(), "xxxx");
+    // A selection makes room: the token takes its place.
+    box->setSelection(0, 6);
+    pick(ui().cmbFormat, "Current Filename <NAME>");
+    EXPECT_EQ(box->text().size(), full.size());
+    EXPECT_EQ(box->text().left(8).toStdString(), "<NAME>xx");
+    EXPECT_EQ(box->text().right(4).toStdString(), "xxxx");
 }
 
 }  // namespace
