@@ -621,8 +621,12 @@ TEST_F(BatchReplaceEditorTest, MovesExchangeRowsAndTheSelectionFollows) {
          {"A", "B", "C"},
          0},
     };
+    // The focus is the active window's: on a busy machine the window may not be active yet
+    // when it has only been shown.
     host.show();
+    host.activateWindow();
     QApplication::processEvents();
+    ASSERT_TRUE(host.isActiveWindow());
     for (const auto& entry : cases) {
         loadAbc();
         selectOnly(entry.selected);
