@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/log.h"
@@ -124,6 +125,45 @@ std::string xmlDeclaredEncoding(std::string_view bytes) {
     return name;
 }
 
+// The charset a page's declaration names, as far as it can be true. Bytes that spell the
+// declaration in ASCII are no UTF-16 or UTF-32 ("unicode" and "ucs-2" are UTF-16 by other
+// names), whatever it says, and UTF-7 is no page's charset: such a declaration is no help, and
+// the page is read as one without. GB2312 and Latin-5 pages are read in the code pages that
+// hold them and the characters such pages use beyond them, which the strict charsets would turn
+// into control characters.
+std::string readableCharset(const std::string& charset) {
+    static constexpr std::string_view kUnicodeForms[] = {
+        "utf-16", "utf16", "utf-32",  "utf32",     "ucs-2",        "ucs2",
+        "ucs-4",  "ucs4",  "unicode", "csunicode", "iso-10646-ucs"};
+    for (const std::string_view form : kUnicodeForms) {
+        if (charset.starts_with(form)) {
+            return {};
+        }
+    }
+    if (charset == "utf-7" || charset == "utf7" || charset == "csutf7") {
+        return {};
+    }
+    static constexpr std::pair<std::string_view, std::string_view> kWiderCodePages[] = {
+        {"gb2312", "gbk"},
+        {"gb_2312", "gbk"},
+        {"gb_2312-80", "gbk"},
+        {"csgb2312", "gbk"},
+        {"chinese", "gbk"},
+        {"iso-ir-58", "gbk"},
+        {"x-gbk", "gbk"},
+        {"iso-8859-9", "windows-1254"},
+        {"iso8859-9", "windows-1254"},
+        {"iso_8859-9", "windows-1254"},
+        {"latin5", "windows-1254"},
+        {"l5", "windows-1254"}};
+    for (const auto& [label, wider] : kWiderCodePages) {
+        if (charset == label) {
+            return std::string(wider);
+        }
+    }
+    return charset;
+}
+
 // The page's text: in the charset its byte-order mark, an XML declaration or a meta element
 // declares, in this order; with none,
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252 (one character per byte), which
@@ -150,8 +190,8 @@ QString pageText(std::string_view bytes) {
     if (charset.empty()) {
         charset = declaredCharset(bytes);
     }
-    // Bytes that spell the declaration in ASCII are no UTF-16, whatever it says.
-    if (charset == "utf-8" || charset == "utf8" || charset.starts_with("utf-16")) {
+    charset = readableCharset(charset);
+    if (charset == "utf-8" || charset == "utf8") {
         return decoded(QStringConverter::Utf8, 0);
     }
     if (charset == "iso-8859-1" || charset == "latin1" || charset == "windows-1252" ||

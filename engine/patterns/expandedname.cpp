@@ -22,6 +22,11 @@ qsizetype ExpandedName::appendPatternText(QStringView pattern, qsizetype at) {
     return 1;
 }
 
+bool ExpandedName::leafEmpty() const {
+    return text_.isEmpty() ||
+           (!ownMarkers_.empty() && ownMarkers_.back() + kMarker.size() == text_.size());
+}
+
 QString ExpandedName::take(const QString& oldName) {
     // Markers cannot overlap one another, so each one found from the left is one the rename
     // step splits at.

@@ -26,6 +26,9 @@ public:
     void appendValue(QStringView value) { text_.append(value); }
     // The text so far, markers as they stand.
     QStringView text() const { return text_; }
+    // Whether nothing of the item's own name has been made: the text is empty, or ends with a
+    // marker the pattern wrote.
+    bool leafEmpty() const;
 
     // The new name for the item `oldName`. A text that is the old name comes back as it is:
     // the item keeps its name, as it would had the value held no marker.

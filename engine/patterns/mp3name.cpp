@@ -535,9 +535,17 @@ QString formatMp3Filename(_cMP3File* mp3, const QString& fileName, qint64 fileSi
     if (!allFilled && options.onlyFilledTags) {
         return {};
     }
-    if (options.addExtension &&
-        !result.text().endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive)) {
-        result.appendValue(u".mp3");
+    if (options.addExtension) {
+        // Nothing was made for the file's own name (every value missing, or the pattern ends
+        // with its sub-folder marker): the extension alone would rename it to the hidden file
+        // ".mp3", where the next such file would collide. It keeps its name, as it does without
+        // the extension.
+        if (result.leafEmpty()) {
+            return {};
+        }
+        if (!result.text().endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive)) {
+            result.appendValue(u".mp3");
+        }
     }
     return result.take(fileName);
 }

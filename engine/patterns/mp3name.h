@@ -16,7 +16,8 @@ namespace engine {
 // The new name of the file `fileName` (no folder) of `fileSize` bytes, from the pattern
 // options.pattern; `mp3` has just read the file. Tokens are matched with their ASCII letters
 // in either case (tokenAt, tokens.h); any other text, "<\>" included, is copied. Empty when
-// the pattern is empty, or when a token's value is missing and options.onlyFilledTags is set.
+// the pattern is empty, when a token's value is missing and options.onlyFilledTags is set, or
+// when options.addExtension would be all of the file's name.
 // Tag texts end at their first NUL or line break; a negative duration or bit rate (a VBR file
 // without a frame count) counts as missing. Throws TransformFailure when a call into the library
 // fails.

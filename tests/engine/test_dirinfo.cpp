@@ -204,6 +204,21 @@ TEST_F(DirInfoTest, HtmlTitles) {
         // Bytes that spell the declaration in ASCII cannot be UTF-16.
         {"xmlutf16.html", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><title>\xc3\xa9</title>",
          "\xc3\xa9"},
+        // Nor UTF-32, nor UTF-16 by its other names: the page is read as one without a declaration.
+        {"unicode.html", "<meta charset=\"unicode\"><title>Caf\xc3\xa9</title>", "Caf\xc3\xa9"},
+        {"ucs2.htm",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ucs-2\">"
+         "<title>Men\xfc</title>",
+         "Men\xc3\xbc"},
+        {"utf32.html", "<meta charset=utf-32><title>Plan</title>", "Plan"},
+        // UTF-7 is no page's charset: "+" stays a plus sign.
+        {"utf7.html", "<meta charset=utf-7><title>C+AGA-D</title>", "C+AGA-D"},
+        // GB2312 pages read as GBK, which holds the characters they use beyond GB2312; Latin-5
+        // as Windows-1254, like Latin-1 as Windows-1252: never a control character.
+        {"gb.html", "<meta charset=gb2312><title>\xd6\xd0\xce\xc4\x81\x40</title>",
+         "\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\x82"},
+        {"latin5.html", "<meta charset=iso-8859-9><title>\xdeu \x80 \x93x\x94</title>",
+         "\xc5\x9eu \xe2\x82\xac \xe2\x80\x9cx\xe2\x80\x9d"},
         // Only at the very start is it a declaration.
         {"xmllate.html", " <?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><title>\xc3\xa9</title>",
          "\xc3\xa9"},

@@ -159,6 +159,13 @@ TEST_F(Mp3Name, MissingValuesAndTheOptionsAroundThem) {
     EXPECT_EQ(nameOf(mpegFrames(), "<ARTIST> - <TITLE>", extension), " - .mp3");
     EXPECT_EQ(nameOf(mpegFrames(), "<ARTIST> - <TITLE>", onlyFilled), "");
     EXPECT_EQ(nameOf(tagged, "", extension), "");
+    // Nothing made for the file's own name: the extension alone would hide it as ".mp3".
+    EXPECT_EQ(nameOf(mpegFrames(), "<ARTIST><TITLE>", extension), "");
+    EXPECT_EQ(nameOf(tagged, "<ARTIST><\\><ALBUM>", extension), "");
+    EXPECT_EQ(nameOf(tagged, "<ARTIST><\\><ALBUM>"), "Artist<\\>");
+    // A marker a tag holds ends no level, so the name ends with its text.
+    EXPECT_EQ(nameOf(id3v2(3, {{"TIT2", "Up<\\>"}}) + mpegFrames(), "<TITLE>", extension),
+              "Up[-].mp3");
     EXPECT_EQ(nameOf(tagged, "<TITLE>.MP3", extension), "Title.MP3");
     // The file's own values are never missing, an empty extension included.
     EXPECT_EQ(nameOf(mpegFrames(), "<FILENAME>[<FILEEXT>]", onlyFilled, "noext"), "noext[].mp3");
