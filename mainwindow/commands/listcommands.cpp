@@ -14,6 +14,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/log.h"
 #include "engine/namescope.h"
@@ -111,6 +112,8 @@ void ListCommands::connectHandlers() {
         list->setAcceptDrops(true);
         QObject::connect(list, &ListView::columnClicked, relay_.get(),
                          [this, list](int column) { columnClick(list, column); });
+        QObject::connect(list, &ListView::selectionChanged, relay_.get(),
+                         [this] { selectionMovedByKey_ = true; });
         QObject::connect(
             list, &ListView::labelEditStarted, relay_.get(),
             [this, list](int row, QWidget* editor) { labelEditStarted(list, row, editor); });
@@ -168,7 +171,13 @@ bool ListCommands::filterEvent(ListView* list, QObject* watched, QEvent* event) 
             return false;
         case QEvent::KeyPress:
             // Keys typed into a label's editor travel up through the view: not the list's.
-            return onView && !list->isEditing() && keyDown(list, static_cast<QKeyEvent*>(event));
+            if (!onView || list->isEditing()) {
+                return false;
+            }
+            // The view acts on the key after this: whether it moved the selection is seen
+            // when the key comes up.
+            selectionMovedByKey_ = false;
+            return keyDown(list, static_cast<QKeyEvent*>(event));
         case QEvent::KeyRelease:
             if (onView && !list->isEditing()) {
                 const auto* key = static_cast<QKeyEvent*>(event);
@@ -329,6 +338,10 @@ void ListCommands::keyUp(ListView* list, const QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool directory = list == ui_.lwDirectory;
+    // Home, End, Page Up and Down, Space and a typed letter that finds a row move the selection
+    // as the arrows do, Shift widening it; the count, and what "Only Rename Selected" takes
+    // part in, follow it as they do the arrows.
+    const bool selectionMoved = std::exchange(selectionMovedByKey_, false);
     switch (event->key()) {
         case Qt::Key_A:
             if (ctrl) {
@@ -340,6 +353,8 @@ void ListCommands::keyUp(ListView* list, const QKeyEvent* event) {
         case Qt::Key_C:
             if (ctrl) {
                 copyName(list);
+            } else if (selectionMoved) {
+                source_.updateSelectedCount(0);
             }
             break;
         case Qt::Key_F2:
@@ -371,6 +386,9 @@ void ListCommands::keyUp(ListView* list, const QKeyEvent* event) {
             source_.updateSelectedCount(0);
             break;
         default:
+            if (selectionMoved) {
+                source_.updateSelectedCount(0);
+            }
             break;
     }
 }

@@ -117,6 +117,8 @@ private:
     QString editedPath_;
     platform::fs::EntryId editedEntry_;
     bool committing_ = false;
+    // The selection changed since the last key went down in a list.
+    bool selectionMovedByKey_ = false;
 };
 
 }  // namespace mainwindow
