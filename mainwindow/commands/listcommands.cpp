@@ -458,6 +458,11 @@ void ListCommands::swapRows(ListView* list, int first, int second) {
     list->swapRows(first, second);
     list->selectRow(first, false);
     list->selectRow(second, false);
+    // A pass under way has passed one of the rows already and would leave the other with the
+    // preview of an older pass: the column is made anew.
+    if (modes_.previewRunning()) {
+        state_.previewPending = true;
+    }
 }
 
 void ListCommands::columnClick(ListView* list, int column) {
