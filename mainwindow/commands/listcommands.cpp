@@ -114,6 +114,8 @@ void ListCommands::connectHandlers() {
                          [this, list](int column) { columnClick(list, column); });
         QObject::connect(list, &ListView::selectionChanged, relay_.get(),
                          [this] { selectionMovedByKey_ = true; });
+        QObject::connect(list, &ListView::currentRowChanged, relay_.get(),
+                         [this] { currentMovedByKey_ = true; });
         QObject::connect(
             list, &ListView::labelEditStarted, relay_.get(),
             [this, list](int row, QWidget* editor) { labelEditStarted(list, row, editor); });
@@ -177,6 +179,7 @@ bool ListCommands::filterEvent(ListView* list, QObject* watched, QEvent* event) 
             // The view acts on the key after this: whether it moved the selection is seen
             // when the key comes up.
             selectionMovedByKey_ = false;
+            currentMovedByKey_ = false;
             return keyDown(list, static_cast<QKeyEvent*>(event));
         case QEvent::KeyRelease:
             if (onView && !list->isEditing()) {
@@ -342,6 +345,11 @@ void ListCommands::keyUp(ListView* list, const QKeyEvent* event) {
     // as the arrows do, Shift widening it; the count, and what "Only Rename Selected" takes
     // part in, follow it as they do the arrows.
     const bool selectionMoved = std::exchange(selectionMovedByKey_, false);
+    // A row reached by the keys is chosen as a click on it chooses it: Enter and Open then
+    // open it, also for someone who never touches the mouse.
+    if (std::exchange(currentMovedByKey_, false) && list->currentRow() >= 0) {
+        state_.itemOpenable = true;
+    }
     switch (event->key()) {
         case Qt::Key_A:
             if (ctrl) {

@@ -119,6 +119,8 @@ private:
     bool committing_ = false;
     // The selection changed since the last key went down in a list.
     bool selectionMovedByKey_ = false;
+    // The current row moved since then.
+    bool currentMovedByKey_ = false;
 };
 
 }  // namespace mainwindow

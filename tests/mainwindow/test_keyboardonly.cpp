@@ -1,14 +1,15 @@
 // The window worked from the keyboard alone: the lists' context menus open with the Menu key
 // and Shift+F10 as they do with the right button, and the About box's links are reached by
-// Tab and followed by Space.
+// Tab and followed by Space; Enter opens the row the arrow keys reached.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QListView>
+#include <QMenu>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -85,17 +86,18 @@ TEST_F(KeyboardOnlyTest, TheListsAndTheTreeOpenTheirMenusFromTheKeyboard) {
 
     platform::ListView* directory = window->ui().lwDirectory;
     ASSERT_GT(directory->rowCount(), 0);
-    expectMenu("mnuPopupListview", directory->reportView()->isVisible()
-                                       ? static_cast<QWidget*>(directory->reportView())
-                                       : static_cast<QWidget*>(directory->iconView()),
+    expectMenu("mnuPopupListview",
+               directory->reportView()->isVisible() ? static_cast<QWidget*>(directory->reportView())
+                                                    : static_cast<QWidget*>(directory->iconView()),
                [&] { window->ui().TabStripFilemode->setCurrentIndex(0); });
 
     platform::ListView* freeSelect = window->ui().lwDragDrop;
     window->ui().TabStripFilemode->setCurrentIndex(1);
     ASSERT_GT(freeSelect->rowCount(), 0);
-    expectMenu("mnuPopupDragdrop", freeSelect->reportView()->isVisible()
-                                       ? static_cast<QWidget*>(freeSelect->reportView())
-                                       : static_cast<QWidget*>(freeSelect->iconView()),
+    expectMenu("mnuPopupDragdrop",
+               freeSelect->reportView()->isVisible()
+                   ? static_cast<QWidget*>(freeSelect->reportView())
+                   : static_cast<QWidget*>(freeSelect->iconView()),
                [&] { window->ui().TabStripFilemode->setCurrentIndex(1); });
 
     window->ui().TabStripFilemode->setCurrentIndex(0);
@@ -104,6 +106,33 @@ TEST_F(KeyboardOnlyTest, TheListsAndTheTreeOpenTheirMenusFromTheKeyboard) {
     ASSERT_GT(tree->topLevelItemCount(), 0);
     tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
     expectMenu("mnuPopupTreeview", tree, [] {});
+}
+
+// Enter opens the row the keys went to, as after a click on it: a folder becomes the working
+// folder, a file goes to the desktop.
+TEST_F(KeyboardOnlyTest, EnterOpensTheRowTheKeysReached) {
+    QStringList opened;
+    platform::setDocumentOpener([&opened](const QString& path) { opened.append(path); });
+    const auto window = start();
+    auto* list = window->control<platform::ListView>(QStringLiteral("lwDirectory"));
+    ASSERT_EQ(list->text(0), QStringLiteral("sub"));
+    QWidget* view = list->activeView();
+    view->setFocus();
+    const auto press = [view](int key) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier);
+            QApplication::sendEvent(view, &event);
+        }
+    };
+    press(Qt::Key_End);
+    press(Qt::Key_Return);
+    platform::setDocumentOpener({});
+    EXPECT_EQ(opened, QStringList{QString::fromStdString(folder.file("b.txt"))});
+
+    press(Qt::Key_Home);
+    press(Qt::Key_Return);
+    EXPECT_EQ(window->ui().txtPath->currentText(),
+              QString::fromStdString(folder.path()) + QStringLiteral("/sub/"));
 }
 
 TEST(AboutKeyboard, TabWalksTheLinksAndSpaceFollowsOne) {
