@@ -466,8 +466,13 @@ void ListCommands::swapRows(ListView* list, int first, int second) {
     list->swapRows(first, second);
     list->selectRow(first, false);
     list->selectRow(second, false);
-    // A pass under way has passed one of the rows already and would leave the other with the
-    // preview of an older pass: the column is made anew.
+    rowsReordered();
+}
+
+void ListCommands::rowsReordered() {
+    // A preview pass under way has passed some of the rows already: a row moved from the part
+    // still to do into that part would keep the preview of an older pass. The column is made
+    // anew.
     if (modes_.previewRunning()) {
         state_.previewPending = true;
     }
@@ -485,6 +490,7 @@ void ListCommands::columnClick(ListView* list, int column) {
         }
     }
     list->sortByColumn(key);
+    rowsReordered();
     // The Free Select order is put back after every run anyway; the Directory order only when
     // the user changed it.
     if (list == ui_.lwDirectory) {

@@ -85,6 +85,8 @@ private:
 
     // Exchanges two rows (0-based) of `list` and deselects both.
     void swapRows(platform::ListView* list, int first, int second);
+    // After rows changed places: a preview pass under way starts again.
+    void rowsReordered();
     void selectAll(platform::ListView* list);
     static void copyName(const platform::ListView* list);
 
