@@ -114,8 +114,6 @@ void ListCommands::connectHandlers() {
                          [this, list](int column) { columnClick(list, column); });
         QObject::connect(list, &ListView::selectionChanged, relay_.get(),
                          [this] { selectionMovedByKey_ = true; });
-        QObject::connect(list, &ListView::currentRowChanged, relay_.get(),
-                         [this] { currentMovedByKey_ = true; });
         QObject::connect(
             list, &ListView::labelEditStarted, relay_.get(),
             [this, list](int row, QWidget* editor) { labelEditStarted(list, row, editor); });
@@ -178,8 +176,9 @@ bool ListCommands::filterEvent(ListView* list, QObject* watched, QEvent* event) 
             }
             // The view acts on the key after this: whether it moved the selection is seen
             // when the key comes up.
+            keyList_ = list;
+            currentAtKey_ = list->currentRow();
             selectionMovedByKey_ = false;
-            currentMovedByKey_ = false;
             return keyDown(list, static_cast<QKeyEvent*>(event));
         case QEvent::KeyRelease:
             if (onView && !list->isEditing()) {
@@ -344,10 +343,13 @@ void ListCommands::keyUp(ListView* list, const QKeyEvent* event) {
     // Home, End, Page Up and Down, Space and a typed letter that finds a row move the selection
     // as the arrows do, Shift widening it; the count, and what "Only Rename Selected" takes
     // part in, follow it as they do the arrows.
-    const bool selectionMoved = std::exchange(selectionMovedByKey_, false);
+    // Only what the key did when it went down in this list: a key pressed elsewhere (Tab into
+    // the list) comes up here having moved nothing.
+    const bool ownKey = std::exchange(keyList_, nullptr) == list;
+    const bool selectionMoved = std::exchange(selectionMovedByKey_, false) && ownKey;
     // A row reached by the keys is chosen as a click on it chooses it: Enter and Open then
     // open it, also for someone who never touches the mouse.
-    if (std::exchange(currentMovedByKey_, false) && list->currentRow() >= 0) {
+    if (ownKey && list->currentRow() >= 0 && list->currentRow() != currentAtKey_) {
         state_.itemOpenable = true;
     }
     switch (event->key()) {

@@ -119,10 +119,11 @@ private:
     QString editedPath_;
     platform::fs::EntryId editedEntry_;
     bool committing_ = false;
-    // The selection changed since the last key went down in a list.
+    // The list the last key went down in (until it comes up), its current row then, and
+    // whether the selection changed since.
+    const platform::ListView* keyList_ = nullptr;
+    int currentAtKey_ = -1;
     bool selectionMovedByKey_ = false;
-    // The current row moved since then.
-    bool currentMovedByKey_ = false;
 };
 
 }  // namespace mainwindow

@@ -467,6 +467,9 @@ TEST_F(ListCommandTest, NothingOpensAfterAClickOnEmptySpace) {
     list->selectRow(0);
     doubleClick(list, emptyPoint(list));
     click(list, emptyPoint(list));
+    // Tab comes up in the list from the box it went down in: no row was chosen by it.
+    QKeyEvent tabUp(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(view(list), &tabUp);
     key(list, Qt::Key_Return);
     EXPECT_TRUE(opener.opened.isEmpty());
     EXPECT_FALSE(window->state().itemOpenable);
