@@ -342,9 +342,8 @@ void ListCommands::keyUp(ListView* list, const QKeyEvent* event) {
     const bool directory = list == ui_.lwDirectory;
     // Home, End, Page Up and Down, Space and a typed letter that finds a row move the selection
     // as the arrows do, Shift widening it; the count, and what "Only Rename Selected" takes
-    // part in, follow it as they do the arrows.
-    // Only what the key did when it went down in this list: a key pressed elsewhere (Tab into
-    // the list) comes up here having moved nothing.
+    // part in, follow it as they do the arrows. Only a key that went down in this list counts:
+    // one pressed elsewhere (Tab into the list) comes up here having moved nothing.
     const bool ownKey = std::exchange(keyList_, nullptr) == list;
     const bool selectionMoved = std::exchange(selectionMovedByKey_, false) && ownKey;
     // A row reached by the keys is chosen as a click on it chooses it: Enter and Open then

@@ -8,8 +8,8 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
+#include <QListView>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -86,18 +86,17 @@ TEST_F(KeyboardOnlyTest, TheListsAndTheTreeOpenTheirMenusFromTheKeyboard) {
 
     platform::ListView* directory = window->ui().lwDirectory;
     ASSERT_GT(directory->rowCount(), 0);
-    expectMenu("mnuPopupListview",
-               directory->reportView()->isVisible() ? static_cast<QWidget*>(directory->reportView())
-                                                    : static_cast<QWidget*>(directory->iconView()),
+    expectMenu("mnuPopupListview", directory->reportView()->isVisible()
+                                       ? static_cast<QWidget*>(directory->reportView())
+                                       : static_cast<QWidget*>(directory->iconView()),
                [&] { window->ui().TabStripFilemode->setCurrentIndex(0); });
 
     platform::ListView* freeSelect = window->ui().lwDragDrop;
     window->ui().TabStripFilemode->setCurrentIndex(1);
     ASSERT_GT(freeSelect->rowCount(), 0);
-    expectMenu("mnuPopupDragdrop",
-               freeSelect->reportView()->isVisible()
-                   ? static_cast<QWidget*>(freeSelect->reportView())
-                   : static_cast<QWidget*>(freeSelect->iconView()),
+    expectMenu("mnuPopupDragdrop", freeSelect->reportView()->isVisible()
+                                       ? static_cast<QWidget*>(freeSelect->reportView())
+                                       : static_cast<QWidget*>(freeSelect->iconView()),
                [&] { window->ui().TabStripFilemode->setCurrentIndex(1); });
 
     window->ui().TabStripFilemode->setCurrentIndex(0);
