@@ -346,9 +346,11 @@ void ListCommands::keyUp(ListView* list, const QKeyEvent* event) {
     // one pressed elsewhere (Tab into the list) comes up here having moved nothing.
     const bool ownKey = std::exchange(keyList_, nullptr) == list;
     const bool selectionMoved = std::exchange(selectionMovedByKey_, false) && ownKey;
-    // A row reached by the keys is chosen as a click on it chooses it: Enter and Open then
-    // open it, also for someone who never touches the mouse.
-    if (ownKey && list->currentRow() >= 0 && list->currentRow() != currentAtKey_) {
+    // A row reached or selected by the keys (Space selects the one the focus stands on) is
+    // chosen as a click on it chooses it: Enter and Open then open it, also for someone who
+    // never touches the mouse.
+    if (ownKey && list->currentRow() >= 0 &&
+        (list->currentRow() != currentAtKey_ || selectionMoved)) {
         state_.itemOpenable = true;
     }
     switch (event->key()) {

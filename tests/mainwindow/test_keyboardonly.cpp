@@ -125,13 +125,27 @@ TEST_F(KeyboardOnlyTest, EnterOpensTheRowTheKeysReached) {
     };
     press(Qt::Key_End);
     press(Qt::Key_Return);
-    platform::setDocumentOpener({});
     EXPECT_EQ(opened, QStringList{QString::fromStdString(folder.file("b.txt"))});
+    opened.clear();
 
     press(Qt::Key_Home);
     press(Qt::Key_Return);
     EXPECT_EQ(window->ui().txtPath->currentText(),
               QString::fromStdString(folder.path()) + QStringLiteral("/sub/"));
+
+    // In a list of one row the arrows move nothing: Space selects the row the focus is on.
+    folder.write("sub/only.txt", "o");
+    window->folderSource().cmdRefreshClick();
+    ASSERT_EQ(list->rowCount(), 1);
+    list->activeView()->setFocus();
+    window->state().itemOpenable = false;  // as before anything was chosen
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(opened.isEmpty());
+    press(Qt::Key_Space);
+    press(Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList{QString::fromStdString(folder.file("sub/only.txt"))});
+    platform::setDocumentOpener({});
 }
 
 TEST(AboutKeyboard, TabWalksTheLinksAndSpaceFollowsOne) {
