@@ -112,6 +112,10 @@ TEST_F(KeyboardOnlyTest, TheListsAndTheTreeOpenTheirMenusFromTheKeyboard) {
 TEST_F(KeyboardOnlyTest, EnterOpensTheRowTheKeysReached) {
     QStringList opened;
     platform::setDocumentOpener([&opened](const QString& path) { opened.append(path); });
+    // Also when an assertion ends the test early.
+    struct OpenerReset {
+        ~OpenerReset() { platform::setDocumentOpener({}); }
+    } reset;
     const auto window = start();
     auto* list = window->control<platform::ListView>(QStringLiteral("lwDirectory"));
     ASSERT_EQ(list->text(0), QStringLiteral("sub"));
@@ -145,7 +149,6 @@ TEST_F(KeyboardOnlyTest, EnterOpensTheRowTheKeysReached) {
     press(Qt::Key_Space);
     press(Qt::Key_Return);
     EXPECT_EQ(opened, QStringList{QString::fromStdString(folder.file("sub/only.txt"))});
-    platform::setDocumentOpener({});
 }
 
 TEST(AboutKeyboard, TabWalksTheLinksAndSpaceFollowsOne) {
