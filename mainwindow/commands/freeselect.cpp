@@ -757,7 +757,9 @@ void takeEntries(QStringList& entries, QHash<QString, int>& take) {
 }
 
 // A few rows go one by one; many at once are taken out in one rebuild of the rows, as
-// removing rows singly moves the rest of the list each time. The kept rows stay selected.
+// removing rows singly moves the rest of the list each time. Either way the kept rows stay
+// selected, the current row stays current when it stays, and the list keeps the direction of
+// its next sort: the rebuild is no new filling of the list.
 void removeRows(platform::ListView* list, const QList<int>& removed, const QList<int>& kept) {
     constexpr qsizetype kSingleRemovals = 32;
     if (removed.size() <= kSingleRemovals) {
@@ -769,6 +771,8 @@ void removeRows(platform::ListView* list, const QList<int>& removed, const QList
     QList<platform::ListRow> rows;
     rows.reserve(list->rowCount() - removed.size());
     QList<int> keptAt;
+    const int current = list->currentRow();
+    int currentAt = -1;
     auto gone = removed.cbegin();
     auto stays = kept.cbegin();
     for (int row = 0; row < list->rowCount(); ++row) {
@@ -780,13 +784,19 @@ void removeRows(platform::ListView* list, const QList<int>& removed, const QList
             keptAt.append(static_cast<int>(rows.size()));
             ++stays;
         }
+        if (row == current) {
+            currentAt = static_cast<int>(rows.size());
+        }
         rows.append(list->row(row));
     }
+    const Qt::SortOrder order = list->sortOrder();
     list->clear();
+    list->setSortOrder(order);
     list->addRows(std::move(rows));
     for (const int row : std::as_const(keptAt)) {
         list->selectRow(row);
     }
+    list->setCurrentRow(currentAt);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/log.h"
 #include "engine/namescope.h"
@@ -111,6 +112,8 @@ void ListCommands::connectHandlers() {
         list->setAcceptDrops(true);
         QObject::connect(list, &ListView::columnClicked, relay_.get(),
                          [this, list](int column) { columnClick(list, column); });
+        QObject::connect(list, &ListView::selectionChanged, relay_.get(),
+                         [this] { selectionMovedByKey_ = true; });
         QObject::connect(
             list, &ListView::labelEditStarted, relay_.get(),
             [this, list](int row, QWidget* editor) { labelEditStarted(list, row, editor); });
@@ -168,7 +171,15 @@ bool ListCommands::filterEvent(ListView* list, QObject* watched, QEvent* event) 
             return false;
         case QEvent::KeyPress:
             // Keys typed into a label's editor travel up through the view: not the list's.
-            return onView && !list->isEditing() && keyDown(list, static_cast<QKeyEvent*>(event));
+            if (!onView || list->isEditing()) {
+                return false;
+            }
+            // The view acts on the key after this: whether it moved the selection is seen
+            // when the key comes up.
+            keyList_ = list;
+            currentAtKey_ = list->currentRow();
+            selectionMovedByKey_ = false;
+            return keyDown(list, static_cast<QKeyEvent*>(event));
         case QEvent::KeyRelease:
             if (onView && !list->isEditing()) {
                 const auto* key = static_cast<QKeyEvent*>(event);
@@ -329,6 +340,19 @@ void ListCommands::keyUp(ListView* list, const QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool directory = list == ui_.lwDirectory;
+    // Home, End, Page Up and Down, Space and a typed letter that finds a row move the selection
+    // as the arrows do, Shift widening it; the count, and what "Only Rename Selected" takes
+    // part in, follow it as they do the arrows. Only a key that went down in this list counts:
+    // one pressed elsewhere (Tab into the list) comes up here having moved nothing.
+    const bool ownKey = std::exchange(keyList_, nullptr) == list;
+    const bool selectionMoved = std::exchange(selectionMovedByKey_, false) && ownKey;
+    // A row reached or selected by the keys (Space selects the one the focus stands on) is
+    // chosen as a click on it chooses it: Enter and Open then open it, also for someone who
+    // never touches the mouse.
+    if (ownKey && list->currentRow() >= 0 &&
+        (list->currentRow() != currentAtKey_ || selectionMoved)) {
+        state_.itemOpenable = true;
+    }
     switch (event->key()) {
         case Qt::Key_A:
             if (ctrl) {
@@ -340,6 +364,8 @@ void ListCommands::keyUp(ListView* list, const QKeyEvent* event) {
         case Qt::Key_C:
             if (ctrl) {
                 copyName(list);
+            } else if (selectionMoved) {
+                source_.updateSelectedCount(0);
             }
             break;
         case Qt::Key_F2:
@@ -371,6 +397,9 @@ void ListCommands::keyUp(ListView* list, const QKeyEvent* event) {
             source_.updateSelectedCount(0);
             break;
         default:
+            if (selectionMoved) {
+                source_.updateSelectedCount(0);
+            }
             break;
     }
 }
@@ -440,6 +469,16 @@ void ListCommands::swapRows(ListView* list, int first, int second) {
     list->swapRows(first, second);
     list->selectRow(first, false);
     list->selectRow(second, false);
+    rowsReordered();
+}
+
+void ListCommands::rowsReordered() {
+    // A preview pass under way has passed some of the rows already: a row moved from the part
+    // still to do into that part would keep the preview of an older pass. The column is made
+    // anew.
+    if (modes_.previewRunning()) {
+        state_.previewPending = true;
+    }
 }
 
 void ListCommands::columnClick(ListView* list, int column) {
@@ -454,6 +493,7 @@ void ListCommands::columnClick(ListView* list, int column) {
         }
     }
     list->sortByColumn(key);
+    rowsReordered();
     // The Free Select order is put back after every run anyway; the Directory order only when
     // the user changed it.
     if (list == ui_.lwDirectory) {

@@ -85,6 +85,8 @@ private:
 
     // Exchanges two rows (0-based) of `list` and deselects both.
     void swapRows(platform::ListView* list, int first, int second);
+    // After rows changed places: a preview pass under way starts again.
+    void rowsReordered();
     void selectAll(platform::ListView* list);
     static void copyName(const platform::ListView* list);
 
@@ -117,6 +119,11 @@ private:
     QString editedPath_;
     platform::fs::EntryId editedEntry_;
     bool committing_ = false;
+    // The list the last key went down in (until it comes up), its current row then, and
+    // whether the selection changed since.
+    const platform::ListView* keyList_ = nullptr;
+    int currentAtKey_ = -1;
+    bool selectionMovedByKey_ = false;
 };
 
 }  // namespace mainwindow

@@ -1,9 +1,10 @@
 // The window worked from the keyboard alone: the lists' context menus open with the Menu key
 // and Shift+F10 as they do with the right button, and the About box's links are reached by
-// Tab and followed by Space.
+// Tab and followed by Space; Enter opens the row the arrow keys reached.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -104,6 +105,50 @@ TEST_F(KeyboardOnlyTest, TheListsAndTheTreeOpenTheirMenusFromTheKeyboard) {
     ASSERT_GT(tree->topLevelItemCount(), 0);
     tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
     expectMenu("mnuPopupTreeview", tree, [] {});
+}
+
+// Enter opens the row the keys went to, as after a click on it: a folder becomes the working
+// folder, a file goes to the desktop.
+TEST_F(KeyboardOnlyTest, EnterOpensTheRowTheKeysReached) {
+    QStringList opened;
+    platform::setDocumentOpener([&opened](const QString& path) { opened.append(path); });
+    // Also when an assertion ends the test early.
+    struct OpenerReset {
+        ~OpenerReset() { platform::setDocumentOpener({}); }
+    } reset;
+    const auto window = start();
+    auto* list = window->control<platform::ListView>(QStringLiteral("lwDirectory"));
+    ASSERT_EQ(list->text(0), QStringLiteral("sub"));
+    QWidget* view = list->activeView();
+    view->setFocus();
+    const auto press = [view](int key) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier);
+            QApplication::sendEvent(view, &event);
+        }
+    };
+    press(Qt::Key_End);
+    press(Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList{QString::fromStdString(folder.file("b.txt"))});
+    opened.clear();
+
+    press(Qt::Key_Home);
+    press(Qt::Key_Return);
+    EXPECT_EQ(window->ui().txtPath->currentText(),
+              QString::fromStdString(folder.path()) + QStringLiteral("/sub/"));
+
+    // In a list of one row the arrows move nothing: Space selects the row the focus is on.
+    folder.write("sub/only.txt", "o");
+    window->folderSource().cmdRefreshClick();
+    ASSERT_EQ(list->rowCount(), 1);
+    list->activeView()->setFocus();
+    window->state().itemOpenable = false;  // as before anything was chosen
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(opened.isEmpty());
+    press(Qt::Key_Space);
+    press(Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList{QString::fromStdString(folder.file("sub/only.txt"))});
 }
 
 TEST(AboutKeyboard, TabWalksTheLinksAndSpaceFollowsOne) {

@@ -471,9 +471,14 @@ TEST_F(FreeSelectTest, RemovingManyRowsAtOnceKeepsTheOthersInOrder) {
     // One selected row that cannot be removed, in the middle.
     window->state().lstFiles[1].removeAll(paths.at(50));
     left.insert(17, paths.at(50));
+    // The rows were sorted once (the next sort reverses that) and the keys stand on f99.txt.
+    rows->setSortOrder(Qt::DescendingOrder);
+    rows->setCurrentRow(99);
     window->freeSelect().mnuDragdropRemoveClick();
     EXPECT_EQ(rowPaths(*window), left);
     EXPECT_EQ(rows->selectedRows(), QList<int>{17});
+    EXPECT_EQ(rows->sortOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(rows->currentRow(), static_cast<int>(left.indexOf(paths.at(99))));
     left.removeAt(17);
     EXPECT_EQ(window->state().lstFiles[1], left);
 }

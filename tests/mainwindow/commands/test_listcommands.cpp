@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
 
@@ -132,10 +133,11 @@ protected:
         mouse(list, QEvent::MouseButtonRelease, at);
         QApplication::processEvents();
     }
+    // `text` is what the key types (a letter the view looks a row up by).
     static void key(const ListView* list, Qt::Key code,
-                    Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent event(type, code, modifiers);
+            QKeyEvent event(type, code, modifiers, text);
             QApplication::sendEvent(view(list), &event);
         }
     }
@@ -465,6 +467,9 @@ TEST_F(ListCommandTest, NothingOpensAfterAClickOnEmptySpace) {
     list->selectRow(0);
     doubleClick(list, emptyPoint(list));
     click(list, emptyPoint(list));
+    // Tab comes up in the list from the box it went down in: no row was chosen by it.
+    QKeyEvent tabUp(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(view(list), &tabUp);
     key(list, Qt::Key_Return);
     EXPECT_TRUE(opener.opened.isEmpty());
     EXPECT_FALSE(window->state().itemOpenable);
@@ -547,6 +552,59 @@ TEST_F(ListCommandTest, CtrlASelectsEveryRowAndCounts) {
 }
 
 // ---- The keys of each list ----
+
+// The keys the view itself selects with count as the arrows do: the panel, and what takes part
+// while "Only Rename Selected" is ticked (none selected: every row, by the setting).
+TEST_F(ListCommandTest, KeysThatMoveTheSelectionCountIt) {
+    for (const char* name : {"bare.txt", "file1.txt", "file2.txt", "file3.txt"}) {
+        dir.write(name);
+    }
+    const auto window = open({{"tabStrip", "1"},
+                              {"optReplace", "0"},
+                              {"txtFind", "file"},
+                              {"txtReplace", "item"},
+                              {"chkOnlyRenameSelected", "1"},
+                              {"enableRenameAllIfNoneSelected", "True"}});
+    ListView* list = directory(*window);
+    ASSERT_EQ(list->rowCount(), 4);
+    view(list)->setFocus();
+    const auto counted = [&] { return window->panelText(QStringLiteral("selected")); };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString panel;
+        QString text;
+    } presses[] = {
+        {Qt::Key_End, Qt::ShiftModifier, QStringLiteral("4 items selected..."), {}},
+        {Qt::Key_Home, Qt::NoModifier, QStringLiteral("1 item selected..."), {}},
+        {Qt::Key_PageDown, Qt::ShiftModifier, QStringLiteral("4 items selected..."), {}},
+        {Qt::Key_B, Qt::NoModifier, QStringLiteral("1 item selected..."), QStringLiteral("b")},
+        {Qt::Key_End, Qt::ShiftModifier, QStringLiteral("4 items selected..."), {}},
+        {Qt::Key_C, Qt::NoModifier, QStringLiteral("4 items selected..."), QStringLiteral("c")},
+        {Qt::Key_Home, Qt::NoModifier, QStringLiteral("1 item selected..."), {}},
+    };
+    for (const auto& press : presses) {
+        key(list, press.key, press.modifiers, press.text);
+        EXPECT_EQ(counted(), press.panel) << press.key;
+        EXPECT_EQ(window->state().selectedCount, list->selectedRows().size()) << press.key;
+    }
+
+    // A click on empty space selects nothing, so every row would be renamed; End then selects
+    // the last row, and only that one is.
+    click(list, emptyPoint(list));
+    ASSERT_EQ(counted(), QStringLiteral("0 items selected..."));
+    EXPECT_FALSE(window->state().onlySelectedInForce);
+    key(list, Qt::Key_End);
+    ASSERT_EQ(list->selectedRows(), QList<int>{3});
+    EXPECT_EQ(counted(), QStringLiteral("1 item selected..."));
+    EXPECT_TRUE(window->state().onlySelectedInForce);
+    auto* execute = window->control<QPushButton>(QStringLiteral("cmdExecute"));
+    ASSERT_TRUE(execute->isEnabled());
+    execute->click();
+    EXPECT_TRUE(exists("file1.txt"));
+    EXPECT_TRUE(exists("file2.txt"));
+    EXPECT_TRUE(exists("item3.txt"));
+}
 
 TEST_F(ListCommandTest, BackspaceGoesUpOnlyFromTheDirectoryList) {
     dir.mkdir("sub");

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "mainwindow/commands/listcommands.h"
 #include "mainwindow/commands/runcontroller.h"
 #include "mainwindow/modes/modepanels.h"
 #include "platform/widgets/listview/listview.h"
@@ -268,6 +269,44 @@ TEST_F(PreviewWindowTest, CommandsThatReadTheColumnWaitForTheWholePass) {
     EXPECT_EQ(selected.size(), kManyRows - 100);
     EXPECT_EQ(selected.value(0), 100);
     EXPECT_EQ(panel(), QStringLiteral("100 items to rename..."));
+}
+
+// Rows moved while a pass is under way (a drag moves a row a place at a time; a header click
+// sorts them) may come from the part still to do into the part done: they show the new
+// options' name too, not an older pass's. Without Instant Preview a pass is made for a click
+// on empty space, and a sort meanwhile does not end it either.
+TEST_F(PreviewWindowTest, RowsMovedDuringAPassAreShownAnew) {
+    openManyWithPreview();
+    const auto expectWholePass = [this](const QString& letter) {
+        settle();
+        if (window->state().previewPending) {
+            tick();
+            settle();
+        }
+        for (int row = 0; row < kManyRows; ++row) {
+            EXPECT_EQ(list()->text(row, 1), letter + list()->text(row, 0).mid(1)) << row;
+        }
+        EXPECT_EQ(panel(), QStringLiteral("%1 items to rename...").arg(kManyRows));
+    };
+
+    set("txtReplace", "h");
+    tick();
+    ASSERT_TRUE(window->modePanels().previewRunning());
+    ASSERT_EQ(list()->text(kManyRows - 1, 1).left(1), QStringLiteral("g"));  // still to come
+    for (int position = kManyRows; position > 1; --position) {
+        window->listCommands().swapListItems(position - 1, position);
+    }
+    ASSERT_EQ(list()->text(0, 0), QStringLiteral("f%1.txt").arg(1000 + kManyRows - 1));
+    expectWholePass(QStringLiteral("h"));
+
+    check("chkPreview", 0);
+    set("txtReplace", "k");
+    holdTimer();
+    window->state().previewPending = true;
+    tick();
+    ASSERT_TRUE(window->modePanels().previewRunning());
+    window->listCommands().columnClick(list(), 0);
+    expectWholePass(QStringLiteral("k"));
 }
 
 // Notes the preview column and count at the moment the run window opens, before any rename.
