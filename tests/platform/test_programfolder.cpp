@@ -94,16 +94,22 @@ TEST(ProgramFolderOfACopy, WritesItsProgramFolder) {
     std::ofstream(out, std::ios::binary) << platform::nativePath(programFolder());
 }
 
-// A program kept in a folder whose name is not UTF-8 finds its logs and lists there, not in a
-// folder of another name.
-TEST_F(ProgramFolderTest, AFolderWhoseNameIsNotUtf8IsFoundByItsBytes) {
-    const testsupport::TempDir dir;
-    const std::string folder = dir.mkdir("caf\xE9-\xFF");
+// This test binary as `folder`/tests: a second name of it where the file system allows.
+std::string copyOfThisBinary(const std::string& folder) {
     const std::string copy = folder + "/tests";
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     if (::link(self.c_str(), copy.c_str()) != 0) {
         std::filesystem::copy_file(self, copy);
     }
+    return copy;
+}
+
+// A program kept in a folder whose name is not UTF-8 finds its logs and lists there, not in a
+// folder of another name.
+TEST_F(ProgramFolderTest, AFolderWhoseNameIsNotUtf8IsFoundByItsBytes) {
+    const testsupport::TempDir dir;
+    const std::string folder = dir.mkdir("caf\xE9-\xFF");
+    const std::string copy = copyOfThisBinary(folder);
     const std::string out = dir.file("folder.txt");
     const pid_t child = ::fork();
     if (child == 0) {
@@ -126,11 +132,7 @@ TEST_F(ProgramFolderTest, WithoutProcTheFolderTheProgramWasStartedFrom) {
     const testsupport::TempDir dir;
     const std::string folder = dir.mkdir("bin\xE9");
     const std::string elsewhere = dir.mkdir("elsewhere");
-    const std::string copy = folder + "/tests";
-    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-    if (::link(self.c_str(), copy.c_str()) != 0) {
-        std::filesystem::copy_file(self, copy);
-    }
+    const std::string copy = copyOfThisBinary(folder);
     // A link to the copy: the folder is the one the executable lies in, as /proc gives it.
     const std::string linked = dir.file("linked");
     std::filesystem::create_symlink(copy, linked);
