@@ -46,14 +46,14 @@ int createBeside(const std::string& target, mode_t mode, std::string& temp) {
 }
 
 // The folder part of `path`: "" for a bare name, "/" for an entry of the root.
-std::string folderPart(const std::string& path) {
+std::string containingFolder(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 // The rename itself is durable only once the folder is flushed; the data already is.
 void flushFolderOf(const std::string& target) {
-    std::string folder = folderPart(target);
+    std::string folder = containingFolder(target);
     if (folder.empty()) {
         folder = ".";
     }
@@ -164,7 +164,7 @@ void giveToFolderOwner(int fd, const std::string& path) {
     if (::geteuid() != 0) {
         return;
     }
-    const std::string folder = folderPart(path);
+    const std::string folder = containingFolder(path);
     struct stat owner {};
     if (::stat(folder.empty() ? "." : folder.c_str(), &owner) != 0 || owner.st_uid == 0) {
         return;
