@@ -504,12 +504,16 @@ Status replaceFile(const std::string& file, const std::string& text) {
 // user's HOME) locks all the same.
 class FileLock {
 public:
-    explicit FileLock(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                     0644)) {
+    explicit FileLock(const std::string& path) {
+        bool made = false;
+        fd_ =
+            platform::openOrMake(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644, made);
         if (fd_ < 0) {
             error_ = errno;
             return;
+        }
+        if (made) {
+            platform::giveToFolderOwner(fd_, path);
         }
         while (::flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR) {

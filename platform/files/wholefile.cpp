@@ -45,11 +45,18 @@ int createBeside(const std::string& target, mode_t mode, std::string& temp) {
     return -1;
 }
 
+// The folder part of `path`: "" for a bare name, "/" for an entry of the root.
+std::string containingFolder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
 // The rename itself is durable only once the folder is flushed; the data already is.
 void flushFolderOf(const std::string& target) {
-    const std::size_t slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
+    std::string folder = containingFolder(target);
+    if (folder.empty()) {
+        folder = ".";
+    }
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
@@ -89,6 +96,9 @@ Status replaceWholeFile(const std::string& path, std::string_view bytes, const R
             status = systemFailure("cannot give the new file the old one's owner", errno);
         }
     }
+    if (status && !existed) {
+        giveToFolderOwner(fd, path);
+    }
     if (status && mode && ::fchmod(fd, *mode) != 0) {
         status = systemFailure("cannot give the new file the old one's permissions", errno);
     }
@@ -123,6 +133,15 @@ Status makeFolders(const std::string& folder, std::optional<mode_t> newFolderMod
                 return systemFailure("cannot set the permissions of the folder " + quoted(part),
                                      errno);
             }
+            if (::geteuid() == 0) {
+                // Through a handle, never through a link put at the new folder's name.
+                const int made =
+                    ::open(part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (made >= 0) {
+                    giveToFolderOwner(made, part);
+                    ::close(made);
+                }
+            }
             continue;
         }
         // An existing folder may answer another error than EEXIST (a read-only file system, a
@@ -139,6 +158,37 @@ Status makeFolders(const std::string& folder, std::optional<mode_t> newFolderMod
         return systemFailure("cannot create the folder " + quoted(part), error);
     }
     return Status::success();
+}
+
+void giveToFolderOwner(int fd, const std::string& path) {
+    if (::geteuid() != 0) {
+        return;
+    }
+    const std::string folder = containingFolder(path);
+    struct stat owner {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &owner) != 0 || owner.st_uid == 0) {
+        return;
+    }
+    (void)::fchown(fd, owner.st_uid, owner.st_gid);
+}
+
+int openOrMake(const std::string& path, int flags, mode_t mode, bool& made) {
+    made = false;
+    for (;;) {
+        const int fd = ::open(path.c_str(), flags);
+        if (fd >= 0 || errno != ENOENT) {
+            return fd;
+        }
+        const int fresh = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+        if (fresh >= 0) {
+            made = true;
+            return fresh;
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+        // Made by another meanwhile: opened as found.
+    }
 }
 
 std::string homeFolder() {

@@ -38,6 +38,21 @@ Status replaceWholeFile(const std::string& path, std::string_view bytes,
 // 0777 less the umask otherwise. A failure's reason names the step that failed.
 Status makeFolders(const std::string& folder, std::optional<mode_t> newFolderMode = std::nullopt);
 
+// Root making a file or folder of the program's inside a folder another user owns (sudo keeps
+// HOME: the person's ~/.config and ~/.local/share; a program folder the person built in) gives
+// it the folder's owner and group, as though that person had made it: root's would leave the
+// person unable to save over it, append to it or remove what is in it, and unable even to read
+// a folder made 0700. `fd` is the entry this process has just made (mkdir, or an open with
+// O_CREAT | O_EXCL), never one it found; `path` names it, or an entry beside it. Nothing changes
+// for any other user, nor in a folder root owns; where root cannot give it away (a user namespace
+// without that user), the entry stays root's.
+void giveToFolderOwner(int fd, const std::string& path);
+
+// open(2) of a file that is made where it is missing (`flags` without O_CREAT and O_EXCL, which
+// are added for that), telling whether this very call made it, so that giveToFolderOwner takes
+// the new file only. -1 with errno as open sets it.
+int openOrMake(const std::string& path, int flags, mode_t mode, bool& made);
+
 // The user's home folder by its bytes, below which the settings and the component registry keep
 // their files: $HOME, or where it is not set the home the system's user table gives ("/" where
 // neither tells one).

@@ -1,9 +1,13 @@
 #include "platform/process/programfolder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include <QDir>
 
@@ -11,6 +15,53 @@
 #include "platform/text/nativepath.h"
 
 namespace platform {
+
+namespace {
+
+// Where /proc cannot tell (a bare chroot, a sandbox), the executable as the program was started:
+// argv[0] (which the C library keeps) where it holds a slash, the folder it was started in being
+// the current one still, else the first folder of PATH holding a program of that name, as the
+// shell and execvp look there; every link resolved, as /proc gives it. Empty where none is
+// found.
+std::string startedExecutable() {
+    const char* name = program_invocation_name;
+    if (name == nullptr || *name == '\0') {
+        return {};
+    }
+    std::string path;
+    if (std::strchr(name, '/') != nullptr) {
+        path = name;
+    } else {
+        const char* search = std::getenv("PATH");
+        std::string_view folders = search != nullptr ? search : "/bin:/usr/bin";
+        for (;;) {
+            const std::size_t colon = folders.find(':');
+            const std::string_view folder = folders.substr(0, colon);
+            // An empty entry is the current folder.
+            const std::string candidate =
+                (folder.empty() ? std::string(".") : std::string(folder)) + '/' + name;
+            struct stat info {};
+            if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                ::access(candidate.c_str(), X_OK) == 0) {
+                path = candidate;
+                break;
+            }
+            if (colon == std::string_view::npos) {
+                return {};
+            }
+            folders.remove_prefix(colon + 1);
+        }
+    }
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        return {};
+    }
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
+}  // namespace
 
 QString programFolder() {
     const QByteArray override = qgetenv(kProgramFolderVariable);
@@ -21,11 +72,16 @@ QString programFolder() {
     // and by its bytes, so that a folder whose name is not UTF-8 is found; once, since every
     // log line asks and the executable does not move.
     static const QString executableFolder = [] {
-        const QString executable = executablePath();
+        QString executable = executablePath();
+        if (executable.isEmpty()) {
+            // Not the current folder, which is often the very folder to rename: the logs and
+            // lists written there would become items of it.
+            executable = fromNativePath(startedExecutable());
+        }
         if (const qsizetype slash = executable.lastIndexOf(u'/'); slash >= 0) {
             return executable.left(slash + 1);
         }
-        // Without /proc (a bare chroot) the current folder is the best guess left.
+        // Started by a name nothing leads back to: the current folder is the guess left.
         return withTrailingSlash(QDir::currentPath());
     }();
     return executableFolder;

@@ -9,7 +9,8 @@ namespace platform {
 inline constexpr const char* kProgramFolderVariable = "QUENZA_PROGRAM_DIR";
 
 // The program folder with a trailing "/": the override when set and not empty, otherwise the
-// folder of the running executable.
+// folder of the running executable (where /proc cannot tell, of the one argv[0] leads to, found
+// as the shell found it).
 QString programFolder();
 // The running executable's real path (/proc/self/exe, every link resolved), its bytes kept;
 // empty where /proc cannot tell.

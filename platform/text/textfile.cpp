@@ -97,10 +97,11 @@ Status AppendFile::open(const QString& path) {
     // O_NOFOLLOW: a link placed where the file should be is not followed, dangling or not.
     // O_NONBLOCK: a FIFO without a reader fails at once instead of holding the open.
     // Read as well, where allowed, to see how the file ends.
-    constexpr int kFlags = O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    int fd = ::open(native.c_str(), O_RDWR | kFlags, 0666);
+    constexpr int kFlags = O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    bool made = false;
+    int fd = openOrMake(native, O_RDWR | kFlags, 0666, made);
     if (fd < 0 && errno == EACCES) {
-        fd = ::open(native.c_str(), O_WRONLY | kFlags, 0666);
+        fd = openOrMake(native, O_WRONLY | kFlags, 0666, made);
     }
     if (fd < 0) {
         return Status::failure("Cannot append to " + describe(path) + ": " + openFailure(errno));
@@ -109,6 +110,9 @@ Status AppendFile::open(const QString& path) {
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return Status::failure("Cannot append to " + describe(path) + ": it is not a regular file");
+    }
+    if (made) {
+        giveToFolderOwner(fd, native);
     }
     fd_ = fd;
     nativePath_ = native;

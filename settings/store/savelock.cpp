@@ -148,6 +148,7 @@ std::string SaveLock::take(const std::string& path) {
         const int fd =
             ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
+            platform::giveToFolderOwner(fd, path);
             ::flock(fd, LOCK_EX | LOCK_NB);
             path_ = path;
             fd_ = fd;

@@ -308,7 +308,7 @@ platform::Status SettingsStore::replaceLocked(const std::string& target, bool th
     // A save that would write back the very bytes the file holds leaves it alone: every close
     // saves, and a file nobody changed keeps its time, its inode and the disk's flushes.
     // The file keeps its owner, group and permissions (read-only too, where root writes it); a
-    // new one gets those of any new file.
+    // new one gets those of any new file, root's in a person's folder given to the person.
     if (const std::string newBytes = text.bytes(); newBytes != bytes) {
         if (const platform::Status placed = platform::replaceWholeFile(target, newBytes); !placed) {
             // "…: File too large", as the file's own failure: the writing is what a save does.

@@ -3,9 +3,12 @@
 #include <QString>
 
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,16 +94,22 @@ TEST(ProgramFolderOfACopy, WritesItsProgramFolder) {
     std::ofstream(out, std::ios::binary) << platform::nativePath(programFolder());
 }
 
-// A program kept in a folder whose name is not UTF-8 finds its logs and lists there, not in a
-// folder of another name.
-TEST_F(ProgramFolderTest, AFolderWhoseNameIsNotUtf8IsFoundByItsBytes) {
-    const testsupport::TempDir dir;
-    const std::string folder = dir.mkdir("caf\xE9-\xFF");
+// This test binary as `folder`/tests: a second name of it where the file system allows.
+std::string copyOfThisBinary(const std::string& folder) {
     const std::string copy = folder + "/tests";
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     if (::link(self.c_str(), copy.c_str()) != 0) {
         std::filesystem::copy_file(self, copy);
     }
+    return copy;
+}
+
+// A program kept in a folder whose name is not UTF-8 finds its logs and lists there, not in a
+// folder of another name.
+TEST_F(ProgramFolderTest, AFolderWhoseNameIsNotUtf8IsFoundByItsBytes) {
+    const testsupport::TempDir dir;
+    const std::string folder = dir.mkdir("caf\xE9-\xFF");
+    const std::string copy = copyOfThisBinary(folder);
     const std::string out = dir.file("folder.txt");
     const pid_t child = ::fork();
     if (child == 0) {
@@ -112,6 +121,62 @@ TEST_F(ProgramFolderTest, AFolderWhoseNameIsNotUtf8IsFoundByItsBytes) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(testsupport::readAll(out), folder + "/");
+}
+
+// Without /proc (a bare chroot, a sandbox) the program folder is still the executable's, found
+// from the way it was started, however that was, and not the folder it was started in, which is
+// often the folder to rename: its logs and lists would land among the items. Each start runs a
+// copy in a folder whose name is not UTF-8, from a child with a mount namespace of its own and
+// /proc unmounted there.
+TEST_F(ProgramFolderTest, WithoutProcTheFolderTheProgramWasStartedFrom) {
+    const testsupport::TempDir dir;
+    const std::string folder = dir.mkdir("bin\xE9");
+    const std::string elsewhere = dir.mkdir("elsewhere");
+    const std::string copy = copyOfThisBinary(folder);
+    // A link to the copy: the folder is the one the executable lies in, as /proc gives it.
+    const std::string linked = dir.file("linked");
+    std::filesystem::create_symlink(copy, linked);
+    const struct {
+        const char* how;
+        std::string startedIn;
+        std::string argument0;
+        std::string path;
+    } starts[] = {
+        {"by its whole path", elsewhere, copy, "/nowhere"},
+        {"by a path from the current folder", dir.path(), "bin\xE9/tests", "/nowhere"},
+        {"by a bare name found in PATH", elsewhere, "tests", "/nowhere::" + folder},
+        {"through a link", elsewhere, linked, "/nowhere"},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.how);
+        const std::string out = dir.file("folder.txt");
+        std::filesystem::remove(out);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::umount2("/proc", MNT_DETACH) != 0 || ::access("/proc/self/exe", F_OK) == 0 ||
+                ::chdir(start.startedIn.c_str()) != 0) {
+                ::_exit(77);
+            }
+            ::setenv(kFolderOutVariable, out.c_str(), 1);
+            ::setenv("PATH", start.path.c_str(), 1);
+            ::execvp(start.argument0.c_str(),
+                     std::array<char*, 3>{
+                         const_cast<char*>(start.argument0.c_str()),
+                         const_cast<char*>("--gtest_filter=ProgramFolderOfACopy.*"), nullptr}
+                         .data());
+            ::_exit(127);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        if (WEXITSTATUS(status) == 77) {
+            GTEST_SKIP() << "no mount namespace without /proc can be made here";
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(testsupport::readAll(out), folder + "/");
+    }
 }
 
 // Without HOME (a start with an emptied environment), the folders lie in the user's home as

@@ -174,6 +174,32 @@ TEST(AppendLine, FailsWhereNoFileCanBe) {
     EXPECT_FALSE(noParent.reason().empty());
 }
 
+// Root appending to a log in a person's program folder: a log it makes there is the person's,
+// who appends to it next; one it finds keeps its owner, whoever that is, since a file put there
+// (a link to one of root's own) must never be given away.
+TEST(AppendLine, RootMakesTheLogOfTheFoldersOwnerAndGivesNoneAway) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    TempDir dir;
+    const std::string folder = dir.mkdir("person");
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    const std::string found = dir.write("person/found.txt", "old\r\n");
+    const auto ownerOf = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0
+                   ? std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid)
+                   : std::string("none");
+    };
+    ASSERT_TRUE(appendLine(q(folder + "/log.txt"), "one").ok());
+    ASSERT_TRUE(appendLine(q(folder + "/log.txt"), "two").ok());
+    ASSERT_TRUE(appendLine(q(found), "new").ok());
+    EXPECT_EQ(ownerOf(folder + "/log.txt"), "65534:65534");
+    EXPECT_EQ(readAll(folder + "/log.txt"), "one\r\ntwo\r\n");
+    EXPECT_EQ(ownerOf(found), "0:0");
+    EXPECT_EQ(readAll(found), "old\r\nnew\r\n");
+}
+
 TEST(WriteLines, ReplacesTheFileWithCrLfLines) {
     TempDir dir;
     const auto path = dir.write("list.txt", "a much longer old content that must vanish\r\n");
