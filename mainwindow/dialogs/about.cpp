@@ -38,6 +38,11 @@ AboutBox::AboutBox(const QString& appName, const QString& appVersion, qint64 fil
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmAbout"));
+    // Laid out in twips for the window's font: in the desktop's own, often larger, the mail
+    // address and the totals would be cut off.
+    if (parent) {
+        setFont(parent->window()->font());
+    }
     setWindowTitle(QStringLiteral(" About ") + appName);
     setFixedSize(twipsToPixels(4695), twipsToPixels(3180));
 
