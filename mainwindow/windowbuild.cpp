@@ -369,8 +369,13 @@ QWidget* FrmMain::createControl(const ControlDef& def, QWidget* parent) {
             button->setIconSize(QSize(16, 16));
             return button;
         }
-        case Kind::Button:
-            return new QPushButton(caption, parent);
+        case Kind::Button: {
+            auto* button = new QPushButton(caption, parent);
+            // Enter presses the focused button, as Space does (Qt leaves that to dialogs): the
+            // Mp3 pattern's Enter moves to "Rename!" so that a second Enter starts the run.
+            button->setAutoDefault(true);
+            return button;
+        }
         case Kind::TabStrip:
             return newTabStrip(QString::fromUtf8(def.name), parent);
         case Kind::ListView:
