@@ -48,7 +48,12 @@ AboutBox::AboutBox(const QString& appName, const QString& appVersion, qint64 fil
 
     QLabel* name = label(this, appName, {120, 300, 1800, 1000});
     QFont big = name->font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
+    // The window's font is sized in pixels, the desktop's in points.
+    if (big.pixelSize() > 0) {
+        big.setPixelSize(qRound(big.pixelSize() * 1.6));
+    } else {
+        big.setPointSizeF(big.pointSizeF() * 1.6);
+    }
     big.setBold(true);
     name->setFont(big);
     name->setWordWrap(true);

@@ -106,6 +106,15 @@ TEST_F(AboutTest, EveryTextFitsInALargerDesktopFont) {
         {{"totNumberOfFilesRenamedNew", "123456"}, {"totNumberOfDirsRenamedNew", "7890"}});
     const auto window = start();
     openAbout(*window, [](AboutBox& box) {
+        const QLabel* name = nullptr;
+        for (const QLabel* label : box.findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Quenza Renamer")) {
+                name = label;
+            }
+        }
+        // The program's name stands out above the rest.
+        ASSERT_NE(name, nullptr);
+        EXPECT_GT(name->fontInfo().pixelSize(), box.totals()->fontInfo().pixelSize() * 3 / 2);
         for (const QLabel* label : box.findChildren<QLabel*>()) {
             SCOPED_TRACE(label->text().toStdString());
             const QRect room = label->contentsRect();
