@@ -255,7 +255,7 @@ void FrmMain::connectHandlers() {
             return;
         }
         AboutBox box(state_.appName, state_.appVersion, settings_.totNumberOfFilesRenamedNew,
-                     settings_.totNumberOfDirsRenamedNew);
+                     settings_.totNumberOfDirsRenamedNew, this);
         platform::keepAboveOwnerCentredOnScreen(box, this);
         box.exec();
     });

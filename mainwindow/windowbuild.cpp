@@ -3,11 +3,13 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStyleOptionGroupBox>
+#include <QToolButton>
 
 #include "mainwindow/frmmain.h"
 #include "mainwindow/modes/modetable.h"
@@ -25,6 +27,22 @@ namespace {
 constexpr int kPreviewIntervalMs = 100;
 // Room between a control sitting on a label's gap and the text after the gap, in pixels.
 constexpr int kGapMargin = 4;
+
+// A button that shows a picture only. Enter presses it when it has the focus, as Space does and
+// as it does the window's captioned buttons.
+class PictureButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QToolButton::keyPressEvent(event);
+    }
+};
 
 // The date picker shows the locale's short date, with the whole year.
 QString pickerDateFormat() {
@@ -365,12 +383,17 @@ QWidget* FrmMain::createControl(const ControlDef& def, QWidget* parent) {
             return picker;
         }
         case Kind::PictureButton: {
-            auto* button = new QToolButton(parent);
+            auto* button = new PictureButton(parent);
             button->setIconSize(QSize(16, 16));
             return button;
         }
-        case Kind::Button:
-            return new QPushButton(caption, parent);
+        case Kind::Button: {
+            auto* button = new QPushButton(caption, parent);
+            // Enter presses the focused button, as Space does (Qt leaves that to dialogs): the
+            // Mp3 pattern's Enter moves to "Rename!" so that a second Enter starts the run.
+            button->setAutoDefault(true);
+            return button;
+        }
         case Kind::TabStrip:
             return newTabStrip(QString::fromUtf8(def.name), parent);
         case Kind::ListView:

@@ -38,12 +38,22 @@ AboutBox::AboutBox(const QString& appName, const QString& appVersion, qint64 fil
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmAbout"));
+    // Laid out in twips for the window's font: in the desktop's own, often larger, the mail
+    // address and the totals would be cut off.
+    if (parent) {
+        setFont(parent->window()->font());
+    }
     setWindowTitle(QStringLiteral(" About ") + appName);
     setFixedSize(twipsToPixels(4695), twipsToPixels(3180));
 
     QLabel* name = label(this, appName, {120, 300, 1800, 1000});
     QFont big = name->font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
+    // The window's font is sized in pixels, the desktop's in points.
+    if (big.pixelSize() > 0) {
+        big.setPixelSize(qRound(big.pixelSize() * 1.6));
+    } else {
+        big.setPointSizeF(big.pointSizeF() * 1.6);
+    }
     big.setBold(true);
     name->setFont(big);
     name->setWordWrap(true);

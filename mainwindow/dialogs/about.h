@@ -12,6 +12,7 @@ namespace mainwindow {
 class AboutBox : public QDialog {
     Q_OBJECT
 public:
+    // The box shows in the font of `parent`'s window, the one its twips are measured for.
     AboutBox(const QString& appName, const QString& appVersion, qint64 filesRenamed,
              qint64 dirsRenamed, QWidget* parent = nullptr);
 

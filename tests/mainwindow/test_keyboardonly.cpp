@@ -3,13 +3,14 @@
 // Tab and followed by Space; Enter opens the row the arrow keys reached.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QListView>
+#include <QMenu>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -86,17 +87,18 @@ TEST_F(KeyboardOnlyTest, TheListsAndTheTreeOpenTheirMenusFromTheKeyboard) {
 
     platform::ListView* directory = window->ui().lwDirectory;
     ASSERT_GT(directory->rowCount(), 0);
-    expectMenu("mnuPopupListview", directory->reportView()->isVisible()
-                                       ? static_cast<QWidget*>(directory->reportView())
-                                       : static_cast<QWidget*>(directory->iconView()),
+    expectMenu("mnuPopupListview",
+               directory->reportView()->isVisible() ? static_cast<QWidget*>(directory->reportView())
+                                                    : static_cast<QWidget*>(directory->iconView()),
                [&] { window->ui().TabStripFilemode->setCurrentIndex(0); });
 
     platform::ListView* freeSelect = window->ui().lwDragDrop;
     window->ui().TabStripFilemode->setCurrentIndex(1);
     ASSERT_GT(freeSelect->rowCount(), 0);
-    expectMenu("mnuPopupDragdrop", freeSelect->reportView()->isVisible()
-                                       ? static_cast<QWidget*>(freeSelect->reportView())
-                                       : static_cast<QWidget*>(freeSelect->iconView()),
+    expectMenu("mnuPopupDragdrop",
+               freeSelect->reportView()->isVisible()
+                   ? static_cast<QWidget*>(freeSelect->reportView())
+                   : static_cast<QWidget*>(freeSelect->iconView()),
                [&] { window->ui().TabStripFilemode->setCurrentIndex(1); });
 
     window->ui().TabStripFilemode->setCurrentIndex(0);
@@ -105,6 +107,30 @@ TEST_F(KeyboardOnlyTest, TheListsAndTheTreeOpenTheirMenusFromTheKeyboard) {
     ASSERT_GT(tree->topLevelItemCount(), 0);
     tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
     expectMenu("mnuPopupTreeview", tree, [] {});
+}
+
+// Enter presses the focused button, as Space does, whether it has a caption or a picture only.
+TEST_F(KeyboardOnlyTest, EnterPressesTheFocusedButton) {
+    const auto window = start();
+    window->activateWindow();
+    QApplication::processEvents();
+    mainwindow::Controls& ui = window->ui();
+    for (QAbstractButton* button :
+         std::initializer_list<QAbstractButton*>{ui.cmdHelp, ui.cmdRefresh, ui.cmdParentDir}) {
+        for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(button->objectName().toStdString() + " " + std::to_string(key));
+            int presses = 0;
+            const QMetaObject::Connection counted =
+                QObject::connect(button, &QAbstractButton::clicked, [&presses] { ++presses; });
+            button->setFocus(Qt::TabFocusReason);
+            QKeyEvent press(QEvent::KeyPress, key,
+                            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            QApplication::sendEvent(button, &press);
+            QApplication::processEvents();
+            QObject::disconnect(counted);
+            EXPECT_EQ(presses, 1);
+        }
+    }
 }
 
 // Enter opens the row the keys went to, as after a click on it: a folder becomes the working

@@ -1,6 +1,7 @@
 // The About box: the lifetime totals, the two links, and every way of closing it.
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -87,6 +88,45 @@ TEST_F(AboutTest, LinksOpenAndLeaveTheBoxOpenAnythingElseClosesIt) {
         });
         EXPECT_TRUE(closedByItself) << key;
     }
+}
+
+// The box is laid out in twips for the window's font; the desktop's own font is often larger,
+// and in it the mail address and the totals would be cut off.
+TEST_F(AboutTest, EveryTextFitsInALargerDesktopFont) {
+    struct DesktopFont {
+        QFont saved = QApplication::font();
+        DesktopFont() {
+            QFont larger = saved;
+            larger.setPixelSize(16);
+            QApplication::setFont(larger);
+        }
+        ~DesktopFont() { QApplication::setFont(saved); }
+    } desktopFont;
+    sandbox.store(
+        {{"totNumberOfFilesRenamedNew", "123456"}, {"totNumberOfDirsRenamedNew", "7890"}});
+    const auto window = start();
+    openAbout(*window, [](AboutBox& box) {
+        const QLabel* name = nullptr;
+        for (const QLabel* label : box.findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Quenza Renamer")) {
+                name = label;
+            }
+        }
+        // The program's name stands out above the rest.
+        ASSERT_NE(name, nullptr);
+        EXPECT_GT(name->fontInfo().pixelSize(), box.totals()->fontInfo().pixelSize() * 3 / 2);
+        for (const QLabel* label : box.findChildren<QLabel*>()) {
+            SCOPED_TRACE(label->text().toStdString());
+            const QRect room = label->contentsRect();
+            if (label->wordWrap()) {
+                EXPECT_LE(label->heightForWidth(label->width()), label->height());
+            } else {
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), room.width());
+                EXPECT_LE(label->fontMetrics().height(), room.height());
+            }
+        }
+        box.reject();
+    });
 }
 
 }  // namespace

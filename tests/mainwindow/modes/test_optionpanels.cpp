@@ -20,6 +20,7 @@
 
 #include "mainwindow/modes/optionpanels.h"
 #include "mainwindow/widgets/widgetvalues.h"
+#include "runs/driver/runwindow.h"
 #include "tests/mainwindow/windowsandbox.h"
 
 namespace {
@@ -430,6 +431,13 @@ TEST_F(OptionPanelTest, EnterInTheMp3PatternGoesToRename) {
     focus(ui().txtMp3Format);
     key(ui().txtMp3Format, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), ui().cmdExecute);
+    EXPECT_EQ(window->runWindow(), nullptr);
+    // The second Enter presses "Rename!", as Space would.
+    key(ui().cmdExecute, Qt::Key_Return);
+    ASSERT_NE(window->runWindow(), nullptr);
+    window->runWindow()->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isEnabled());
     ui().txtMp3Format->setText("no tokens");
     QApplication::processEvents();
     ASSERT_FALSE(ui().cmdExecute->isEnabled());
