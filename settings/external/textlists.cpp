@@ -1,5 +1,6 @@
 #include "settings/external/textlists.h"
 
+#include <QHash>
 #include <QLatin1StringView>
 
 #include <cstdint>
@@ -49,6 +50,41 @@ std::optional<qint16> wholeInRange(const QString& text, qint16 low, qint16 high)
         return std::nullopt;
     }
     return value;
+}
+
+// The item a line of replace.txt holds that is no note: six fields or more, a find text, and
+// numbers in range.
+std::optional<engine::BatchReplaceItem> batchItemOf(const QString& line) {
+    const QStringList fields = line.split(u'/');
+    if (fields.size() < 6 || fields[0].isEmpty()) {
+        return std::nullopt;
+    }
+    const auto caseSensitive = wholeInRange(fields[2], 0, 1);
+    const auto swapMode = wholeInRange(fields[3], 0, 1);
+    const auto start = wholeInRange(fields[4], 0, 999);
+    const auto count = wholeInRange(fields[5], 0, 999);
+    if (!caseSensitive || !swapMode || !start || !count) {
+        return std::nullopt;
+    }
+    engine::BatchReplaceItem item;
+    item.find = fields[0];
+    item.replace = fields[1];
+    item.caseSensitive = *caseSensitive;
+    item.swapMode = *swapMode;
+    item.count = *count;
+    item.start = *start;
+    return item;
+}
+
+// The line a save writes for an item it has no line of the file for.
+QString batchItemLine(const engine::BatchReplaceItem& item) {
+    return QStringList{item.find,
+                       item.replace,
+                       QString::number(item.caseSensitive),
+                       QString::number(item.swapMode),
+                       QString::number(item.start),
+                       QString::number(item.count)}
+        .join(u'/');
 }
 
 // Blocked: no file of that name, but something else has the name (a folder, a FIFO, a link
@@ -294,27 +330,11 @@ QList<engine::BatchReplaceItem> readBatchReplace(const QString& folder, ErrorMem
             keep(line);
             continue;
         }
-        const QStringList fields = line.split(u'/');
-        if (fields.size() < 6 || fields[0].isEmpty()) {
+        if (const auto item = batchItemOf(line)) {
+            list.append(*item);
+        } else {
             skip(line);
-            continue;
         }
-        const auto caseSensitive = wholeInRange(fields[2], 0, 1);
-        const auto swapMode = wholeInRange(fields[3], 0, 1);
-        const auto start = wholeInRange(fields[4], 0, 999);
-        const auto count = wholeInRange(fields[5], 0, 999);
-        if (!caseSensitive || !swapMode || !start || !count) {
-            skip(line);
-            continue;
-        }
-        engine::BatchReplaceItem item;
-        item.find = fields[0];
-        item.replace = fields[1];
-        item.caseSensitive = *caseSensitive;
-        item.swapMode = *swapMode;
-        item.count = *count;
-        item.start = *start;
-        list.append(item);
     }
     return list;
 }
@@ -441,13 +461,60 @@ QStringList withKeptLines(qsizetype itemCount, const QList<engine::KeptLine>& ke
     return lines;
 }
 
+// The lines of a list file that hold its entries, by the line a save would write for each: an
+// entry nobody changed goes back as the very line it came from (blanks around a word, a number
+// written "01", a note in a seventh field of a batch item), not as a save would spell it.
+class LinesAsRead {
+public:
+    void add(const QString& written, const QString& line) { lines_[written].append(line); }
+    // The file's line for an entry a save writes as `written`, each line once; else `written`.
+    QString take(const QString& written) {
+        const auto found = lines_.find(written);
+        if (found == lines_.end() || found->isEmpty()) {
+            return written;
+        }
+        return found->takeFirst();
+    }
+
+private:
+    QHash<QString, QStringList> lines_;
+};
+
+// What the file holds by now: a list is written after it was edited, and the entries that were
+// not stay as their lines stand.
+LinesAsRead exceptionLinesOnFile(const QString& folder) {
+    LinesAsRead lines;
+    ErrorMemory unused;
+    for (const QString& line : readListFile(folder, kExceptionsFile, unused).lines) {
+        if (const QString word = engine::trimBlanks(line); !word.isEmpty()) {
+            lines.add(word, line);
+        }
+    }
+    return lines;
+}
+
+LinesAsRead batchLinesOnFile(const QString& folder) {
+    LinesAsRead lines;
+    ErrorMemory unused;
+    for (const QString& line : readListFile(folder, kReplaceFile, unused).lines) {
+        if (isCommentLine(line)) {
+            continue;
+        }
+        if (const auto item = batchItemOf(line)) {
+            lines.add(batchItemLine(*item), line);
+        }
+    }
+    return lines;
+}
+
 // The lines of exceptions.txt: one per element, and the blank lines the file held. The list's
 // empty form is its one empty line only where no blank line stands already, so that emptying
 // the list and filling it again adds no blank line to the file each time.
-QStringList exceptionLines(const QStringList& words, const QList<engine::KeptLine>& kept) {
+QStringList exceptionLines(const QStringList& words, const QList<engine::KeptLine>& kept,
+                           LinesAsRead asRead) {
     const bool emptyForm = words.size() == 1 && words.constFirst().isEmpty();
     return withKeptLines(words.size(), kept, [&](qsizetype i, QString& line) {
-        line = words[i];
+        line = asRead.take(words[i]);
         return !(emptyForm && !kept.isEmpty());
     });
 }
@@ -455,7 +522,7 @@ QStringList exceptionLines(const QStringList& words, const QList<engine::KeptLin
 // The lines of replace.txt: one per item with a find text that the file can hold, and the
 // lines the file held that were no item.
 QStringList batchReplaceLines(const QList<engine::BatchReplaceItem>& items,
-                              const QList<engine::KeptLine>& kept) {
+                              const QList<engine::KeptLine>& kept, LinesAsRead asRead) {
     return withKeptLines(items.size(), kept, [&](qsizetype i, QString& line) {
         const engine::BatchReplaceItem& item = items[i];
         if (item.find.isEmpty()) {
@@ -470,13 +537,7 @@ QStringList batchReplaceLines(const QList<engine::BatchReplaceItem>& items,
                                  .arg(item.find, item.replace));
             return false;
         }
-        line = QStringList{item.find,
-                           item.replace,
-                           QString::number(item.caseSensitive),
-                           QString::number(item.swapMode),
-                           QString::number(item.start),
-                           QString::number(item.count)}
-                   .join(u'/');
+        line = asRead.take(batchItemLine(item));
         return true;
     });
 }
@@ -510,9 +571,11 @@ bool saveLists(const QString& folder, engine::TextLists& lists) {
     if (lists.exceptionsUnread) {
         leftAsItIs(kExceptionsFile);
     } else if (exceptionsChanged) {
-        const platform::Status status = platform::writeLines(
-            target(kExceptionsFile), exceptionLines(lists.exceptionsList, lists.exceptionsKept),
-            lists.exceptionsForm);
+        const platform::Status status =
+            platform::writeLines(target(kExceptionsFile),
+                                 exceptionLines(lists.exceptionsList, lists.exceptionsKept,
+                                                exceptionLinesOnFile(folder)),
+                                 lists.exceptionsForm);
         if (!status) {
             lists.unsaved.append(platform::fromNativePath(status.reason()));
             // The lists are written in turn: the first failure stops the writing.
@@ -528,9 +591,11 @@ bool saveLists(const QString& folder, engine::TextLists& lists) {
     if (lists.batchReplaceUnread) {
         leftAsItIs(kReplaceFile);
     } else if (batchChanged) {
-        const platform::Status status = platform::writeLines(
-            target(kReplaceFile), batchReplaceLines(lists.batchReplaceList, lists.batchReplaceKept),
-            lists.batchReplaceForm);
+        const platform::Status status =
+            platform::writeLines(target(kReplaceFile),
+                                 batchReplaceLines(lists.batchReplaceList, lists.batchReplaceKept,
+                                                   batchLinesOnFile(folder)),
+                                 lists.batchReplaceForm);
         if (!status) {
             lists.unsaved.append(platform::fromNativePath(status.reason()));
             return failed();
