@@ -638,6 +638,8 @@ TEST_F(StoreTest, ALockWhoseOwnerIsGoneIsTakenOver) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ::unlink(lock.c_str());
+        // A save that changes the file: one that leaves it as it is takes no lock.
+        ::unlink(folder_.file("store.ini").c_str());
         c.make();
         settings::SettingsStore store(iniPath());
         store.write("Main_Height", "7920");
