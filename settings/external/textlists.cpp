@@ -239,8 +239,14 @@ QList<engine::FileSignature> readFileSignatures(const QString& folder, ErrorMemo
         // No list is that large: the defaults serve, and the user's file stays as it is.
         return defaultFileSignatures();
     }
+    QStringList lines = file.lines;
+    // Read byte for byte, the file keeps the byte order mark an editor that saves UTF-8 may
+    // have put first: it would make the first row's offset no number, or a note a row.
+    if (!lines.isEmpty() && lines.first().startsWith(QLatin1String("\xEF\xBB\xBF"))) {
+        lines.first().remove(0, 3);
+    }
     QList<engine::FileSignature> list;
-    for (const QString& line : file.lines) {
+    for (const QString& line : std::as_const(lines)) {
         if (isCommentLine(line)) {
             continue;
         }
