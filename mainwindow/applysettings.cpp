@@ -112,20 +112,12 @@ void applyListLook(FrmMain& window, bool newColumns) {
 // The exceptions and the batch replace list; true when either changed.
 bool applyTextLists(FrmMain& window, const SettingsInputs& in) {
     engine::TextLists& lists = window.lists();
-    // A list refused at start is written again only once the user has changed it here: the
-    // dialog showed it empty, and an unchanged empty list is no reason to empty its file.
     QStringList shownExceptions = lists.exceptionsList;
     shownExceptions.removeAll(QString());
     const bool exceptionsChanged = in.exceptions != shownExceptions;
-    if (exceptionsChanged) {
-        lists.exceptionsUnread = false;
-    }
     QList<engine::BatchReplaceItem> shownBatch = lists.batchReplaceList;
     shownBatch.removeIf([](const engine::BatchReplaceItem& item) { return item.find.isEmpty(); });
     const bool batchChanged = in.batchReplace != shownBatch;
-    if (batchChanged) {
-        lists.batchReplaceUnread = false;
-    }
     lists.exceptionsList = in.exceptions;
     if (lists.exceptionsList.isEmpty()) {
         lists.exceptionsList.append(QString());

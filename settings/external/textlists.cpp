@@ -558,10 +558,31 @@ bool saveLists(const QString& folder, engine::TextLists& lists) {
         return found.isEmpty() ? platform::withTrailingSlash(folder) + name : found;
     };
     // A list that could not be read at start stands empty for that reason alone: its file is
-    // the user's list and stays as it is.
-    const auto leftAsItIs = [](const QString& name) {
-        engine::logError(QStringLiteral("%1 could not be read at start and is left as it is "
-                                        "until its list is edited in the settings")
+    // the user's list and stays as it is. Where that file is a regular file (one too large, or
+    // refused), it holds what the program never saw, and a change made to the list that stood
+    // empty is not written over it either: the change is said not to be saved. Anything else
+    // in its place (a link, a folder, a FIFO) is refused by the write itself, which says why.
+    const auto unreadFileThere = [&](const QString& name) {
+        const std::string path = platform::nativePath(target(name));
+        return !platform::fs::isSymbolicLink(path) &&
+               platform::fs::kindOf(path) == platform::fs::Kind::File;
+    };
+    const auto leftAlone = [&](bool unread, bool changed, const QString& name) {
+        return unread && (!changed || unreadFileThere(name));
+    };
+    bool refused = false;
+    const auto leftAsItIs = [&](const QString& name, bool changed) {
+        if (!changed) {
+            engine::logError(
+                QStringLiteral("%1 could not be read at start and is left as it is").arg(name));
+            return;
+        }
+        refused = true;
+        lists.unsaved.append(QStringLiteral("\"%1\" could not be read when the program started, "
+                                            "and is not written over.")
+                                 .arg(target(name)));
+        engine::logError(QStringLiteral("%1 could not be read at start and is left as it is; "
+                                        "the changes to its list are not saved")
                              .arg(name));
     };
     const auto failed = [] {
@@ -574,8 +595,8 @@ bool saveLists(const QString& folder, engine::TextLists& lists) {
     const bool exceptionsChanged = lists.exceptionsOnFile != lists.exceptionsList;
     const bool batchChanged = lists.batchReplaceOnFile != lists.batchReplaceList;
 
-    if (lists.exceptionsUnread) {
-        leftAsItIs(kExceptionsFile);
+    if (leftAlone(lists.exceptionsUnread, exceptionsChanged, kExceptionsFile)) {
+        leftAsItIs(kExceptionsFile, exceptionsChanged);
     } else if (exceptionsChanged) {
         const platform::Status status =
             platform::writeLines(target(kExceptionsFile),
@@ -585,17 +606,18 @@ bool saveLists(const QString& folder, engine::TextLists& lists) {
         if (!status) {
             lists.unsaved.append(platform::fromNativePath(status.reason()));
             // The lists are written in turn: the first failure stops the writing.
-            if (batchChanged && !lists.batchReplaceUnread) {
+            if (batchChanged && !leftAlone(lists.batchReplaceUnread, batchChanged, kReplaceFile)) {
                 lists.unsaved.append(
                     QStringLiteral("\"%1\" was not written either.").arg(target(kReplaceFile)));
             }
             return failed();
         }
         lists.exceptionsOnFile = lists.exceptionsList;
+        lists.exceptionsUnread = false;
     }
 
-    if (lists.batchReplaceUnread) {
-        leftAsItIs(kReplaceFile);
+    if (leftAlone(lists.batchReplaceUnread, batchChanged, kReplaceFile)) {
+        leftAsItIs(kReplaceFile, batchChanged);
     } else if (batchChanged) {
         const platform::Status status =
             platform::writeLines(target(kReplaceFile),
@@ -607,8 +629,9 @@ bool saveLists(const QString& folder, engine::TextLists& lists) {
             return failed();
         }
         lists.batchReplaceOnFile = lists.batchReplaceList;
+        lists.batchReplaceUnread = false;
     }
-    return true;
+    return !refused;
 }
 
 QString batchReplaceCaption(int count) {

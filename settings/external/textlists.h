@@ -49,8 +49,8 @@ QByteArray defaultFileTypesContent();
 // lists.batchReplaceForm). An entry the file holds already goes back as the line it stands on
 // there. The first failure stops the writing, appends one "Error saving settings lists!" line
 // to the error log and says in lists.unsaved which changed lists were not written and why;
-// returns whether all was written. A list marked unread is not written: one line in the error
-// log says so.
+// returns whether all was written. A list marked unread is never written: one line in the error
+// log says so, and changes made to it count as not written, in lists.unsaved too.
 bool saveLists(const QString& folder, engine::TextLists& lists);
 
 // Whether a batch item with these texts comes back from replace.txt as it went in: "/"
