@@ -3,9 +3,7 @@
 
 #include <QString>
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -13,6 +11,7 @@
 
 #include "settings/store/store.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/withoutrights.h"
 
 namespace {
 
@@ -30,24 +29,12 @@ TEST(StoreReadOnlyTest, ASaveThatChangesNothingNeedsNoRightToWrite) {
     }
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     ASSERT_EQ(::chmod(folder, 0555), 0);
-    // Root, whom no permission stops, saves as another user.
     const auto save = [&](const char* height) {
-        const auto attempt = [&] {
+        return testsupport::withoutOwnRights([&] {
             settings::SettingsStore store(QString::fromStdString(path));
             store.write("Main_Height", height);
             return store.sync().ok() ? 0 : 1;
-        };
-        if (::geteuid() != 0) {
-            return attempt();
-        }
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const bool asNobody =
-                ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
-            ::_exit(asNobody ? attempt() : 2);
-        }
-        int status = 0;
-        return ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+        });
     };
     EXPECT_EQ(save("7920"), 0);
     EXPECT_EQ(save("7921"), 1);
