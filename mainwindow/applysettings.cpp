@@ -8,6 +8,7 @@
 #include "filelists/pictures/imagelist.h"
 #include "filelists/pictures/sysicons.h"
 #include "filelists/pictures/thumbnails.h"
+#include "mainwindow/commands/ownfiles.h"
 #include "mainwindow/commands/windowkeys.h"
 #include "mainwindow/controls/controltable.h"
 #include "mainwindow/dialogs/settings/settingsdialog.h"
@@ -129,23 +130,6 @@ bool applyTextLists(FrmMain& window, const SettingsInputs& in) {
     return exceptionsChanged || batchChanged;
 }
 
-// A changed list the save could not write (a link to a file elsewhere, a folder or a FIFO in
-// its place, a program folder that cannot be written) would be lost at closing with no more
-// than a line in errors.txt: the person learns which file and why while the changes are still
-// there to be kept some other way.
-void tellUnsavedLists(const FrmMain& window) {
-    const QStringList& unsaved = window.lists().unsaved;
-    if (unsaved.isEmpty()) {
-        return;
-    }
-    platform::messages().showMessage(
-        QStringLiteral("Your changes to these lists could not be saved:\n\n") +
-            unsaved.join(u'\n') +
-            QStringLiteral("\n\nThey are used until the program closes, which tries to save "
-                           "them again."),
-        window.state().appName, platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
-}
-
 }  // namespace
 
 bool FrmMain::applySettings(const SettingsInputs& in) {
@@ -172,7 +156,11 @@ bool FrmMain::applySettings(const SettingsInputs& in) {
     const bool listsChanged = applyTextLists(window, in);
 
     window.windowKeys().saveSettings();
-    tellUnsavedLists(window);
+    // A changed list the save could not write (a link to a file elsewhere, a folder or a FIFO
+    // in its place, a program folder that cannot be written) would be lost at closing with no
+    // more than a line in errors.txt: the person learns which file and why while the changes
+    // are still there to be kept some other way.
+    tellUnsavedLists(window.state(), window.lists().unsaved, false);
     if (refresh) {
         window.folderSource().readDirectoryStructure();
         window.folderSource().updateTreeview();
