@@ -324,8 +324,16 @@ QList<engine::BatchReplaceItem> readBatchReplace(const QString& folder, ErrorMem
             kept->append(engine::KeptLine{list.size(), line});
         }
     };
+    // Each start names such lines again: a file of many (another text saved under the name)
+    // names the first few and counts the rest, so that the log does not grow by the file's
+    // size at every start.
+    constexpr qsizetype kNamedLines = 10;
+    qsizetype skipped = 0;
     const auto skip = [&](const QString& line) {
         keep(line);
+        if (++skipped > kNamedLines) {
+            return;
+        }
         engine::logError(QStringLiteral("replace.txt: the line \"%1\" is no batch item (find/"
                                         "replace/0 or 1/0 or 1/start/count, the numbers 0 to "
                                         "999) and is not used; it stays in the file")
@@ -341,6 +349,11 @@ QList<engine::BatchReplaceItem> readBatchReplace(const QString& folder, ErrorMem
         } else {
             skip(line);
         }
+    }
+    if (skipped > kNamedLines) {
+        engine::logError(QStringLiteral("replace.txt: %1 more lines are no batch items and are "
+                                        "not used; they stay in the file")
+                             .arg(skipped - kNamedLines));
     }
     return list;
 }

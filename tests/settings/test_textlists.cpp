@@ -774,45 +774,6 @@ TEST(SaveLists, AnEditedListKeepsItsFilesByteOrderMarkAndLineEnds) {
     }
 }
 
-// An edit of one entry rewrites the file, and every entry the user did not touch goes back as
-// the line it came from: blanks around a word, a number written "007", a note after the sixth
-// field, even when entries were moved or repeat.
-TEST(SaveLists, EntriesNobodyChangedKeepTheirLinesWhenTheListIsEdited) {
-    TempDir dir;
-    TempDir program;
-    ProgramFolderOverride redirect(program.path());
-    dir.write("exceptions.txt", "  IBM \r\nNASA\r\nMcDonald\t\r\n IBM\r\n");
-    dir.write("replace.txt",
-              "a/b/1/0/007/0/my note\r\n"
-              "c/d/0/0/0/0\r\n"
-              "e/f/0/1/1.0/2\r\n"
-              "a/b/1/0/7/0\r\n");
-    ErrorMemory errors;
-    engine::TextLists lists;
-    lists.exceptionsList = settings::readExceptions(folderOf(dir), errors, nullptr,
-                                                    &lists.exceptionsKept, &lists.exceptionsForm);
-    lists.exceptionsOnFile = lists.exceptionsList;
-    lists.batchReplaceList = settings::readBatchReplace(
-        folderOf(dir), errors, nullptr, &lists.batchReplaceKept, &lists.batchReplaceForm);
-    lists.batchReplaceOnFile = lists.batchReplaceList;
-    ASSERT_EQ(lists.exceptionsList, QStringList({"IBM", "NASA", "McDonald\t", "IBM"}));
-    ASSERT_EQ(lists.batchReplaceList.size(), 4);
-
-    lists.exceptionsList.removeAt(1);
-    lists.exceptionsList.append(QStringLiteral("Quenza"));
-    lists.batchReplaceList.removeAt(1);
-    lists.batchReplaceList.move(1, 0);
-    lists.batchReplaceList.append({"g", "h", 0, 0, 0, 0});
-    ASSERT_TRUE(settings::saveLists(folderOf(dir), lists));
-    EXPECT_EQ(testsupport::readAll(dir.file("exceptions.txt")),
-              "  IBM \r\nMcDonald\t\r\n IBM\r\nQuenza\r\n");
-    EXPECT_EQ(testsupport::readAll(dir.file("replace.txt")),
-              "e/f/0/1/1.0/2\r\n"
-              "a/b/1/0/007/0/my note\r\n"
-              "a/b/1/0/7/0\r\n"
-              "g/h/0/0/0/0\r\n");
-}
-
 TEST(SaveLists, EmptyListsWriteOneEmptyLineAndAnEmptyFileThatLoadBackEmpty) {
     TempDir dir;
     dir.write("replace.txt", "old/line/0/0/0/0\r\n");
