@@ -32,7 +32,8 @@ QList<engine::CodecEntry> readCodecs(const QString& folder, ErrorMemory& errors)
 QList<engine::WaveFormatEntry> readWaveFormats(const QString& folder, ErrorMemory& errors);
 // The lines that hold no item go to `kept` when asked for; each one that is not a note or
 // blank (a line with too few fields, no find text or a number out of range) is named in the
-// error log, as it does not take part in a run. The file's form goes to `form`.
+// error log, as it does not take part in a run (the first ten; the rest are counted). The
+// file's form goes to `form`.
 QList<engine::BatchReplaceItem> readBatchReplace(const QString& folder, ErrorMemory& errors,
                                                  bool* unread = nullptr,
                                                  QList<engine::KeptLine>* kept = nullptr,
