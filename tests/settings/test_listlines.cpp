@@ -16,11 +16,9 @@
 
 namespace {
 
-using engine::BatchReplaceItem;
-using settings::ErrorMemory;
-using testsupport::ScopedEnv;
 using testsupport::TempDir;
 
+// The folder the lists lie in, as the program names it.
 QString folderOf(const TempDir& dir) {
     return QString::fromStdString(dir.path()) + "/";
 }
@@ -31,14 +29,14 @@ QString folderOf(const TempDir& dir) {
 TEST(SaveLists, EntriesNobodyChangedKeepTheirLinesWhenTheListIsEdited) {
     TempDir dir;
     TempDir program;
-    ScopedEnv redirect("QUENZA_PROGRAM_DIR", program.path().c_str());
+    testsupport::ScopedEnv redirect("QUENZA_PROGRAM_DIR", program.path().c_str());
     dir.write("exceptions.txt", "  IBM \r\nNASA\r\nMcDonald\t\r\n IBM\r\n");
     dir.write("replace.txt",
               "a/b/1/0/007/0/my note\r\n"
               "c/d/0/0/0/0\r\n"
               "e/f/0/1/1.0/2\r\n"
               "a/b/1/0/7/0\r\n");
-    ErrorMemory errors;
+    settings::ErrorMemory errors;
     engine::TextLists lists;
     lists.exceptionsList = settings::readExceptions(folderOf(dir), errors, nullptr,
                                                     &lists.exceptionsKept, &lists.exceptionsForm);
@@ -69,15 +67,15 @@ TEST(SaveLists, EntriesNobodyChangedKeepTheirLinesWhenTheListIsEdited) {
 TEST(BatchReplace, ManyLinesThatAreNoItemsAreCountedBeyondTheFirstFew) {
     TempDir dir;
     TempDir program;
-    ScopedEnv redirect("QUENZA_PROGRAM_DIR", program.path().c_str());
+    testsupport::ScopedEnv redirect("QUENZA_PROGRAM_DIR", program.path().c_str());
     std::string content = "a/b/0/0/0/0\r\n";
     for (int i = 0; i < 5000; ++i) {
         content += "prose line " + std::to_string(i) + "\r\n";
     }
     dir.write("replace.txt", content);
-    ErrorMemory errors;
+    settings::ErrorMemory errors;
     EXPECT_EQ(settings::readBatchReplace(folderOf(dir), errors),
-              QList<BatchReplaceItem>({{"a", "b", 0, 0, 0, 0}}));
+              QList<engine::BatchReplaceItem>({{"a", "b", 0, 0, 0, 0}}));
     const QStringList log = QString::fromStdString(testsupport::readAll(program.file("errors.txt")))
                                 .split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(log.size(), 11);
