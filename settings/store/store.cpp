@@ -280,9 +280,7 @@ platform::Status SettingsStore::merge(const std::string& target, bool throughLin
     }
     // A link may lead to another program's file that holds one of these keys among its own
     // lines; rewriting it would lose or garble them.
-    if (throughLink && !text.whollyOurs(programKey)) {
-        return failed(kNotOurs);
-    }
+    merged.foreign = throughLink && !text.whollyOurs(programKey);
     // A key whose line already reads as the text to write keeps that line as it stands: every
     // save writes every key, and a line a person spaced, quoted or ended with a comment of
     // their own would otherwise be rewritten, the comment lost, though its value never changed.
@@ -331,6 +329,9 @@ platform::Status SettingsStore::replaceLocked(const std::string& target, bool th
     // The file keeps its owner, group and permissions (read-only too, where root writes it); a
     // new one gets those of any new file.
     if (merged.newBytes != merged.bytes) {
+        if (merged.foreign) {
+            return failed(kNotOurs);
+        }
         // Asked of the file itself: the folder beside it may well be writable.
         if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
             return failed(platform::systemErrorText(errno));

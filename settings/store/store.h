@@ -62,6 +62,9 @@ private:
         std::string bytes;
         std::string newBytes;
         QMap<QString, QString> counts;
+        // The file is reached through a link and holds more than this program's settings: it
+        // is not written.
+        bool foreign = false;
     };
     platform::Status merge(const std::string& target, bool throughLink, Merged& merged) const;
     void settle(const QMap<QString, QString>& counts);
