@@ -63,8 +63,8 @@ struct TextLists {
     QList<BatchReplaceItem> batchReplaceList;
     // The two lists the program writes back: set when the file was there but could not be
     // read (too large, unreadable, not a regular file). The list then stands empty only
-    // because of that, so its file is left as it is until the list is edited in the settings
-    // dialog.
+    // because of that, so its file is never written from it, not even once the list is edited:
+    // it holds what the program never saw.
     bool exceptionsUnread = false;
     bool batchReplaceUnread = false;
     // What those two lists were when their files were read, or last written, here. A list

@@ -8,6 +8,7 @@
 #include "filelists/pictures/imagelist.h"
 #include "filelists/pictures/sysicons.h"
 #include "filelists/pictures/thumbnails.h"
+#include "mainwindow/commands/ownfiles.h"
 #include "mainwindow/commands/windowkeys.h"
 #include "mainwindow/controls/controltable.h"
 #include "mainwindow/dialogs/settings/settingsdialog.h"
@@ -112,20 +113,12 @@ void applyListLook(FrmMain& window, bool newColumns) {
 // The exceptions and the batch replace list; true when either changed.
 bool applyTextLists(FrmMain& window, const SettingsInputs& in) {
     engine::TextLists& lists = window.lists();
-    // A list refused at start is written again only once the user has changed it here: the
-    // dialog showed it empty, and an unchanged empty list is no reason to empty its file.
     QStringList shownExceptions = lists.exceptionsList;
     shownExceptions.removeAll(QString());
     const bool exceptionsChanged = in.exceptions != shownExceptions;
-    if (exceptionsChanged) {
-        lists.exceptionsUnread = false;
-    }
     QList<engine::BatchReplaceItem> shownBatch = lists.batchReplaceList;
     shownBatch.removeIf([](const engine::BatchReplaceItem& item) { return item.find.isEmpty(); });
     const bool batchChanged = in.batchReplace != shownBatch;
-    if (batchChanged) {
-        lists.batchReplaceUnread = false;
-    }
     lists.exceptionsList = in.exceptions;
     if (lists.exceptionsList.isEmpty()) {
         lists.exceptionsList.append(QString());
@@ -135,23 +128,6 @@ bool applyTextLists(FrmMain& window, const SettingsInputs& in) {
         QStringLiteral("lblBatchReplace"),
         settings::batchReplaceCaption(static_cast<int>(lists.batchReplaceList.size())));
     return exceptionsChanged || batchChanged;
-}
-
-// A changed list the save could not write (a link to a file elsewhere, a folder or a FIFO in
-// its place, a program folder that cannot be written) would be lost at closing with no more
-// than a line in errors.txt: the person learns which file and why while the changes are still
-// there to be kept some other way.
-void tellUnsavedLists(const FrmMain& window) {
-    const QStringList& unsaved = window.lists().unsaved;
-    if (unsaved.isEmpty()) {
-        return;
-    }
-    platform::messages().showMessage(
-        QStringLiteral("Your changes to these lists could not be saved:\n\n") +
-            unsaved.join(u'\n') +
-            QStringLiteral("\n\nThey are used until the program closes, which tries to save "
-                           "them again."),
-        window.state().appName, platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
 }
 
 }  // namespace
@@ -180,7 +156,11 @@ bool FrmMain::applySettings(const SettingsInputs& in) {
     const bool listsChanged = applyTextLists(window, in);
 
     window.windowKeys().saveSettings();
-    tellUnsavedLists(window);
+    // A changed list the save could not write (a link to a file elsewhere, a folder or a FIFO
+    // in its place, a program folder that cannot be written) would be lost at closing with no
+    // more than a line in errors.txt: the person learns which file and why while the changes
+    // are still there to be kept some other way.
+    tellUnsavedLists(window.state(), window.lists().unsaved, false);
     if (refresh) {
         window.folderSource().readDirectoryStructure();
         window.folderSource().updateTreeview();

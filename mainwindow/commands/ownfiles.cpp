@@ -56,6 +56,23 @@ void tellUnsavedSettings(WindowState& state, const platform::Status& saved) {
     }
 }
 
+void tellUnsavedLists(WindowState& state, const QStringList& unsaved, bool closing) {
+    if (unsaved.isEmpty()) {
+        return;
+    }
+    const QString text =
+        QStringLiteral("Your changes to these lists could not be saved:\n\n") + unsaved.join(u'\n');
+    if (closing) {
+        tell(state, text + QStringLiteral("\n\nThey are lost as the program closes."));
+        return;
+    }
+    // Not yet lost: the close tries again, and counts what it cannot save.
+    platform::messages().showMessage(
+        text + QStringLiteral("\n\nThey are used until the program "
+                              "closes, which tries to save them again."),
+        state.appName, platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
+}
+
 void countUnwrittenShellEntries(WindowState& state, const platform::Status& written) {
     if (!written) {
         countProblem(state);

@@ -4,6 +4,8 @@
 // rather than 0.
 #pragma once
 
+#include <QStringList>
+
 #include "platform/result.h"
 
 namespace mainwindow {
@@ -17,6 +19,10 @@ void tellLostLogLines(WindowState& state);
 // The settings file could not be written, when `saved` failed; with the log lines the saving
 // lost, in the same line.
 void tellUnsavedSettings(WindowState& state, const platform::Status& saved);
+// Changes to the lists beside the program could not be written (`unsaved`, one line per list,
+// as settings::saveLists gives them), when any: at the settings dialog's "Ok" they stay in use
+// and the close tries again; at the close they are lost, and that is said too.
+void tellUnsavedLists(WindowState& state, const QStringList& unsaved, bool closing);
 // The file-manager entries could not be written or removed, when `written` failed: said where
 // it happened (settings/external/shellentries.h), and counted here like the files above.
 void countUnwrittenShellEntries(WindowState& state, const platform::Status& written);

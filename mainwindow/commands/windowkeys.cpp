@@ -69,6 +69,9 @@ bool WindowKeys::queryUnload() const {
 void WindowKeys::formUnload() {
     state_.startPath = ui_.txtPath->currentText();
     saveSettings();
+    // A list changed since the last "Ok" (the Replace tab's Add) that cannot be written now is
+    // lost: said, not passed over.
+    tellUnsavedLists(state_, lists_.unsaved, true);
     // The saving's own error lines, too, may not have reached their log.
     tellLostLogLines(state_);
 }

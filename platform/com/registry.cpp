@@ -544,6 +544,12 @@ private:
 template <class Change>
 Status update(Change change) {
     const std::string file = registryFile();
+    // A change the file holds already (every save of the settings writes the file-manager
+    // entries again) needs neither the lock nor the right to write: a registry file in a folder
+    // a person made read-only is no failure then. Decided again under the lock otherwise.
+    if (auto current = load(file); current && !change(current.value())) {
+        return Status::success();
+    }
     // The registration for all users is read by all, whatever the umask.
     const std::optional<mode_t> folderMode =
         forAllUsers() ? std::optional<mode_t>(0755) : std::nullopt;

@@ -1,5 +1,6 @@
 #include "settings/external/textlists.h"
 
+#include <QHash>
 #include <QLatin1StringView>
 
 #include <cstdint>
@@ -49,6 +50,41 @@ std::optional<qint16> wholeInRange(const QString& text, qint16 low, qint16 high)
         return std::nullopt;
     }
     return value;
+}
+
+// The item a line of replace.txt holds that is no note: six fields or more, a find text, and
+// numbers in range.
+std::optional<engine::BatchReplaceItem> batchItemOf(const QString& line) {
+    const QStringList fields = line.split(u'/');
+    if (fields.size() < 6 || fields[0].isEmpty()) {
+        return std::nullopt;
+    }
+    const auto caseSensitive = wholeInRange(fields[2], 0, 1);
+    const auto swapMode = wholeInRange(fields[3], 0, 1);
+    const auto start = wholeInRange(fields[4], 0, 999);
+    const auto count = wholeInRange(fields[5], 0, 999);
+    if (!caseSensitive || !swapMode || !start || !count) {
+        return std::nullopt;
+    }
+    engine::BatchReplaceItem item;
+    item.find = fields[0];
+    item.replace = fields[1];
+    item.caseSensitive = *caseSensitive;
+    item.swapMode = *swapMode;
+    item.count = *count;
+    item.start = *start;
+    return item;
+}
+
+// The line a save writes for an item it has no line of the file for.
+QString batchItemLine(const engine::BatchReplaceItem& item) {
+    return QStringList{item.find,
+                       item.replace,
+                       QString::number(item.caseSensitive),
+                       QString::number(item.swapMode),
+                       QString::number(item.start),
+                       QString::number(item.count)}
+        .join(u'/');
 }
 
 // Blocked: no file of that name, but something else has the name (a folder, a FIFO, a link
@@ -203,8 +239,14 @@ QList<engine::FileSignature> readFileSignatures(const QString& folder, ErrorMemo
         // No list is that large: the defaults serve, and the user's file stays as it is.
         return defaultFileSignatures();
     }
+    QStringList lines = file.lines;
+    // Read byte for byte, the file keeps the byte order mark an editor that saves UTF-8 may
+    // have put first: it would make the first row's offset no number, or a note a row.
+    if (!lines.isEmpty() && lines.first().startsWith(QLatin1String("\xEF\xBB\xBF"))) {
+        lines.first().remove(0, 3);
+    }
     QList<engine::FileSignature> list;
-    for (const QString& line : file.lines) {
+    for (const QString& line : std::as_const(lines)) {
         if (isCommentLine(line)) {
             continue;
         }
@@ -282,8 +324,16 @@ QList<engine::BatchReplaceItem> readBatchReplace(const QString& folder, ErrorMem
             kept->append(engine::KeptLine{list.size(), line});
         }
     };
+    // Each start names such lines again: a file of many (another text saved under the name)
+    // names the first few and counts the rest, so that the log does not grow by the file's
+    // size at every start.
+    constexpr qsizetype kNamedLines = 10;
+    qsizetype skipped = 0;
     const auto skip = [&](const QString& line) {
         keep(line);
+        if (++skipped > kNamedLines) {
+            return;
+        }
         engine::logError(QStringLiteral("replace.txt: the line \"%1\" is no batch item (find/"
                                         "replace/0 or 1/0 or 1/start/count, the numbers 0 to "
                                         "999) and is not used; it stays in the file")
@@ -294,27 +344,16 @@ QList<engine::BatchReplaceItem> readBatchReplace(const QString& folder, ErrorMem
             keep(line);
             continue;
         }
-        const QStringList fields = line.split(u'/');
-        if (fields.size() < 6 || fields[0].isEmpty()) {
+        if (const auto item = batchItemOf(line)) {
+            list.append(*item);
+        } else {
             skip(line);
-            continue;
         }
-        const auto caseSensitive = wholeInRange(fields[2], 0, 1);
-        const auto swapMode = wholeInRange(fields[3], 0, 1);
-        const auto start = wholeInRange(fields[4], 0, 999);
-        const auto count = wholeInRange(fields[5], 0, 999);
-        if (!caseSensitive || !swapMode || !start || !count) {
-            skip(line);
-            continue;
-        }
-        engine::BatchReplaceItem item;
-        item.find = fields[0];
-        item.replace = fields[1];
-        item.caseSensitive = *caseSensitive;
-        item.swapMode = *swapMode;
-        item.count = *count;
-        item.start = *start;
-        list.append(item);
+    }
+    if (skipped > kNamedLines) {
+        engine::logError(QStringLiteral("replace.txt: %1 more lines are no batch items and are "
+                                        "not used; they stay in the file")
+                             .arg(skipped - kNamedLines));
     }
     return list;
 }
@@ -441,13 +480,60 @@ QStringList withKeptLines(qsizetype itemCount, const QList<engine::KeptLine>& ke
     return lines;
 }
 
+// The lines of a list file that hold its entries, by the line a save would write for each: an
+// entry nobody changed goes back as the very line it came from (blanks around a word, a number
+// written "01", a note in a seventh field of a batch item), not as a save would spell it.
+class LinesAsRead {
+public:
+    void add(const QString& written, const QString& line) { lines_[written].append(line); }
+    // The file's line for an entry a save writes as `written`, each line once; else `written`.
+    QString take(const QString& written) {
+        const auto found = lines_.find(written);
+        if (found == lines_.end() || found->isEmpty()) {
+            return written;
+        }
+        return found->takeFirst();
+    }
+
+private:
+    QHash<QString, QStringList> lines_;
+};
+
+// What the file holds by now: a list is written after it was edited, and the entries that were
+// not stay as their lines stand.
+LinesAsRead exceptionLinesOnFile(const QString& folder) {
+    LinesAsRead lines;
+    ErrorMemory unused;
+    for (const QString& line : readListFile(folder, kExceptionsFile, unused).lines) {
+        if (const QString word = engine::trimBlanks(line); !word.isEmpty()) {
+            lines.add(word, line);
+        }
+    }
+    return lines;
+}
+
+LinesAsRead batchLinesOnFile(const QString& folder) {
+    LinesAsRead lines;
+    ErrorMemory unused;
+    for (const QString& line : readListFile(folder, kReplaceFile, unused).lines) {
+        if (isCommentLine(line)) {
+            continue;
+        }
+        if (const auto item = batchItemOf(line)) {
+            lines.add(batchItemLine(*item), line);
+        }
+    }
+    return lines;
+}
+
 // The lines of exceptions.txt: one per element, and the blank lines the file held. The list's
 // empty form is its one empty line only where no blank line stands already, so that emptying
 // the list and filling it again adds no blank line to the file each time.
-QStringList exceptionLines(const QStringList& words, const QList<engine::KeptLine>& kept) {
+QStringList exceptionLines(const QStringList& words, const QList<engine::KeptLine>& kept,
+                           LinesAsRead asRead) {
     const bool emptyForm = words.size() == 1 && words.constFirst().isEmpty();
     return withKeptLines(words.size(), kept, [&](qsizetype i, QString& line) {
-        line = words[i];
+        line = asRead.take(words[i]);
         return !(emptyForm && !kept.isEmpty());
     });
 }
@@ -455,7 +541,7 @@ QStringList exceptionLines(const QStringList& words, const QList<engine::KeptLin
 // The lines of replace.txt: one per item with a find text that the file can hold, and the
 // lines the file held that were no item.
 QStringList batchReplaceLines(const QList<engine::BatchReplaceItem>& items,
-                              const QList<engine::KeptLine>& kept) {
+                              const QList<engine::KeptLine>& kept, LinesAsRead asRead) {
     return withKeptLines(items.size(), kept, [&](qsizetype i, QString& line) {
         const engine::BatchReplaceItem& item = items[i];
         if (item.find.isEmpty()) {
@@ -470,13 +556,7 @@ QStringList batchReplaceLines(const QList<engine::BatchReplaceItem>& items,
                                  .arg(item.find, item.replace));
             return false;
         }
-        line = QStringList{item.find,
-                           item.replace,
-                           QString::number(item.caseSensitive),
-                           QString::number(item.swapMode),
-                           QString::number(item.start),
-                           QString::number(item.count)}
-                   .join(u'/');
+        line = asRead.take(batchItemLine(item));
         return true;
     });
 }
@@ -491,10 +571,31 @@ bool saveLists(const QString& folder, engine::TextLists& lists) {
         return found.isEmpty() ? platform::withTrailingSlash(folder) + name : found;
     };
     // A list that could not be read at start stands empty for that reason alone: its file is
-    // the user's list and stays as it is.
-    const auto leftAsItIs = [](const QString& name) {
-        engine::logError(QStringLiteral("%1 could not be read at start and is left as it is "
-                                        "until its list is edited in the settings")
+    // the user's list and stays as it is. Where that file is a regular file (one too large, or
+    // refused), it holds what the program never saw, and a change made to the list that stood
+    // empty is not written over it either: the change is said not to be saved. Anything else
+    // in its place (a link, a folder, a FIFO) is refused by the write itself, which says why.
+    const auto unreadFileThere = [&](const QString& name) {
+        const std::string path = platform::nativePath(target(name));
+        return !platform::fs::isSymbolicLink(path) &&
+               platform::fs::kindOf(path) == platform::fs::Kind::File;
+    };
+    const auto leftAlone = [&](bool unread, bool changed, const QString& name) {
+        return unread && (!changed || unreadFileThere(name));
+    };
+    bool refused = false;
+    const auto leftAsItIs = [&](const QString& name, bool changed) {
+        if (!changed) {
+            engine::logError(
+                QStringLiteral("%1 could not be read at start and is left as it is").arg(name));
+            return;
+        }
+        refused = true;
+        lists.unsaved.append(QStringLiteral("\"%1\" could not be read when the program started, "
+                                            "and is not written over.")
+                                 .arg(target(name)));
+        engine::logError(QStringLiteral("%1 could not be read at start and is left as it is; "
+                                        "the changes to its list are not saved")
                              .arg(name));
     };
     const auto failed = [] {
@@ -507,37 +608,43 @@ bool saveLists(const QString& folder, engine::TextLists& lists) {
     const bool exceptionsChanged = lists.exceptionsOnFile != lists.exceptionsList;
     const bool batchChanged = lists.batchReplaceOnFile != lists.batchReplaceList;
 
-    if (lists.exceptionsUnread) {
-        leftAsItIs(kExceptionsFile);
+    if (leftAlone(lists.exceptionsUnread, exceptionsChanged, kExceptionsFile)) {
+        leftAsItIs(kExceptionsFile, exceptionsChanged);
     } else if (exceptionsChanged) {
-        const platform::Status status = platform::writeLines(
-            target(kExceptionsFile), exceptionLines(lists.exceptionsList, lists.exceptionsKept),
-            lists.exceptionsForm);
+        const platform::Status status =
+            platform::writeLines(target(kExceptionsFile),
+                                 exceptionLines(lists.exceptionsList, lists.exceptionsKept,
+                                                exceptionLinesOnFile(folder)),
+                                 lists.exceptionsForm);
         if (!status) {
             lists.unsaved.append(platform::fromNativePath(status.reason()));
             // The lists are written in turn: the first failure stops the writing.
-            if (batchChanged && !lists.batchReplaceUnread) {
+            if (batchChanged && !leftAlone(lists.batchReplaceUnread, batchChanged, kReplaceFile)) {
                 lists.unsaved.append(
                     QStringLiteral("\"%1\" was not written either.").arg(target(kReplaceFile)));
             }
             return failed();
         }
         lists.exceptionsOnFile = lists.exceptionsList;
+        lists.exceptionsUnread = false;
     }
 
-    if (lists.batchReplaceUnread) {
-        leftAsItIs(kReplaceFile);
+    if (leftAlone(lists.batchReplaceUnread, batchChanged, kReplaceFile)) {
+        leftAsItIs(kReplaceFile, batchChanged);
     } else if (batchChanged) {
-        const platform::Status status = platform::writeLines(
-            target(kReplaceFile), batchReplaceLines(lists.batchReplaceList, lists.batchReplaceKept),
-            lists.batchReplaceForm);
+        const platform::Status status =
+            platform::writeLines(target(kReplaceFile),
+                                 batchReplaceLines(lists.batchReplaceList, lists.batchReplaceKept,
+                                                   batchLinesOnFile(folder)),
+                                 lists.batchReplaceForm);
         if (!status) {
             lists.unsaved.append(platform::fromNativePath(status.reason()));
             return failed();
         }
         lists.batchReplaceOnFile = lists.batchReplaceList;
+        lists.batchReplaceUnread = false;
     }
-    return true;
+    return !refused;
 }
 
 QString batchReplaceCaption(int count) {

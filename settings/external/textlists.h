@@ -32,7 +32,8 @@ QList<engine::CodecEntry> readCodecs(const QString& folder, ErrorMemory& errors)
 QList<engine::WaveFormatEntry> readWaveFormats(const QString& folder, ErrorMemory& errors);
 // The lines that hold no item go to `kept` when asked for; each one that is not a note or
 // blank (a line with too few fields, no find text or a number out of range) is named in the
-// error log, as it does not take part in a run. The file's form goes to `form`.
+// error log, as it does not take part in a run (the first ten; the rest are counted). The
+// file's form goes to `form`.
 QList<engine::BatchReplaceItem> readBatchReplace(const QString& folder, ErrorMemory& errors,
                                                  bool* unread = nullptr,
                                                  QList<engine::KeptLine>* kept = nullptr,
@@ -46,11 +47,11 @@ QByteArray defaultFileTypesContent();
 // what its file held when it was read or last written here (and notes what it wrote); each
 // with the lines it held that were no item (lists.exceptionsKept, lists.batchReplaceKept)
 // where they stood among the items, in the form its file had (lists.exceptionsForm,
-// lists.batchReplaceForm). The
-// first failure stops the writing, appends one "Error saving settings lists!" line to the
-// error log and says in lists.unsaved which changed lists were not written and why; returns
-// whether all was written. A list marked unread is not written: one line in the error log
-// says so.
+// lists.batchReplaceForm). An entry the file holds already goes back as the line it stands on
+// there. The first failure stops the writing, appends one "Error saving settings lists!" line
+// to the error log and says in lists.unsaved which changed lists were not written and why;
+// returns whether all was written. A list marked unread is never written: one line in the error
+// log says so, and changes made to it count as not written, in lists.unsaved too.
 bool saveLists(const QString& folder, engine::TextLists& lists);
 
 // Whether a batch item with these texts comes back from replace.txt as it went in: "/"

@@ -67,10 +67,6 @@ std::string readCurrent(const std::string& target, bool throughLink, std::string
     if (::stat(target.c_str(), &old) != 0) {
         return throughLink ? kNotOurs : "";
     }
-    // Asked of the file itself: the folder beside it may well be writable.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-        return platform::systemErrorText(errno);
-    }
     auto content = platform::fs::readWholeFile(target);
     if (!content) {
         return content.reason();
@@ -242,6 +238,13 @@ platform::Status SettingsStore::sync() {
         target = real;
         std::free(real);
     }
+    // A save that would leave the file as it is needs neither the lock nor the right to write:
+    // every close saves, and settings a person made read-only are no failure while nothing
+    // changes them. Another save may replace the file meanwhile, but always whole.
+    if (Merged merged; merge(target, throughLink, merged) && merged.newBytes == merged.bytes) {
+        settle(merged.counts);
+        return platform::Status::success();
+    }
     if (platform::Status made = platform::makeFolders(folderOf(native)); !made) {
         return failed(made.reason());
     }
@@ -262,8 +265,9 @@ platform::Status SettingsStore::failed(const std::string& why) const {
 // The changes go into the lines of the file as it is by now, which replace it whole: comments,
 // blank lines and the rest a person wrote stay where they stood. Everything is done on the
 // file's bytes, so a folder whose name Qt cannot spell is reached all the same.
-platform::Status SettingsStore::replaceLocked(const std::string& target, bool throughLink) {
-    std::string bytes;
+platform::Status SettingsStore::merge(const std::string& target, bool throughLink,
+                                      Merged& merged) const {
+    std::string& bytes = merged.bytes;
     if (const std::string why = readCurrent(target, throughLink, bytes); !why.empty()) {
         return failed(why);
     }
@@ -276,9 +280,7 @@ platform::Status SettingsStore::replaceLocked(const std::string& target, bool th
     }
     // A link may lead to another program's file that holds one of these keys among its own
     // lines; rewriting it would lose or garble them.
-    if (throughLink && !text.whollyOurs(programKey)) {
-        return failed(kNotOurs);
-    }
+    merged.foreign = throughLink && !text.whollyOurs(programKey);
     // A key whose line already reads as the text to write keeps that line as it stands: every
     // save writes every key, and a line a person spaced, quoted or ended with a comment of
     // their own would otherwise be rewritten, the comment lost, though its value never changed.
@@ -296,31 +298,52 @@ platform::Status SettingsStore::replaceLocked(const std::string& target, bool th
     }
     // Counts add to what the file holds by now, which another program may have saved since
     // this one read it, read as loading reads it (a note after the number too).
-    QMap<QString, QString> counts;
     for (auto it = added_.cbegin(); it != added_.cend(); ++it) {
         const QString total =
             QString::number(within32Bits(savedCount(onFile.value(it.key())) + it.value()));
-        counts.insert(it.key(), total);
+        merged.counts.insert(it.key(), total);
         if (!readsAs(it.key(), total)) {
             text.set(iniKeyText(it.key()), iniValueText(total));
         }
     }
-    // A save that would write back the very bytes the file holds leaves it alone: every close
-    // saves, and a file nobody changed keeps its time, its inode and the disk's flushes.
-    // The file keeps its owner, group and permissions (read-only too, where root writes it); a
-    // new one gets those of any new file, root's in a person's folder given to the person.
-    if (const std::string newBytes = text.bytes(); newBytes != bytes) {
-        if (const platform::Status placed = platform::replaceWholeFile(target, newBytes); !placed) {
-            // "…: File too large", as the file's own failure: the writing is what a save does.
-            const std::string& why = placed.reason();
-            return failed(why.starts_with("cannot write") ? platform::systemTextOf(why) : why);
-        }
-    }
+    merged.newBytes = text.bytes();
+    return platform::Status::success();
+}
+
+// The changes have reached the file (or were there already).
+void SettingsStore::settle(const QMap<QString, QString>& counts) {
     pending_.clear();
     added_.clear();
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         values_.insert(it.key(), it.value());
     }
+}
+
+platform::Status SettingsStore::replaceLocked(const std::string& target, bool throughLink) {
+    Merged merged;
+    if (platform::Status status = merge(target, throughLink, merged); !status) {
+        return status;
+    }
+    // A save that would write back the very bytes the file holds leaves it alone: every close
+    // saves, and a file nobody changed keeps its time, its inode and the disk's flushes.
+    // The file keeps its owner, group and permissions (read-only too, where root writes it); a
+    // new one gets those of any new file, root's in a person's folder given to the person.
+    if (merged.newBytes != merged.bytes) {
+        if (merged.foreign) {
+            return failed(kNotOurs);
+        }
+        // Asked of the file itself: the folder beside it may well be writable.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+            return failed(platform::systemErrorText(errno));
+        }
+        if (const platform::Status placed = platform::replaceWholeFile(target, merged.newBytes);
+            !placed) {
+            // "…: File too large", as the file's own failure: the writing is what a save does.
+            const std::string& why = placed.reason();
+            return failed(why.starts_with("cannot write") ? platform::systemTextOf(why) : why);
+        }
+    }
+    settle(merged.counts);
     return platform::Status::success();
 }
 

@@ -38,7 +38,8 @@ public:
     void add(const QString& key, qint64 delta);
     // Writes pending changes to disk, merged into what the file holds by then; fails with a
     // reason when the file cannot be written, or could not be read when the store was made
-    // (the values are then no reading of it). Changes that fail stay pending.
+    // (the values are then no reading of it). Changes that fail stay pending. Changes the file
+    // holds already need no write, and succeed where the file or its folder is read-only.
     platform::Status sync();
     QString fileName() const;
     // Whether the file could be read when the store was made. A missing file is an empty store;
@@ -55,6 +56,18 @@ private:
     QMap<QString, qint64> added_;
     platform::Status readStatus_ = platform::Status::success();
 
+    // What a save makes of the file as it is by now: its bytes, the bytes to write, and the
+    // counts as they are then stored.
+    struct Merged {
+        std::string bytes;
+        std::string newBytes;
+        QMap<QString, QString> counts;
+        // The file is reached through a link and holds more than this program's settings: it
+        // is not written.
+        bool foreign = false;
+    };
+    platform::Status merge(const std::string& target, bool throughLink, Merged& merged) const;
+    void settle(const QMap<QString, QString>& counts);
     // The save once its lock is held: `target` is the file the settings file is or leads to.
     platform::Status replaceLocked(const std::string& target, bool throughLink);
     platform::Status failed(const std::string& why) const;

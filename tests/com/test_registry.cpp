@@ -13,6 +13,7 @@
 #include "platform/com/registry.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/withoutrights.h"
 
 namespace registry = com::registry;
 
@@ -451,6 +452,34 @@ TEST_F(RegistryTest, SubKeysListsEachDirectChildOnce) {
     EXPECT_TRUE(registry::subKeys("Root\\A\\Deep").empty());
     EXPECT_TRUE(registry::subKeys("Missing").empty());
     EXPECT_EQ(registry::subKeys(""), (std::vector<std::string>{"Root", "Rooted"}));
+}
+
+// Every save of the settings writes the file-manager entries again. Where the folder of the
+// registry file may not be written (root saves as another user), a value the file
+// holds already is set without the lock or a write; a new value fails, and nothing changes.
+TEST(RegistryRights, AValueTheFileHoldsAlreadyNeedsNoRightToWrite) {
+    char top[] = "/tmp/quenza-registry-XXXXXX";
+    ASSERT_NE(::mkdtemp(top), nullptr);
+    ASSERT_EQ(::chmod(top, 0755), 0);
+    {
+        ScopedEnv config{"XDG_CONFIG_HOME", top};
+        ASSERT_TRUE(registry::setValue("Key", "", "value").ok());
+        const std::string file = registry::registryFile();
+        const std::string before = testsupport::readAll(file);
+        std::filesystem::remove(file + ".lock");
+        const std::string folder = std::filesystem::path(file).parent_path().string();
+        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+        const auto set = [](const char* value) {
+            return testsupport::withoutOwnRights(
+                [&] { return registry::setValue("Key", "", value).ok() ? 0 : 1; });
+        };
+        EXPECT_EQ(set("value"), 0);
+        EXPECT_EQ(set("other"), 1);
+        EXPECT_EQ(testsupport::readAll(file), before);
+        ::chmod(folder.c_str(), 0755);
+    }
+    std::filesystem::remove_all(top);
 }
 
 TEST_F(RegistryTest, FailedWritesSayWhyAndChangeNothing) {

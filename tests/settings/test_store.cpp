@@ -374,6 +374,12 @@ TEST_F(StoreTest, ALinkIsWrittenThroughOnlyToAFileOfThisProgramAlone) {
                                            "\": it is a link to a file that holds anything but "
                                            "this program's settings");
             EXPECT_EQ(testsupport::readAll(other), c.bytes);
+            // Nothing to write is no failure: the file already holds the value.
+            settings::SettingsStore same(iniPath());
+            const bool hasPath = c.bytes.find("txtPath=/home/x") != std::string::npos;
+            same.write(hasPath ? "txtPath" : "Main_Height", hasPath ? "/home/x" : "7920");
+            EXPECT_TRUE(same.sync().ok());
+            EXPECT_EQ(testsupport::readAll(other), c.bytes);
         }
         EXPECT_EQ(testsupport::entriesOf(elsewhere.path()), std::vector<std::string>{"config"});
     }
@@ -638,6 +644,8 @@ TEST_F(StoreTest, ALockWhoseOwnerIsGoneIsTakenOver) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ::unlink(lock.c_str());
+        // A save that changes the file: one that leaves it as it is takes no lock.
+        ::unlink(folder_.file("store.ini").c_str());
         c.make();
         settings::SettingsStore store(iniPath());
         store.write("Main_Height", "7920");

@@ -357,6 +357,11 @@ TEST(FileTypes, LinesSplitAtTheFirstTwoCommasWithoutTrimming) {
         {"", std::nullopt},
         {"#1,A,b", std::nullopt},
         {"//1,A,b", std::nullopt},
+        // The byte order mark an editor put first is no part of the first line.
+        {"\xEF\xBB\xBF"
+         "1,PK,zip",
+         FileSignature{1, "PK", "zip"}},
+        {"\xEF\xBB\xBF# note", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

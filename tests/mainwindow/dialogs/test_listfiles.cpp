@@ -230,6 +230,30 @@ TEST_F(ListFilesTest, AChangedListThatIsNoFileHereIsLeftAsItIsAndOkSaysWhy) {
     }
 }
 
+// The Replace tab's Add changes the batch list at once, and only the close saves it: where
+// replace.txt cannot be written then (a link to a file elsewhere here), the close says that the
+// change is lost, rather than a line in errors.txt alone.
+TEST_F(ListFilesTest, AChangeTheCloseCannotSaveIsSaidAtTheClose) {
+    TempDir elsewhere;
+    const std::string kept = elsewhere.write("replace.txt", "a/b/0/0/0/0\r\n");
+    ASSERT_EQ(::symlink(kept.c_str(), program("replace.txt").c_str()), 0);
+    const auto window = start();
+    window->setText(QStringLiteral("txtFind"), QStringLiteral("x"));
+    window->setText(QStringLiteral("txtReplace"), QStringLiteral("y"));
+    window->ui().cmdReplaceAdd->click();
+    EXPECT_TRUE(unsavedBoxes().isEmpty());
+    EXPECT_TRUE(window->close());
+
+    const QList<testsupport::ShownMessage> boxes = unsavedBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().text.contains(QString::fromStdString(program("replace.txt"))))
+        << boxes.first().text.toStdString();
+    EXPECT_TRUE(boxes.first().text.contains(QStringLiteral("lost")))
+        << boxes.first().text.toStdString();
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(program("replace.txt"))));
+    EXPECT_EQ(testsupport::readAll(kept), "a/b/0/0/0/0\r\n");
+}
+
 // exceptions.txt and replace.txt as a list carried over from Windows holds them: "caf" and the
 // Windows-1252 byte E9 ("café"). The Case tab re-spells, and the batch replace finds, the word
 // in a name in UTF-8 as in a name of those very bytes, in the preview as in the run, and each

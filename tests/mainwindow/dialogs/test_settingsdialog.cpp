@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -698,8 +699,9 @@ TEST_F(SettingsDialogTest, TheEditorsRowsReachTheListsTheLabelAndTheFiles) {
 }
 
 // A list the start refused (here: larger than any list) is not the user's wish for an empty
-// list: "Ok" leaves its file alone until that list is edited in the dialog.
-TEST_F(SettingsDialogTest, AListRefusedAtStartIsWrittenOnlyOnceItIsEdited) {
+// list, and its file holds what the program never saw: "Ok" leaves it alone, and so does an edit
+// of the list the dialog showed empty, which a box says was not saved.
+TEST_F(SettingsDialogTest, AListRefusedAtStartIsNeverWrittenOver) {
     std::string bigExceptions;
     std::string bigReplace;
     while (bigReplace.size() <= (5u << 20)) {
@@ -713,18 +715,28 @@ TEST_F(SettingsDialogTest, AListRefusedAtStartIsWrittenOnlyOnceItIsEdited) {
     const std::string exceptionsFile = sandbox.program().file("exceptions.txt");
     const std::string replaceFile = sandbox.program().file("replace.txt");
     auto window = open();
+    const auto unsavedBoxes = [&] {
+        return std::count_if(messages.shown.cbegin(), messages.shown.cend(), [](const auto& box) {
+            return box.text.contains(QStringLiteral("could not be saved")) &&
+                   box.text.contains(QStringLiteral("exceptions.txt\" could not be read"));
+        });
+    };
 
     applyInDialog(*window, [](FrmSettings&) {});
     EXPECT_TRUE(testsupport::readAll(exceptionsFile) == bigExceptions);
     EXPECT_TRUE(testsupport::readAll(replaceFile) == bigReplace);
+    EXPECT_EQ(unsavedBoxes(), 0);
 
     applyInDialog(*window, [](FrmSettings& dialog) { dialog.exceptionsEditor().load({"IBM"}); });
-    EXPECT_TRUE(testsupport::readAll(exceptionsFile) == "IBM\r\n");
+    EXPECT_TRUE(testsupport::readAll(exceptionsFile) == bigExceptions);
     EXPECT_TRUE(testsupport::readAll(replaceFile) == bigReplace);
+    EXPECT_EQ(unsavedBoxes(), 1);
+    // The edit stays in use while the program runs.
+    EXPECT_EQ(window->lists().exceptionsList, QStringList{"IBM"});
 
-    // Closing saves too: the edited list stays written, the other one stays untouched.
+    // Closing saves too, and leaves both files as they are.
     EXPECT_TRUE(window->close());
-    EXPECT_TRUE(testsupport::readAll(exceptionsFile) == "IBM\r\n");
+    EXPECT_TRUE(testsupport::readAll(exceptionsFile) == bigExceptions);
     EXPECT_TRUE(testsupport::readAll(replaceFile) == bigReplace);
 }
 
