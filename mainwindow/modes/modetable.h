@@ -2,7 +2,7 @@
 // does differently per mode tab when a tab is chosen, when "Rename!" is checked and when the
 // naming mode is picked is read from here; the rules are functions beside the table and read
 // the inputs as values (modeinputs.h). A mode is more than its row: its naming row
-// (runs/naming/modes.cpp), controls, inputs and couplings live elsewhere (docs/ARCHITECTURE.md).
+// (runs/naming/modes.cpp), controls, inputs and couplings live elsewhere (docs/INTERNALS.md).
 #pragma once
 
 #include <QString>
