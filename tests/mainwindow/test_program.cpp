@@ -164,6 +164,30 @@ TEST(ProgramTest, AStartThatEndsByItselfTellsHowItWent) {
          {"no run: no /e MODE given"},
          {"file1.txt"},
          {"item1.txt"}},
+        // A script's empty variable after "/p": the last session's folder is not the one
+        // named, so nothing runs there; nor for the root alone, which names no folder.
+        {"an empty path after /p",
+         [](Start& s) {
+             s.put("file1.txt");
+             s.saveSettings({});
+             return QStringList{QStringLiteral("/p"), QString(), QStringLiteral("/e"),
+                                QStringLiteral("modereplace"), QStringLiteral("/x")};
+         },
+         2,
+         {"no run: no folder to work in"},
+         {"file1.txt"},
+         {"item1.txt"}},
+        {"the root alone after /p",
+         [](Start& s) {
+             s.put("file1.txt");
+             s.saveSettings({});
+             return QStringList{QStringLiteral("/p"), QStringLiteral("/"), QStringLiteral("/e"),
+                                QStringLiteral("modereplace"), QStringLiteral("/x")};
+         },
+         2,
+         {"no run: no folder to work in"},
+         {"file1.txt"},
+         {"item1.txt"}},
         {"options not valid (an empty find text)",
          [](Start& s) {
              s.put("file1.txt");
