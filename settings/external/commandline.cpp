@@ -122,6 +122,8 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& savedP
     const bool hasPathOrMode = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
         return t.kind == Switch::Path || t.kind == Switch::Mode;
     });
+    const bool pathSwitchGiven = std::any_of(tokens.begin(), tokens.end(),
+                                             [](const Token& t) { return t.kind == Switch::Path; });
 
     QString path;
     if (hasPathOrMode) {
@@ -199,9 +201,12 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& savedP
     }
 
     // A path that was given but does not list starts without a folder; only when none was
-    // given does the folder of the last session apply.
+    // given does the folder of the last session apply. A run asked for with "/p" whose path
+    // came out as none (a script's empty variable, or the root alone) is no such case: the
+    // run starts at once, and the last session's folder is not the one the caller named.
+    const bool onlyANamedFolder = pathSwitchGiven && result.modeSwitchGiven;
     if (path.isEmpty()) {
-        QString candidate = startupInLastDir != 0 ? savedPath : QString();
+        QString candidate = startupInLastDir != 0 && !onlyANamedFolder ? savedPath : QString();
         if (!candidate.isEmpty()) {
             candidate = platform::withTrailingSlash(candidate);
         }

@@ -32,7 +32,8 @@ struct CommandLine {
 // switch argument in one pair of double quotes ("/p F" with the quotes) counts without them.
 // Switches are recognised in lower case only. When there is no "/p" or "/e", the whole text
 // is a path. `savedPath` is the folder saved at the last close (key txtPath), used when the
-// command line gives no path and `startupInLastDir` is not 0.
+// command line gives no path and `startupInLastDir` is not 0, but never for a run ("/e") whose
+// "/p" came out as no path.
 CommandLine parseCommandLine(const QStringList& arguments, const QString& savedPath,
                              int startupInLastDir);
 

@@ -63,6 +63,17 @@ struct Case {
     std::vector<std::pair<std::string, std::string>> contents = {};
 };
 
+// The working folder holds "file1.txt" and the last session's settings name it; the start
+// asks for a replace run with `path` after "/p".
+std::function<QStringList(Start&)> replaceRunAfterP(const QString& path) {
+    return [path](Start& s) {
+        s.put("file1.txt");
+        s.saveSettings({});
+        return QStringList{QStringLiteral("/p"), path, QStringLiteral("/e"),
+                           QStringLiteral("modereplace"), QStringLiteral("/x")};
+    };
+}
+
 TEST(ProgramTest, AStartThatEndsByItselfTellsHowItWent) {
     // Lives until the end of the test: the folder of the run with errors.
     std::vector<std::unique_ptr<DeepFolder>> deep;
@@ -162,6 +173,20 @@ TEST(ProgramTest, AStartThatEndsByItselfTellsHowItWent) {
          },
          2,
          {"no run: no /e MODE given"},
+         {"file1.txt"},
+         {"item1.txt"}},
+        // A script's empty variable after "/p": the last session's folder is not the one
+        // named, so nothing runs there; nor for the root alone, which names no folder.
+        {"an empty path after /p",
+         replaceRunAfterP(QString()),
+         2,
+         {"no run: no folder to work in"},
+         {"file1.txt"},
+         {"item1.txt"}},
+        {"the root alone after /p",
+         replaceRunAfterP(QStringLiteral("/")),
+         2,
+         {"no run: no folder to work in"},
          {"file1.txt"},
          {"item1.txt"}},
         {"options not valid (an empty find text)",
