@@ -705,6 +705,11 @@ TEST(FreeSelectNestedFoldersTest, AFolderAddedBeforeItsParentIsRenamedFirst) {
         ASSERT_TRUE(h.undo());
         EXPECT_EQ(h.state.warningCount, 0) << testsupport::joined(h.lines());
         EXPECT_EQ(testsupport::snapshotTree(dir.path()), before) << testsupport::joined(h.lines());
+        rows = h.rowPaths(h.dragDrop);
+        expected = QStringList{h.folder + "pa/ca/da/fa.txt"} + dirs;
+        rows.sort();
+        expected.sort();
+        EXPECT_EQ(rows.join('\n').toStdString(), expected.join('\n').toStdString());
     }
 }
 }  // namespace
