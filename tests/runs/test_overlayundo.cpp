@@ -214,3 +214,50 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+namespace {
+
+// Free Select on the overlay file system: the run's change to an item in a sub-folder copies that
+// folder and every folder above it to the upper layer, which renews their identities. That is no
+// reason to refuse the items listed after it, in a folder above or as the folder item itself;
+// the undo puts them all back.
+class OverlayFreeSelectTest : public ::testing::TestWithParam<std::tuple<UpperLayer, RunCase>> {};
+
+TEST_P(OverlayFreeSelectTest, TheRunsOwnChangeBelowAFolderIsNoReasonToRefuseIt) {
+    engine::setErrorsLogged(false);
+    const RunCase& run = std::get<1>(GetParam());
+    OverlayFolder overlay(std::get<0>(GetParam()), fillLower);
+    if (overlay.path().empty()) {
+        GTEST_SKIP() << overlay.reason();
+    }
+    const std::string tree = overlay.path() + "/tree";
+    DriverHarness h;
+    h.setFolder(tree);
+    run.choose(h);
+    // The overlay file system cannot rename a folder of the lower layer (EXDEV): the rename
+    // lists files only.
+    const bool folderItem = std::string(run.name) != "Rename";
+    h.useFreeSelect({h.folder + "xs/x100.txt", h.folder + "x1.txt", h.folder + "x2.txt"},
+                    folderItem ? QStringList{h.folder + "xs"} : QStringList{});
+    h.inputs.dirsTicked = folderItem;
+    const testsupport::Tree before = restorable(tree);
+    h.run();
+    EXPECT_TRUE(warnings(h).isEmpty()) << joined(h.lines());
+    EXPECT_EQ(h.state.lastRunFileCount, 3) << joined(h.lines());
+    EXPECT_EQ(h.state.lastRunDirCount, std::string(run.name) == "Attribute" ? 1 : 0)
+        << joined(h.lines());
+
+    ASSERT_TRUE(h.undo());
+    EXPECT_TRUE(warnings(h).isEmpty()) << joined(h.lines());
+    EXPECT_EQ(restorable(tree), before) << joined(h.lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UpperLayers, OverlayFreeSelectTest,
+    ::testing::Combine(::testing::Values(UpperLayer::SameFileSystem, UpperLayer::Tmpfs),
+                       ::testing::ValuesIn(kRuns)),
+    [](const ::testing::TestParamInfo<std::tuple<UpperLayer, RunCase>>& info) {
+        return std::string(std::get<0>(info.param) == UpperLayer::Tmpfs ? "Tmpfs" : "SameFs") +
+               std::get<1>(info.param).name;
+    });
+
+}  // namespace
