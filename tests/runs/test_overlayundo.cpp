@@ -220,35 +220,59 @@ namespace {
 // folder and every folder above it to the upper layer, which renews their identities. That is no
 // reason to refuse the items listed after it, in a folder above or as the folder item itself;
 // the undo puts them all back.
-class OverlayFreeSelectTest : public ::testing::TestWithParam<std::tuple<UpperLayer, RunCase>> {};
+class OverlayFreeSelectTest : public ::testing::TestWithParam<std::tuple<UpperLayer, RunCase>> {
+protected:
+    void SetUp() override {
+        engine::setErrorsLogged(false);
+        overlay_.emplace(std::get<0>(GetParam()), fillLower);
+        if (overlay_->path().empty()) {
+            GTEST_SKIP() << overlay_->reason();
+        }
+        tree_ = overlay_->path() + "/tree";
+        h_.setFolder(tree_);
+        std::get<1>(GetParam()).choose(h_);
+        // The overlay file system cannot rename a folder of the lower layer (EXDEV): the
+        // rename lists files only.
+        folderItem_ = name() != "Rename";
+        h_.useFreeSelect({h_.folder + "xs/x100.txt", h_.folder + "x1.txt", h_.folder + "x2.txt"},
+                         folderItem_ ? QStringList{h_.folder + "xs"} : QStringList{});
+        h_.inputs.dirsTicked = folderItem_;
+        before_ = restorable(tree_);
+    }
+    std::string name() const { return std::get<1>(GetParam()).name; }
+
+    std::optional<OverlayFolder> overlay_;
+    DriverHarness h_;
+    std::string tree_;
+    bool folderItem_ = false;
+    testsupport::Tree before_;
+};
 
 TEST_P(OverlayFreeSelectTest, TheRunsOwnChangeBelowAFolderIsNoReasonToRefuseIt) {
-    engine::setErrorsLogged(false);
-    const RunCase& run = std::get<1>(GetParam());
-    OverlayFolder overlay(std::get<0>(GetParam()), fillLower);
-    if (overlay.path().empty()) {
-        GTEST_SKIP() << overlay.reason();
-    }
-    const std::string tree = overlay.path() + "/tree";
-    DriverHarness h;
-    h.setFolder(tree);
-    run.choose(h);
-    // The overlay file system cannot rename a folder of the lower layer (EXDEV): the rename
-    // lists files only.
-    const bool folderItem = std::string(run.name) != "Rename";
-    h.useFreeSelect({h.folder + "xs/x100.txt", h.folder + "x1.txt", h.folder + "x2.txt"},
-                    folderItem ? QStringList{h.folder + "xs"} : QStringList{});
-    h.inputs.dirsTicked = folderItem;
-    const testsupport::Tree before = restorable(tree);
-    h.run();
-    EXPECT_TRUE(warnings(h).isEmpty()) << joined(h.lines());
-    EXPECT_EQ(h.state.lastRunFileCount, 3) << joined(h.lines());
-    EXPECT_EQ(h.state.lastRunDirCount, std::string(run.name) == "Attribute" ? 1 : 0)
-        << joined(h.lines());
+    h_.run();
+    EXPECT_TRUE(warnings(h_).isEmpty()) << joined(h_.lines());
+    EXPECT_EQ(h_.state.lastRunFileCount, 3) << joined(h_.lines());
+    EXPECT_EQ(h_.state.lastRunDirCount, name() == "Attribute" ? 1 : 0) << joined(h_.lines());
 
-    ASSERT_TRUE(h.undo());
-    EXPECT_TRUE(warnings(h).isEmpty()) << joined(h.lines());
-    EXPECT_EQ(restorable(tree), before) << joined(h.lines());
+    ASSERT_TRUE(h_.undo());
+    EXPECT_TRUE(warnings(h_).isEmpty()) << joined(h_.lines());
+    EXPECT_EQ(restorable(tree_), before_) << joined(h_.lines());
+}
+
+// Nor is it for the next run: a run that changed only the item in the sub-folder leaves the
+// others to the run after it.
+TEST_P(OverlayFreeSelectTest, ItIsNoReasonForTheNextRunEither) {
+    h_.inputs.onlySelectedInForce = true;
+    h_.dragDrop.selectRow(0);
+    h_.run();
+    ASSERT_EQ(h_.state.lastRunFileCount, 1) << joined(h_.lines());
+    h_.closeWindow();
+    h_.inputs.onlySelectedInForce = false;
+    h_.run();
+    EXPECT_TRUE(warnings(h_).isEmpty()) << joined(h_.lines());
+    // The item done already keeps its name and attributes; the date run sets its times again.
+    EXPECT_EQ(h_.state.lastRunFileCount, name() == "Date" ? 3 : 2) << joined(h_.lines());
+    EXPECT_EQ(h_.state.lastRunDirCount, name() == "Attribute" ? 1 : 0) << joined(h_.lines());
 }
 
 INSTANTIATE_TEST_SUITE_P(
