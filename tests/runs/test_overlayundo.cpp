@@ -123,7 +123,8 @@ const RunCase kRuns[] = {
      "no longer the entry the run changed", "x1.txt"},
 };
 
-class OverlayUndoTest : public ::testing::TestWithParam<std::tuple<UpperLayer, RunCase>> {
+// The overlay mounted on the lower layer of fillLower.
+class OverlayTest : public ::testing::TestWithParam<std::tuple<UpperLayer, RunCase>> {
 protected:
     void SetUp() override {
         engine::setErrorsLogged(false);
@@ -132,14 +133,26 @@ protected:
             GTEST_SKIP() << overlay_->reason();
         }
         tree_ = overlay_->path() + "/tree";
-        h_.recursive = true;
-        h_.loadFolder(tree_);
-        std::get<1>(GetParam()).choose(h_);
+        h_.setFolder(tree_);
     }
+    const RunCase& runCase() const { return std::get<1>(GetParam()); }
+    std::string name() const { return runCase().name; }
 
     std::optional<OverlayFolder> overlay_;
     DriverHarness h_;
     std::string tree_;
+};
+
+class OverlayUndoTest : public OverlayTest {
+protected:
+    void SetUp() override {
+        OverlayTest::SetUp();
+        if (!IsSkipped()) {
+            h_.recursive = true;
+            h_.loadFolder(tree_);
+            runCase().choose(h_);
+        }
+    }
 };
 
 TEST_P(OverlayUndoTest, TheUndoPutsBackEverythingItsRunChanged) {
@@ -204,33 +217,30 @@ TEST_P(OverlayUndoTest, TheUndoLeavesANewFileAtTheNameAsItIs) {
     EXPECT_EQ(refused, 1) << (reused ? "(with the old inode number) " : "") << joined(h_.lines());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UpperLayers, OverlayUndoTest,
-    ::testing::Combine(::testing::Values(UpperLayer::SameFileSystem, UpperLayer::Tmpfs),
-                       ::testing::ValuesIn(kRuns)),
-    [](const ::testing::TestParamInfo<std::tuple<UpperLayer, RunCase>>& info) {
-        return std::string(std::get<0>(info.param) == UpperLayer::Tmpfs ? "Tmpfs" : "SameFs") +
-               std::get<1>(info.param).name;
-    });
+// Both upper layers with every run, named by both.
+auto layersAndRuns() {
+    return ::testing::Combine(::testing::Values(UpperLayer::SameFileSystem, UpperLayer::Tmpfs),
+                              ::testing::ValuesIn(kRuns));
+}
+std::string layerAndRunName(const ::testing::TestParamInfo<std::tuple<UpperLayer, RunCase>>& info) {
+    return std::string(std::get<0>(info.param) == UpperLayer::Tmpfs ? "Tmpfs" : "SameFs") +
+           std::get<1>(info.param).name;
+}
 
-}  // namespace
-namespace {
+INSTANTIATE_TEST_SUITE_P(UpperLayers, OverlayUndoTest, layersAndRuns(), layerAndRunName);
 
 // Free Select on the overlay file system: the run's change to an item in a sub-folder copies that
 // folder and every folder above it to the upper layer, which renews their identities. That is no
 // reason to refuse the items listed after it, in a folder above or as the folder item itself;
 // the undo puts them all back.
-class OverlayFreeSelectTest : public ::testing::TestWithParam<std::tuple<UpperLayer, RunCase>> {
+class OverlayFreeSelectTest : public OverlayTest {
 protected:
     void SetUp() override {
-        engine::setErrorsLogged(false);
-        overlay_.emplace(std::get<0>(GetParam()), fillLower);
-        if (overlay_->path().empty()) {
-            GTEST_SKIP() << overlay_->reason();
+        OverlayTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        tree_ = overlay_->path() + "/tree";
-        h_.setFolder(tree_);
-        std::get<1>(GetParam()).choose(h_);
+        runCase().choose(h_);
         // The overlay file system cannot rename a folder of the lower layer (EXDEV): the
         // rename lists files only.
         folderItem_ = name() != "Rename";
@@ -239,11 +249,7 @@ protected:
         h_.inputs.dirsTicked = folderItem_;
         before_ = restorable(tree_);
     }
-    std::string name() const { return std::get<1>(GetParam()).name; }
 
-    std::optional<OverlayFolder> overlay_;
-    DriverHarness h_;
-    std::string tree_;
     bool folderItem_ = false;
     testsupport::Tree before_;
 };
@@ -275,13 +281,6 @@ TEST_P(OverlayFreeSelectTest, ItIsNoReasonForTheNextRunEither) {
     EXPECT_EQ(h_.state.lastRunDirCount, name() == "Attribute" ? 1 : 0) << joined(h_.lines());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UpperLayers, OverlayFreeSelectTest,
-    ::testing::Combine(::testing::Values(UpperLayer::SameFileSystem, UpperLayer::Tmpfs),
-                       ::testing::ValuesIn(kRuns)),
-    [](const ::testing::TestParamInfo<std::tuple<UpperLayer, RunCase>>& info) {
-        return std::string(std::get<0>(info.param) == UpperLayer::Tmpfs ? "Tmpfs" : "SameFs") +
-               std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(UpperLayers, OverlayFreeSelectTest, layersAndRuns(), layerAndRunName);
 
 }  // namespace
