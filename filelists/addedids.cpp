@@ -30,6 +30,21 @@ AddedIdentity identifyAdded(const QString& path, bool isDir, QString* folderPath
     return added;
 }
 
+void addFolderAndAbove(QSet<QString>& folders, const QString& folder) {
+    // Each folder above one added is there already: the walk up stops at the first known.
+    qsizetype end = folder.size();
+    while (end > 0 && !folders.contains(folder.left(end))) {
+        folders.insert(folder.left(end));
+        end = end > 1 ? folder.lastIndexOf(u'/', end - 2) + 1 : 0;
+    }
+}
+
+bool renewedOnly(const platform::fs::EntryId& recorded, const platform::fs::EntryId& found,
+                 bool renews) {
+    return renews && recorded.known() &&
+           platform::fs::differenceOf(recorded, found) == platform::fs::IdDifference::Generation;
+}
+
 void renewAddedIdentities(AddedIdentities& identities, const QSet<QString>& changedWithin) {
     namespace fs = platform::fs;
     if (changedWithin.isEmpty()) {
@@ -52,23 +67,19 @@ void renewAddedIdentities(AddedIdentities& identities, const QSet<QString>& chan
         }
         return *folders.insert(folder, now);
     };
-    const auto renewed = [](const fs::EntryId& recorded, const fs::EntryId& found, bool renews) {
-        return renews && recorded.known() &&
-               fs::differenceOf(recorded, found) == fs::IdDifference::Generation;
-    };
     for (auto item = identities.begin(); item != identities.end(); ++item) {
         const QString folder = folderPart(item.key()).toString();
         if (!changedWithin.contains(folder)) {
             continue;
         }
         const Now now = folderNow(folder);
-        if (renewed(item->folder, now.id, now.renews)) {
+        if (renewedOnly(item->folder, now.id, now.renews)) {
             item->folder = now.id;
         }
         fs::EntryId self;
         if (item->self.known() && changedWithin.contains(item.key() + u'/') &&
             fs::identify(AT_FDCWD, platform::nativePath(item.key()).c_str(), 0, self) == 0 &&
-            renewed(item->self, self, now.renews)) {
+            renewedOnly(item->self, self, now.renews)) {
             item->self = self;
         }
     }

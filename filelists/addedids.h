@@ -31,6 +31,14 @@ using AddedIdentities = QHash<QString, AddedIdentity>;
 AddedIdentity identifyAdded(const QString& path, bool isDir, QString* folderPath = nullptr,
                             platform::fs::FolderId* folderId = nullptr);
 
+// Adds `folder` (with its "/") and every folder above it to `folders`.
+void addFolderAndAbove(QSet<QString>& folders, const QString& folder);
+// Whether `found` is the entry `recorded` with a new birth time or file handle alone, which a
+// file system that renews them (`renews`: FolderHandle::keepsEntryIds() is false) gives an entry
+// that a change copies to its upper layer.
+bool renewedOnly(const platform::fs::EntryId& recorded, const platform::fs::EntryId& found,
+                 bool renews);
+
 // After a run: an overlay file system gives a folder that a change copies to its upper layer,
 // and every folder above it, a new birth time and file handle. For the items in or at the
 // folders the run changed something in (`changedWithin`, each with its "/"), an identity that

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "filelists/addedids.h"
 #include "filelists/views/rowtext.h"
 #include "platform/errortext.h"
 #include "platform/files/filesystem.h"
@@ -175,8 +176,8 @@ void actOn(AttribSlot& slot, const AttribOptions& options, bool simulate, bool l
             slot.folder, slot.name,
             [&](const fs::EntryState& state) -> std::optional<std::uint32_t> {
                 if (slot.added.known() && state.id != slot.added &&
-                    !(slot.renewedByRun && !slot.idsKept &&
-                      fs::differenceOf(slot.added, state.id) == fs::IdDifference::Generation)) {
+                    !(slot.renewedByRun &&
+                      filelists::renewedOnly(slot.added, state.id, !slot.idsKept))) {
                     slot.failed = true;
                     slot.failure = platform::fromNativePath(notTheAddedFolder(
                         platform::quoted(std::string(slot.folderPath) + slot.name)));

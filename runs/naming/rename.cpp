@@ -234,15 +234,15 @@ platform::Result<const platform::fs::FolderHandle*> openItemFolder(platform::fs:
     platform::Result<const fs::FolderHandle*> opened =
         walk.open(native, undo || renewedByRun ? fs::FolderId{} : expected);
     if (opened && expected.known() && (*opened)->id() != expected) {
-        const fs::IdDifference difference = fs::differenceOf(expected, (*opened)->id());
-        if (renewedByRun && !undo && difference == fs::IdDifference::Generation &&
-            !(*opened)->keepsEntryIds()) {
+        if (renewedByRun && !undo &&
+            filelists::renewedOnly(expected, (*opened)->id(), !(*opened)->keepsEntryIds())) {
             return opened;
         }
         return platform::Status::failure(
             "the folder " + native +
             (undo ? std::string(" is no longer the folder the run acted in (") +
-                        fs::differenceText(difference, true) + "); nothing is done through it"
+                        fs::differenceText(fs::differenceOf(expected, (*opened)->id()), true) +
+                        "); nothing is done through it"
                   : " is another folder now than the one that was read (it was moved or "
                     "replaced since); nothing is done in it"));
     }
@@ -256,12 +256,8 @@ platform::Result<const platform::fs::FolderHandle*> openItemFolder(platform::fs:
 bool stillTheAddedFolder(const RunContext& ctx, const QString& path,
                          const platform::fs::EntryId& added, const platform::fs::EntryId& found,
                          bool renews) {
-    namespace fs = platform::fs;
-    if (found == added) {
-        return true;
-    }
-    return renews && fs::differenceOf(added, found) == fs::IdDifference::Generation &&
-           ctx.changedWithin.contains(path);
+    return found == added ||
+           (filelists::renewedOnly(added, found, renews) && ctx.changedWithin.contains(path));
 }
 
 // The warning of an item that was not renamed; the item keeps its place everywhere.
@@ -734,14 +730,8 @@ std::string notTheAddedFolder(const std::string& shown) {
 }
 
 void noteChangeIn(RunContext& ctx, const QString& folder) {
-    if (!followsFreeSelect(ctx)) {
-        return;
-    }
-    // Each folder above one noted is noted with it: the walk up stops at the first known.
-    qsizetype end = folder.size();
-    while (end > 0 && !ctx.changedWithin.contains(folder.left(end))) {
-        ctx.changedWithin.insert(folder.left(end));
-        end = end > 1 ? folder.lastIndexOf(kSeparator, end - 2) + 1 : 0;
+    if (followsFreeSelect(ctx)) {
+        filelists::addFolderAndAbove(ctx.changedWithin, folder);
     }
 }
 
