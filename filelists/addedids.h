@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -29,6 +30,21 @@ using AddedIdentities = QHash<QString, AddedIdentity>;
 // between calls, so that items of one folder cost one look at it.
 AddedIdentity identifyAdded(const QString& path, bool isDir, QString* folderPath = nullptr,
                             platform::fs::FolderId* folderId = nullptr);
+
+// Adds `folder` (with its "/") and every folder above it to `folders`.
+void addFolderAndAbove(QSet<QString>& folders, const QString& folder);
+// Whether `found` is the entry `recorded` with a new birth time or file handle alone, which a
+// file system that renews them (`renews`: FolderHandle::keepsEntryIds() is false) gives an entry
+// that a change copies to its upper layer.
+bool renewedOnly(const platform::fs::EntryId& recorded, const platform::fs::EntryId& found,
+                 bool renews);
+
+// After a run: an overlay file system gives a folder that a change copies to its upper layer,
+// and every folder above it, a new birth time and file handle. For the items in or at the
+// folders the run changed something in (`changedWithin`, each with its "/"), an identity that
+// now differs in those alone, on a file system that renews them, takes its new form; the next
+// run would otherwise refuse them as replaced.
+void renewAddedIdentities(AddedIdentities& identities, const QSet<QString>& changedWithin);
 
 // The identities the list keeps after a run for an entry now at `path`. One the run left at its
 // path keeps what it was when it was added, so that a folder replaced since stays refused; a new

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "filelists/addedids.h"
 #include "filelists/views/rowtext.h"
 #include "platform/errortext.h"
 #include "platform/files/filesystem.h"
@@ -122,6 +123,8 @@ struct AttribSlot {
     // A file with other names as well (hard links), left for the run's thread: it changes
     // the names of one file in list order, as the journal and the undo expect.
     bool shared = false;
+    // A Free Select folder item below which this run changed something before it was prepared.
+    bool renewedByRun = false;
     // The folder could not be opened, or the item failed outright: why.
     bool failed = false;
     QString failure;
@@ -137,6 +140,8 @@ void prepareItem(RunContext& ctx, const QString& entry, const QString& folder, A
         }
         const filelists::AddedIdentity added = addedIdentity(ctx, entry);
         slot.added = added.self;
+        // What this run changed in a folder item before it may have renewed its identity.
+        slot.renewedByRun = added.self.known() && ctx.changedWithin.contains(entry + u'/');
         const platform::Result<const fs::FolderHandle*> folder =
             itemFolder(ctx, slot.parts.folder, added.folder);
         if (!folder) {
@@ -170,7 +175,9 @@ void actOn(AttribSlot& slot, const AttribOptions& options, bool simulate, bool l
         slot.change = fs::changeAttributesAt(
             slot.folder, slot.name,
             [&](const fs::EntryState& state) -> std::optional<std::uint32_t> {
-                if (slot.added.known() && state.id != slot.added) {
+                if (slot.added.known() && state.id != slot.added &&
+                    !(slot.renewedByRun &&
+                      filelists::renewedOnly(slot.added, state.id, !slot.idsKept))) {
                     slot.failed = true;
                     slot.failure = platform::fromNativePath(notTheAddedFolder(
                         platform::quoted(std::string(slot.folderPath) + slot.name)));
@@ -304,6 +311,9 @@ bool walkList(RunContext& ctx, LetterTexts& letters, LastRecords& last, const QS
             AttribSlot& slot = items[at];
             if (slot.handle != nullptr && slot.change.after.known() && slot.change.written) {
                 slot.folderId = slot.handle->idAfterChange();
+                if (!simulate && slot.newValue != slot.oldValue) {
+                    noteChangeIn(ctx, slot.parts.folder);
+                }
             }
         }
     };

@@ -696,6 +696,7 @@ void executeDate(RunContext& ctx, const QStringList& files, const AttribOptions&
             DateSlot& slot = items[at];
             if (slot.handle != nullptr && !simulate && slot.outcome.changedAny(change)) {
                 slot.outcome.folder = slot.handle->idAfterChange();
+                noteChangeIn(ctx, slot.parts.folder);
             }
         }
     };

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "engine/log.h"
+#include "filelists/addedids.h"
 #include "filelists/views/rowtext.h"
 #include "platform/process/messages.h"
 #include "platform/text/nativepath.h"
@@ -310,6 +311,11 @@ bool runSteps(DriverContext& ctx) {
         execute(session, work);
     }
     releaseWalk(session, work, keepsOrder);
+    // What the run's own changes did to the identities of the Free Select items' folders is no
+    // reason for the next run to refuse them.
+    if (ctx.freeSelectIds != nullptr && session.hasRunContext()) {
+        filelists::renewAddedIdentities(*ctx.freeSelectIds, session.runContext().changedWithin);
+    }
 
     session.busyPointer();
     RunState& state = session.state();

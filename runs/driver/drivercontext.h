@@ -114,8 +114,9 @@ struct DriverContext {
     filelists::SourceImages* directoryImages = nullptr;
     filelists::SourceImages* freeSelectImages = nullptr;
     // What the Free Select items and their folders were when they were added: a run acts in
-    // no other. May be null (every item is then acted on where its path leads).
-    const filelists::AddedIdentities* freeSelectIds = nullptr;
+    // no other, and renews only what its own changes renewed (filelists::renewAddedIdentities).
+    // May be null (every item is then acted on where its path leads).
+    filelists::AddedIdentities* freeSelectIds = nullptr;
     // Disabled from the start of a run or undo until the run window closes.
     QWidget* mainWindow = nullptr;
     // The title of the message boxes.

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "engine/log.h"
 #include "filelists/views/rowtext.h"
@@ -97,6 +99,80 @@ void keepUnwalked(RunContext& ctx, QStringList& refill, const QStringList& entri
     for (qsizetype i = from; i < to; ++i) {
         refill.append(entries.at(i));
     }
+}
+
+// The folders of `walk` from step `from` on, which the run did not come to, in list order.
+void keepUnwalkedDirs(RunContext& ctx, const QStringList& dirs, const std::vector<qsizetype>& walk,
+                      std::size_t from) {
+    if (ctx.fileMode != Source::FreeSelect || ctx.state.undoInProgress) {
+        return;
+    }
+    std::vector<qsizetype> left(walk.begin() + static_cast<std::ptrdiff_t>(from), walk.end());
+    std::sort(left.begin(), left.end());
+    for (const qsizetype i : left) {
+        ctx.state.dragDropRefillDirs.append(dirs.at(i));
+    }
+}
+
+// The order in which the directory walk takes the folders, as positions of `dirs`: last to
+// first, which renames what lies in a folder before the folder, since a read lists a folder
+// after the one it lies in. Free Select keeps its items in the order they were added, so a
+// folder may stand there before a folder it lies in; renamed after it, it would be looked for
+// under a path that no longer exists. Such a folder is taken before each folder it lies in;
+// every other keeps its place.
+std::vector<qsizetype> directoryWalkOrder(const QStringList& dirs) {
+    const qsizetype count = dirs.size();
+    std::vector<qsizetype> order(static_cast<std::size_t>(count));
+    for (qsizetype step = 0; step < count; ++step) {
+        order[static_cast<std::size_t>(step)] = count - 1 - step;
+    }
+    QHash<QString, qsizetype> stepOf;
+    stepOf.reserve(count);
+    // No folder shorter than the shortest listed one is listed: the look upwards stops there.
+    qsizetype shortest = std::numeric_limits<qsizetype>::max();
+    for (qsizetype step = 0; step < count; ++step) {
+        const QString& path = dirs.at(order[static_cast<std::size_t>(step)]);
+        stepOf.insert(path, step);
+        shortest = std::min(shortest, path.size());
+    }
+    // For each folder, the last step of anything listed inside it (its own step when nothing).
+    std::vector<qsizetype> due(order.size());
+    bool deferred = false;
+    for (qsizetype step = 0; step < count; ++step) {
+        due[static_cast<std::size_t>(step)] = std::max(due[static_cast<std::size_t>(step)], step);
+        const QString& path = dirs.at(order[static_cast<std::size_t>(step)]);
+        for (qsizetype slash = path.lastIndexOf(QLatin1Char('/')); slash >= shortest;
+             slash = path.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+            const auto above = stepOf.constFind(path.left(slash));
+            if (above != stepOf.cend() && *above < step) {
+                qsizetype& aboveDue = due[static_cast<std::size_t>(*above)];
+                aboveDue = std::max(aboveDue, step);
+                deferred = true;
+            }
+        }
+    }
+    if (!deferred) {
+        return order;
+    }
+    // A folder put off goes right after the last thing inside it; of the folders put off to
+    // one place (each lies in the next), the deepest goes first.
+    std::vector<qsizetype> steps(order.size());
+    for (qsizetype step = 0; step < count; ++step) {
+        steps[static_cast<std::size_t>(step)] = step;
+    }
+    std::stable_sort(steps.begin(), steps.end(), [&](qsizetype a, qsizetype b) {
+        const auto key = [&](qsizetype step) {
+            const std::size_t at = static_cast<std::size_t>(step);
+            return std::tuple(due[at], due[at] != step,
+                              -dirs.at(order[at]).count(QLatin1Char('/')));
+        };
+        return key(a) < key(b);
+    });
+    std::vector<qsizetype> walk(order.size());
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        walk[k] = order[static_cast<std::size_t>(steps[k])];
+    }
+    return walk;
 }
 
 // The lines of a naming walk reach log.txt a few at a time: a write and a look at the log's name
@@ -205,7 +281,9 @@ std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
     }
 
     if (walkDirs && !cancelled) {
-        for (qsizetype i = dirs.size() - 1; i >= 0; --i) {
+        const std::vector<qsizetype> walk = directoryWalkOrder(dirs);
+        for (std::size_t step = 0; step < walk.size(); ++step) {
+            const qsizetype i = walk[step];
             const QString& entry = dirs.at(i);
             if (isIncluded(ctx, entry)) {
                 const filelists::PathParts item = filelists::splitPath(entry);
@@ -215,7 +293,7 @@ std::optional<engine::ErrorInfo> runNamingLoop(RunContext& ctx, NamingMode mode,
                 lines.itemDone();
             }
             if (stopRequested(state) || failure) {
-                keepUnwalked(ctx, state.dragDropRefillDirs, dirs, 0, i);
+                keepUnwalkedDirs(ctx, dirs, walk, step + 1);
                 break;
             }
             updateProgress(ctx);

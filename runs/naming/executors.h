@@ -32,7 +32,9 @@ int walkCount(NamingMode mode, const QStringList& files, const QStringList& dirs
 
 // Runs the executor of `mode` over the work lists (full paths; directories without trailing
 // "/"): sets state.lastRunChangedAttributes to false; files first to last, then directories
-// last to first (the contents of a directory are renamed before the directory itself); for
+// last to first (the contents of a directory are renamed before the directory itself; a
+// directory listed before one it lies in, as Free Select may list them, is taken before that
+// one all the same); for
 // each entry isIncluded, then the rename of an included item, then the Cancel test (a Cancel
 // leaves both loops at once), then updateProgress. The directories' new names are made before
 // the first rename, as the preview made them (a failure while they are made renames nothing). At

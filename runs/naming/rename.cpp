@@ -226,20 +226,38 @@ QString invalidNameDetail(const TargetName& target) {
 platform::Result<const platform::fs::FolderHandle*> openItemFolder(platform::fs::FolderWalk& walk,
                                                                    const std::string& native,
                                                                    platform::fs::FolderId expected,
-                                                                   bool undo) {
-    platform::Result<const platform::fs::FolderHandle*> opened =
-        walk.open(native, undo ? platform::fs::FolderId{} : expected);
+                                                                   bool undo,
+                                                                   bool renewedByRun = false) {
+    namespace fs = platform::fs;
+    // A folder the run changed something in may have been given a new identity by that change:
+    // opened as it is, and compared below.
+    platform::Result<const fs::FolderHandle*> opened =
+        walk.open(native, undo || renewedByRun ? fs::FolderId{} : expected);
     if (opened && expected.known() && (*opened)->id() != expected) {
+        if (renewedByRun && !undo &&
+            filelists::renewedOnly(expected, (*opened)->id(), !(*opened)->keepsEntryIds())) {
+            return opened;
+        }
         return platform::Status::failure(
             "the folder " + native +
             (undo ? std::string(" is no longer the folder the run acted in (") +
-                        platform::fs::differenceText(
-                            platform::fs::differenceOf(expected, (*opened)->id()), true) +
+                        fs::differenceText(fs::differenceOf(expected, (*opened)->id()), true) +
                         "); nothing is done through it"
                   : " is another folder now than the one that was read (it was moved or "
                     "replaced since); nothing is done in it"));
     }
     return opened;
+}
+
+// Whether `found`, met at the Free Select folder `path` (with its "/") whose identity was
+// `added` when it was added, is still that folder: the very same, or the same inode number with
+// a birth time or file handle that this run's own change at or below it renewed, on a file
+// system that renews them (`renews`: FolderHandle::keepsEntryIds() is false).
+bool stillTheAddedFolder(const RunContext& ctx, const QString& path,
+                         const platform::fs::EntryId& added, const platform::fs::EntryId& found,
+                         bool renews) {
+    return found == added ||
+           (filelists::renewedOnly(added, found, renews) && ctx.changedWithin.contains(path));
 }
 
 // The warning of an item that was not renamed; the item keeps its place everywhere.
@@ -373,7 +391,10 @@ Attempt renameOnHandles(RunContext& ctx, const QString& folder, const QString& o
     if (fs::EntryId found;
         expectedEntry.known() &&
         fs::identify((sourceHeld ? *sourceHeld : *base).fd(), sourceName.c_str(), 0, found) == 0 &&
-        found != expectedEntry) {
+        found != expectedEntry &&
+        (ctx.state.undoInProgress ||
+         !stillTheAddedFolder(ctx, folder + oldName + kSeparator, expectedEntry, found,
+                              !(sourceHeld ? *sourceHeld : *base).keepsEntryIds()))) {
         const std::string shown =
             platform::quoted((sourceHeld ? sourceNative : baseNative) + sourceName);
         attempt.status = platform::Status::failure(
@@ -529,6 +550,10 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
     }
 
     // From here on the change is done: every step below only records it and cannot fail.
+    noteChangeIn(ctx, folder);
+    if (!levels.isEmpty() && followsFreeSelect(ctx)) {
+        noteChangeIn(ctx, folder + levels.join(kSeparator) + kSeparator);
+    }
     if (kind == ItemKind::Dir) {
         // The walked handles of the old path now lead to the renamed folder.
         if (ctx.folders) {
@@ -694,13 +719,20 @@ platform::Result<const platform::fs::FolderHandle*> itemFolder(RunContext& ctx,
         // are told by its address alone.
         ctx.walkedText = folder;
     }
-    return openItemFolder(*ctx.folders, ctx.walkedNative, expected, ctx.state.undoInProgress);
+    return openItemFolder(*ctx.folders, ctx.walkedNative, expected, ctx.state.undoInProgress,
+                          !ctx.changedWithin.isEmpty() && ctx.changedWithin.contains(folder));
 }
 
 std::string notTheAddedFolder(const std::string& shown) {
     return shown +
            " is no longer the folder that was added to the list (it was moved or replaced "
            "since); it was left as it is";
+}
+
+void noteChangeIn(RunContext& ctx, const QString& folder) {
+    if (followsFreeSelect(ctx)) {
+        filelists::addFolderAndAbove(ctx.changedWithin, folder);
+    }
 }
 
 filelists::AddedIdentity addedIdentity(const RunContext& ctx, const QString& path) {

@@ -158,6 +158,11 @@ struct RunContext {
     // put back afterwards leaves it alone).
     bool rewritesOrder = true;
     SnapshotIndex snapshots{};
+    // Free Select: the folders (each with its "/") in which the run changed an entry, and every
+    // folder above them. An overlay file system gives each of them a new birth time and file
+    // handle when the change copies it up, so the identity recorded when the items were added
+    // then differs from it in those alone; noteChangeIn keeps it.
+    QSet<QString> changedWithin{};
     // selectedSnapshot as a set, built by isIncluded on first use.
     QSet<QString> selectedSet{};
     qsizetype selectedSetSource = -1;
@@ -183,6 +188,9 @@ filelists::AddedIdentity addedIdentity(const RunContext& ctx, const QString& pat
 // Why a Free Select folder item at `shown` (its quoted path) is left alone: another entry
 // stands at its name now than the folder that was added.
 std::string notTheAddedFolder(const std::string& shown);
+// Notes that a Free Select run changed an entry in `folder` (with its "/"): see
+// RunContext::changedWithin.
+void noteChangeIn(RunContext& ctx, const QString& folder);
 
 // Renames the file `oldName` in `folder` to `newName`, or simulates it while
 // state.simulationMode is set. Returns true when the file was renamed (or would have been);

@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/log.h"
 #include "platform/text/nativepath.h"
@@ -659,4 +660,56 @@ TEST_F(FreeSelectDriverTest, AnAttributeRunKeepsTheListAndOffersUndo) {
                 platform::fs::ReadOnly);
 }
 
+// Free Select keeps folders in the order they were added: a folder added before the folder it
+// lies in is still renamed first, so both are renamed, the list keeps both under their new
+// paths, and the undo gives the tree back.
+TEST(FreeSelectNestedFoldersTest, AFolderAddedBeforeItsParentIsRenamedFirst) {
+    const std::vector<std::vector<const char*>> orders = {
+        {"pa/ca/da", "pa/ca", "pa"},
+        {"pa/ca", "pa", "pa/ca/da"},
+        {"pa", "pa/ca/da", "qa", "pa/ca"},
+    };
+    for (const std::vector<const char*>& order : orders) {
+        SCOPED_TRACE(order.front());
+        engine::setErrorsLogged(false);
+        TempDir dir;
+        for (const char* folder : {"pa", "pa/ca", "pa/ca/da", "qa"}) {
+            dir.mkdir(folder);
+        }
+        testsupport::writeFile(dir, "pa/ca/da/fa.txt", "fa");
+        const testsupport::Tree before = testsupport::snapshotTree(dir.path());
+        DriverHarness h;
+        h.setFolder(dir.path());
+        QStringList dirs;
+        QStringList renamed;
+        for (const char* folder : order) {
+            dirs.append(h.folder + folder);
+            renamed.append(h.folder + QString::fromLatin1(folder).replace('a', 'b'));
+        }
+        h.useFreeSelect({h.folder + "pa/ca/da/fa.txt"}, dirs);
+        testsupport::replaceNames(h.inputs, QStringLiteral("a"), QStringLiteral("b"), true);
+        h.inputs.dirsTicked = true;
+        h.run();
+        EXPECT_EQ(h.state.warningCount, 0) << testsupport::joined(h.lines());
+        EXPECT_EQ(h.state.dirsRenamedCount, dirs.size()) << testsupport::joined(h.lines());
+        EXPECT_TRUE(platform::fs::isFile(dir.file("pb/cb/db/fb.txt")))
+            << testsupport::joined(h.lines());
+        // Every item is listed under its new path (the order of the rows below a renamed folder
+        // is not followed).
+        QStringList rows = h.rowPaths(h.dragDrop);
+        QStringList expected = QStringList{h.folder + "pb/cb/db/fb.txt"} + renamed;
+        rows.sort();
+        expected.sort();
+        EXPECT_EQ(rows.join('\n').toStdString(), expected.join('\n').toStdString());
+
+        ASSERT_TRUE(h.undo());
+        EXPECT_EQ(h.state.warningCount, 0) << testsupport::joined(h.lines());
+        EXPECT_EQ(testsupport::snapshotTree(dir.path()), before) << testsupport::joined(h.lines());
+        rows = h.rowPaths(h.dragDrop);
+        expected = QStringList{h.folder + "pa/ca/da/fa.txt"} + dirs;
+        rows.sort();
+        expected.sort();
+        EXPECT_EQ(rows.join('\n').toStdString(), expected.join('\n').toStdString());
+    }
+}
 }  // namespace

@@ -123,7 +123,8 @@ const RunCase kRuns[] = {
      "no longer the entry the run changed", "x1.txt"},
 };
 
-class OverlayUndoTest : public ::testing::TestWithParam<std::tuple<UpperLayer, RunCase>> {
+// The overlay mounted on the lower layer of fillLower.
+class OverlayTest : public ::testing::TestWithParam<std::tuple<UpperLayer, RunCase>> {
 protected:
     void SetUp() override {
         engine::setErrorsLogged(false);
@@ -132,14 +133,26 @@ protected:
             GTEST_SKIP() << overlay_->reason();
         }
         tree_ = overlay_->path() + "/tree";
-        h_.recursive = true;
-        h_.loadFolder(tree_);
-        std::get<1>(GetParam()).choose(h_);
+        h_.setFolder(tree_);
     }
+    const RunCase& runCase() const { return std::get<1>(GetParam()); }
+    std::string name() const { return runCase().name; }
 
     std::optional<OverlayFolder> overlay_;
     DriverHarness h_;
     std::string tree_;
+};
+
+class OverlayUndoTest : public OverlayTest {
+protected:
+    void SetUp() override {
+        OverlayTest::SetUp();
+        if (!IsSkipped()) {
+            h_.recursive = true;
+            h_.loadFolder(tree_);
+            runCase().choose(h_);
+        }
+    }
 };
 
 TEST_P(OverlayUndoTest, TheUndoPutsBackEverythingItsRunChanged) {
@@ -204,13 +217,70 @@ TEST_P(OverlayUndoTest, TheUndoLeavesANewFileAtTheNameAsItIs) {
     EXPECT_EQ(refused, 1) << (reused ? "(with the old inode number) " : "") << joined(h_.lines());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UpperLayers, OverlayUndoTest,
-    ::testing::Combine(::testing::Values(UpperLayer::SameFileSystem, UpperLayer::Tmpfs),
-                       ::testing::ValuesIn(kRuns)),
-    [](const ::testing::TestParamInfo<std::tuple<UpperLayer, RunCase>>& info) {
-        return std::string(std::get<0>(info.param) == UpperLayer::Tmpfs ? "Tmpfs" : "SameFs") +
-               std::get<1>(info.param).name;
-    });
+// Both upper layers with every run, named by both.
+auto layersAndRuns() {
+    return ::testing::Combine(::testing::Values(UpperLayer::SameFileSystem, UpperLayer::Tmpfs),
+                              ::testing::ValuesIn(kRuns));
+}
+std::string layerAndRunName(const ::testing::TestParamInfo<std::tuple<UpperLayer, RunCase>>& info) {
+    return std::string(std::get<0>(info.param) == UpperLayer::Tmpfs ? "Tmpfs" : "SameFs") +
+           std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(UpperLayers, OverlayUndoTest, layersAndRuns(), layerAndRunName);
+
+// Free Select on the overlay file system: the run's change to an item in a sub-folder copies that
+// folder and every folder above it to the upper layer, which renews their identities. That is no
+// reason to refuse the items listed after it, in a folder above or as the folder item itself;
+// the undo puts them all back.
+class OverlayFreeSelectTest : public OverlayTest {
+protected:
+    void SetUp() override {
+        OverlayTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        runCase().choose(h_);
+        // The overlay file system cannot rename a folder of the lower layer (EXDEV): the
+        // rename lists files only.
+        folderItem_ = name() != "Rename";
+        h_.useFreeSelect({h_.folder + "xs/x100.txt", h_.folder + "x1.txt", h_.folder + "x2.txt"},
+                         folderItem_ ? QStringList{h_.folder + "xs"} : QStringList{});
+        h_.inputs.dirsTicked = folderItem_;
+        before_ = restorable(tree_);
+    }
+
+    bool folderItem_ = false;
+    testsupport::Tree before_;
+};
+
+TEST_P(OverlayFreeSelectTest, TheRunsOwnChangeBelowAFolderIsNoReasonToRefuseIt) {
+    h_.run();
+    EXPECT_TRUE(warnings(h_).isEmpty()) << joined(h_.lines());
+    EXPECT_EQ(h_.state.lastRunFileCount, 3) << joined(h_.lines());
+    EXPECT_EQ(h_.state.lastRunDirCount, name() == "Attribute" ? 1 : 0) << joined(h_.lines());
+
+    ASSERT_TRUE(h_.undo());
+    EXPECT_TRUE(warnings(h_).isEmpty()) << joined(h_.lines());
+    EXPECT_EQ(restorable(tree_), before_) << joined(h_.lines());
+}
+
+// Nor is it for the next run: a run that changed only the item in the sub-folder leaves the
+// others to the run after it.
+TEST_P(OverlayFreeSelectTest, ItIsNoReasonForTheNextRunEither) {
+    h_.inputs.onlySelectedInForce = true;
+    h_.dragDrop.selectRow(0);
+    h_.run();
+    ASSERT_EQ(h_.state.lastRunFileCount, 1) << joined(h_.lines());
+    h_.closeWindow();
+    h_.inputs.onlySelectedInForce = false;
+    h_.run();
+    EXPECT_TRUE(warnings(h_).isEmpty()) << joined(h_.lines());
+    // The item done already keeps its name and attributes; the date run sets its times again.
+    EXPECT_EQ(h_.state.lastRunFileCount, name() == "Date" ? 3 : 2) << joined(h_.lines());
+    EXPECT_EQ(h_.state.lastRunDirCount, name() == "Attribute" ? 1 : 0) << joined(h_.lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(UpperLayers, OverlayFreeSelectTest, layersAndRuns(), layerAndRunName);
 
 }  // namespace

@@ -268,6 +268,7 @@ private:
                 }
             }
             std::shuffle(files.begin(), files.end(), rng_);
+            std::shuffle(dirs.begin(), dirs.end(), rng_);
             h_.useFreeSelect(files, dirs);
         }
         platform::ListView& list =
