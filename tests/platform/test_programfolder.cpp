@@ -174,7 +174,11 @@ TEST_F(ProgramFolderTest, WithoutProcTheFolderTheProgramWasStartedFrom) {
         if (WEXITSTATUS(status) == 77) {
             GTEST_SKIP() << "no mount namespace without /proc can be made here";
         }
+#ifndef __SANITIZE_ADDRESS__
+        // A sanitizer build's leak checker needs /proc as the program ends, and fails the exit
+        // status of these starts whatever they found; the folder they wrote is the answer.
         ASSERT_EQ(WEXITSTATUS(status), 0);
+#endif
         EXPECT_EQ(testsupport::readAll(out), folder + "/");
     }
 }
