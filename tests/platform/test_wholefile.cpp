@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +13,7 @@
 
 #include "platform/files/wholefile.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/withoutrights.h"
 
 namespace {
 
@@ -116,16 +115,9 @@ TEST(ReplaceWholeFile, AUserWhoMayWriteAnothersFileStillReplacesIt) {
         ::close(fd);
     }
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const bool asNobody =
-            ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
-        _exit(!asNobody ? 2 : platform::replaceWholeFile(path, "new\n") ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    const int status = testsupport::withoutOwnRights(
+        [&] { return platform::replaceWholeFile(path, "new\n") ? 0 : 1; });
+    EXPECT_EQ(status, 0) << "exit " << status;
     EXPECT_EQ(readAll(path), "new\n");
     EXPECT_EQ(modeOf(path), 0666u);
     ::unlink(path.c_str());
