@@ -275,9 +275,9 @@ Result<ReadFile> ReadFile::open(const std::string& path) {
         }
         return systemFailure("cannot open " + quoted(path), error);
     }
-    // Of the flags F_SETFL changes, the open set O_NONBLOCK alone: clearing all clears it with
-    // one call.
-    fcntl(fd, F_SETFL, 0);
+    // The descriptor keeps O_NONBLOCK: local file systems read regular files the same with it,
+    // and a read that answers "try again" clears it then (readFromFile), which saves a system
+    // call on every file opened.
     return ReadFile(fd, static_cast<std::uint64_t>(st.st_size));
 }
 
@@ -369,6 +369,12 @@ Result<std::size_t> ReadFile::readFromFile(std::uint64_t offset, void* buffer,
         const ssize_t got = pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR) {
+                continue;
+            }
+            // A file system that honours O_NONBLOCK on regular files: wait for the data, as a
+            // blocking read would. Of the flags F_SETFL changes, the open set O_NONBLOCK alone.
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && (fcntl(fd_, F_GETFL) & O_NONBLOCK) &&
+                fcntl(fd_, F_SETFL, 0) == 0) {
                 continue;
             }
             return systemFailure("cannot read the file", errno);
