@@ -64,6 +64,9 @@ struct FolderIdHash {
 };
 
 class Scan {
+    // The folders found, in the walk's order.
+    using FolderSet = std::set<QString, FolderOrder>;
+
 public:
     Scan(const ScanOptions& options, const ScanHooks& hooks) : options_(options), hooks_(hooks) {
         mask_ =
@@ -94,7 +97,8 @@ private:
             return step;
         }
         progress();
-        if (const ScanOutcome step = readFolders(top); step != ScanOutcome::Completed) {
+        if (const ScanOutcome step = readFolders(top, dirs_.end());
+            step != ScanOutcome::Completed) {
             return step;
         }
         if (!options_.subfolders) {
@@ -122,7 +126,8 @@ private:
                 return step;
             }
             progress();
-            if (const ScanOutcome step = readFolders(folder); step != ScanOutcome::Completed) {
+            if (const ScanOutcome step = readFolders(folder, std::next(it));
+                step != ScanOutcome::Completed) {
                 return step;
             }
         }
@@ -271,7 +276,11 @@ private:
         return order;
     }
 
-    ScanOutcome readFolders(const QString& folder) {
+    // `after` is where the folder's sub-folders belong: right after the folder itself, before
+    // the folders that follow it. Inserting there compares a new path with its neighbours
+    // only; a search from the top of the set compared each level of a deep tree with a dozen
+    // paths as long as its own.
+    ScanOutcome readFolders(const QString& folder, FolderSet::const_iterator after) {
         if (!listing(folder)) {
             return failed(folder, listingError_);
         }
@@ -286,7 +295,7 @@ private:
             if (static_cast<qsizetype>(dirs_.size()) >= options_.limit) {
                 return ScanOutcome::TooMany;
             }
-            dirs_.insert(joined(folder, nameOf(entry)));
+            dirs_.insert(after, joined(folder, nameOf(entry)));
         }
         return cancelled() ? ScanOutcome::Cancelled : ScanOutcome::Completed;
     }
@@ -485,7 +494,7 @@ private:
     QString filePattern_;
     QString dirPattern_;
     QStringList files_;
-    std::set<QString, FolderOrder> dirs_;
+    FolderSet dirs_;
     std::unordered_set<FolderId, FolderIdHash> entered_;
     fs::FolderId chosenId_;
     // The chosen folder's listing read ahead, taken with its handle, for its first listing.
