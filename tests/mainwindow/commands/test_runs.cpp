@@ -217,6 +217,27 @@ TEST_F(RunsWindowTest, TheCommandLineRenamesAndCloses) {
     EXPECT_FALSE(exists("file1.txt"));
 }
 
+// The user renames folders only, with the Replace tab; options restored for other tabs that
+// work on files only ("Filetype Detection", "Date & Time") must not bring the files back in.
+TEST_F(RunsWindowTest, TheCommandLineRunKeepsTheSavedIncludeChoice) {
+    prepare({{"chkFiles", "0"},
+             {"chkDirs", "1"},
+             {"optAttrib", "1"},
+             {"chkFormatTab", "1"},
+             {"chkFileDetect_KeepExt", "1"}});
+    folder.mkdir("filedir");
+    const auto window = load({QStringLiteral("/p"), path(), QStringLiteral("/e"),
+                              QStringLiteral("modereplace"), QStringLiteral("/x")});
+    window->show();
+    waitFor([&] { return window->state().windowReady && !window->isVisible(); });
+    ASSERT_FALSE(window->isVisible());
+    EXPECT_TRUE(exists("itemdir"));
+    EXPECT_FALSE(exists("filedir"));
+    for (const char* name : {"file1.txt", "file2.txt", "file3.txt"}) {
+        EXPECT_TRUE(exists(name)) << name;
+    }
+}
+
 TEST_F(RunsWindowTest, TheCommandLineClosesWithoutARunWhenRenameIsDisabled) {
     prepare({{"txtFind", ""}});
     const auto window = load({QStringLiteral("/p"), path(), QStringLiteral("/e"),
