@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/files/filesystem.h"
@@ -52,6 +53,14 @@ protected:
             QApplication::processEvents();
             QThread::msleep(5);
         }
+    }
+    // A start with `arguments` ("/e" and "/x"), left to run its first activation until it
+    // has closed the window.
+    std::unique_ptr<FrmMain> startUntilClosed(const QStringList& arguments) {
+        auto window = load(arguments);
+        window->show();
+        waitFor([&] { return window->state().windowReady && !window->isVisible(); });
+        return window;
     }
     // A key press as the user makes it: to the focused input of the window.
     static void pressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = {}) {
@@ -204,10 +213,8 @@ TEST_F(RunsWindowTest, ASimulationOffersNoUndo) {
 
 TEST_F(RunsWindowTest, TheCommandLineRenamesAndCloses) {
     prepare({{"tabStrip", "2"}});  // the Case tab was saved; the mode word chooses Replace
-    const auto window = load({QStringLiteral("/p"), path(), QStringLiteral("/e"),
-                              QStringLiteral("ModeReplace"), QStringLiteral("/x")});
-    window->show();
-    waitFor([&] { return window->state().windowReady && !window->isVisible(); });
+    const auto window = startUntilClosed({QStringLiteral("/p"), path(), QStringLiteral("/e"),
+                                          QStringLiteral("ModeReplace"), QStringLiteral("/x")});
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->modeTabKey(), QStringLiteral("Replace"));
     EXPECT_EQ(window->runWindow(), nullptr);
@@ -226,10 +233,8 @@ TEST_F(RunsWindowTest, TheCommandLineRunKeepsTheSavedIncludeChoice) {
              {"chkFormatTab", "1"},
              {"chkFileDetect_KeepExt", "1"}});
     folder.mkdir("filedir");
-    const auto window = load({QStringLiteral("/p"), path(), QStringLiteral("/e"),
-                              QStringLiteral("modereplace"), QStringLiteral("/x")});
-    window->show();
-    waitFor([&] { return window->state().windowReady && !window->isVisible(); });
+    const auto window = startUntilClosed({QStringLiteral("/p"), path(), QStringLiteral("/e"),
+                                          QStringLiteral("modereplace"), QStringLiteral("/x")});
     ASSERT_FALSE(window->isVisible());
     EXPECT_TRUE(exists("itemdir"));
     EXPECT_FALSE(exists("filedir"));
@@ -240,10 +245,8 @@ TEST_F(RunsWindowTest, TheCommandLineRunKeepsTheSavedIncludeChoice) {
 
 TEST_F(RunsWindowTest, TheCommandLineClosesWithoutARunWhenRenameIsDisabled) {
     prepare({{"txtFind", ""}});
-    const auto window = load({QStringLiteral("/p"), path(), QStringLiteral("/e"),
-                              QStringLiteral("modereplace"), QStringLiteral("/x")});
-    window->show();
-    waitFor([&] { return window->state().windowReady && !window->isVisible(); });
+    const auto window = startUntilClosed({QStringLiteral("/p"), path(), QStringLiteral("/e"),
+                                          QStringLiteral("modereplace"), QStringLiteral("/x")});
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(exists("file1.txt"));
 }
