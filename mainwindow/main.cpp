@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "filelists/listingahead.h"
+#include "mainwindow/controls/windowstate.h"
 #include "mainwindow/dialogs/filesdialog.h"
 #include "mainwindow/dialogs/folderdialog.h"
 #include "mainwindow/frmmain.h"
@@ -50,7 +51,7 @@ int runProgram(int argc, char** argv) {
     }
     // A start that is to end by itself (a scheduled job, a script) runs without a window where
     // there is no display, rather than failing to connect to one.
-    const bool endsByItself = settings::givesExitSwitch(arguments);
+    bool endsByItself = settings::givesExitSwitch(arguments);
     if (endsByItself) {
         platform::chooseOffscreenWithoutDisplay();
     }
@@ -68,8 +69,24 @@ int runProgram(int argc, char** argv) {
     int qtArgumentCount = 1;
     char programName[] = "QuenzaRen";
     char* qtArguments[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
+    // A platform that cannot start (one chosen without its display) ends the start with a line
+    // and the status of a start that ran nothing, not with Qt's abort and a core dump.
+    platform::applicationStarting(mainwindow::kExitNoRun);
     QApplication app(qtArgumentCount, qtArguments);
+    platform::applicationStarted();
     QApplication::setApplicationName(QStringLiteral("Quenza Renamer"));
+
+    // "/e" without "/x" leaves the window open after the run for the person who started it.
+    // Where nobody can see the window (the offscreen or minimal platform), nobody could close it
+    // either and the program would wait for ever: it ends after its run as with "/x", and its
+    // status tells how the run went.
+    if (!endsByItself && settings::givesModeSwitch(arguments) && platform::nobodyCanAnswer()) {
+        platform::tellStandardError(
+            QStringLiteral("no /x given, but nobody can see the window to close it: the program "
+                           "ends after the run, as with /x"));
+        arguments.append(QStringLiteral("/x"));
+        endsByItself = true;
+    }
 
     platform::QtMessageService messages;
     platform::setMessageService(&messages);

@@ -296,13 +296,25 @@ void OptionPanels::resetBetweenDirsClick() {
     emit optionsChanged();
 }
 
+void OptionPanels::takeFilesOnly() {
+    // The loader restores the options of every tab, whatever tab is shown: forcing the boxes
+    // then (or disabling "Directories", which makes "Files" keep itself ticked) would override
+    // the include choice saved with the tab that is shown, and a run of that tab would rename
+    // what the user left out. The first activation applies the tab shown, and with it this
+    // forcing where it belongs.
+    if (!state_.windowReady) {
+        return;
+    }
+    ui_.chkDirs->setEnabled(false);
+    setVbValue(ui_.chkFiles, 1);
+    setVbValue(ui_.chkDirs, 0);
+}
+
 void OptionPanels::attribOptionChosen(bool dates) {
     WindowState& state = state_;
     if (dates) {
         state.dirsAllowed = false;
-        ui_.chkDirs->setEnabled(false);
-        setVbValue(ui_.chkFiles, 1);
-        setVbValue(ui_.chkDirs, 0);
+        takeFilesOnly();
     } else {
         state.dirsAllowed = true;
         if (state.fileMode == Source::Directory) {
@@ -315,10 +327,8 @@ void OptionPanels::attribOptionChosen(bool dates) {
 void OptionPanels::formatOptionChosen(bool detect) {
     WindowState& state = state_;
     if (detect) {
-        ui_.chkDirs->setEnabled(false);
         state.dirsAllowed = false;
-        setVbValue(ui_.chkFiles, 1);
-        setVbValue(ui_.chkDirs, 0);
+        takeFilesOnly();
     } else {
         if (state.fileMode == Source::Directory) {
             ui_.chkDirs->setEnabled(true);

@@ -61,6 +61,8 @@ private:
     void processBoxClick(QCheckBox* box, QCheckBox* partner);
     void autoZerosClick();
     void resetBetweenDirsClick();
+    // "Files" on, "Directories" off and disabled, for an option that works on files only.
+    void takeFilesOnly();
     void attribOptionChosen(bool dates);
     void formatOptionChosen(bool detect);
     void enumOptionChosen(bool numbering);

@@ -76,6 +76,11 @@ bool hasExitSwitch(const QList<Token>& tokens) {
                        [](const Token& t) { return t.kind == Switch::Exit; });
 }
 
+bool hasModeSwitch(const QList<Token>& tokens) {
+    return std::any_of(tokens.begin(), tokens.end(),
+                       [](const Token& t) { return t.kind == Switch::Mode; });
+}
+
 // The current folder, as the shell that started the program sees it; empty when it is gone.
 QString currentFolder() {
     std::string buffer(4096, '\0');
@@ -111,13 +116,16 @@ bool givesExitSwitch(const QStringList& arguments) {
     return hasExitSwitch(tokenize(arguments));
 }
 
+bool givesModeSwitch(const QStringList& arguments) {
+    return hasModeSwitch(tokenize(arguments));
+}
+
 CommandLine parseCommandLine(const QStringList& arguments, const QString& savedPath,
                              int startupInLastDir) {
     CommandLine result;
     const QList<Token> tokens = tokenize(arguments);
     result.exitSwitchGiven = hasExitSwitch(tokens);
-    result.modeSwitchGiven = std::any_of(tokens.begin(), tokens.end(),
-                                         [](const Token& t) { return t.kind == Switch::Mode; });
+    result.modeSwitchGiven = hasModeSwitch(tokens);
 
     const bool hasPathOrMode = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
         return t.kind == Switch::Path || t.kind == Switch::Mode;

@@ -45,5 +45,7 @@ QString absolutePath(const QString& path);
 // Whether `arguments` hold "/x" as a switch of its own (CommandLine::exitSwitchGiven), read
 // before anything else of the program exists.
 bool givesExitSwitch(const QStringList& arguments);
+// Whether `arguments` hold "/e" as a switch (CommandLine::modeSwitchGiven), read likewise.
+bool givesModeSwitch(const QStringList& arguments);
 
 }  // namespace settings

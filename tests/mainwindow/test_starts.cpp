@@ -178,6 +178,57 @@ TEST(StartTest, WithoutAModeTheNoRunLineSaysWhatIsMissing) {
     }
 }
 
+// "/e" without "/x" where nobody can see the window: nobody could close it after the run, so the
+// program ends by itself as with "/x", says so, and its status tells how the run went.
+TEST(StartTest, ARunWithoutXWhereNobodyCanSeeTheWindowEndsAfterIt) {
+    const struct {
+        const char* what;
+        const char* platform;
+        QStringList mode;  // after "/e"
+        int status;
+        const char* said;  // a further line, or null
+        bool renamed;
+    } cases[] = {
+        {"a clean run", "offscreen", {QStringLiteral("modereplace")}, 0, nullptr, true},
+        {"the minimal platform", "minimal", {QStringLiteral("modereplace")}, 0, nullptr, true},
+        {"an unknown mode word",
+         "offscreen",
+         {QStringLiteral("modereplase")},
+         2,
+         "QuenzaRen: no run: unknown mode word \"modereplase\"",
+         false},
+        {"no mode word",
+         "offscreen",
+         {},
+         2,
+         "QuenzaRen: no run: no mode word given with /e",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start start;
+        start.put("file1.txt");
+        start.saveSettings({});
+        Start::Setting setting;
+        setting.platform = QString::fromLatin1(c.platform);
+        ASSERT_TRUE(start.run(
+            QStringList{QStringLiteral("/p"), arg(start.work()), QStringLiteral("/e")} + c.mode,
+            setting))
+            << "did not end by itself";
+        EXPECT_EQ(start.status(), c.status) << start.standardError().toStdString();
+        const QList<QByteArray> lines = start.ownLines();
+        ASSERT_EQ(lines.size(), c.said ? 2 : 1) << start.standardError().toStdString();
+        EXPECT_TRUE(
+            lines.front().startsWith("QuenzaRen: no /x given, but nobody can see the window"))
+            << lines.front().toStdString();
+        if (c.said) {
+            EXPECT_TRUE(lines.back().startsWith(c.said)) << lines.back().toStdString();
+        }
+        EXPECT_EQ(start.exists("item1.txt"), c.renamed);
+        EXPECT_NE(start.savedSettings().find("Main_Width="), std::string::npos);
+    }
+}
+
 // ---- Platforms ----
 
 // A Wayland session that has ended leaves WAYLAND_DISPLAY naming a socket nobody listens on:
@@ -226,6 +277,49 @@ TEST(StartTest, AWaylandDisplayThatDoesNotAnswerFallsBackToOffscreen) {
         EXPECT_EQ(start.status(), 0) << start.standardError().toStdString();
         EXPECT_TRUE(start.exists("item1.txt"));
         expectOnlyOwnLines(start);
+    }
+}
+
+// A platform that cannot start (chosen, or Qt's own choice, without its display) ends the start
+// with one line saying so and the status of a start that ran nothing, never with Qt's abort:
+// nothing read, renamed or saved.
+TEST(StartTest, APlatformThatCannotStartSaysSoAndEnds) {
+    const struct {
+        const char* what;
+        const char* platform;  // "" for none chosen
+        bool exitSwitch;
+        const char* said;
+    } cases[] = {
+        {"X chosen without a display", "xcb", false,
+         "QuenzaRen: cannot start: no window platform could be started (QT_QPA_PLATFORM=\"xcb\", "
+         "DISPLAY not set, WAYLAND_DISPLAY not set)"},
+        {"X chosen without a display, with /x", "xcb", true,
+         "QuenzaRen: cannot start: no window platform could be started (QT_QPA_PLATFORM=\"xcb\""},
+        {"none chosen, no display", "", false,
+         "QuenzaRen: cannot start: no window platform could be started (QT_QPA_PLATFORM not set"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start start;
+        start.put("file1.txt");
+        start.saveSettings({});
+        const std::string before = start.savedSettings();
+        Start::Setting setting;
+        setting.platform = QString::fromLatin1(c.platform);
+        setting.environment = {{QStringLiteral("DISPLAY"), QString()},
+                               {QStringLiteral("WAYLAND_DISPLAY"), QString()}};
+        QStringList arguments = {QStringLiteral("/p"), arg(start.work()), QStringLiteral("/e"),
+                                 QStringLiteral("modereplace")};
+        if (c.exitSwitch) {
+            arguments.append(QStringLiteral("/x"));
+        }
+        ASSERT_TRUE(start.run(arguments, setting)) << "did not end by itself";
+        EXPECT_EQ(start.status(), 2) << start.standardError().toStdString();
+        const QList<QByteArray> lines = start.ownLines();
+        ASSERT_EQ(lines.size(), 1) << start.standardError().toStdString();
+        EXPECT_TRUE(lines.front().startsWith(c.said)) << lines.front().toStdString();
+        EXPECT_TRUE(start.exists("file1.txt"));
+        EXPECT_EQ(start.savedSettings(), before);
     }
 }
 

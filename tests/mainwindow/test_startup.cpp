@@ -142,9 +142,10 @@ TEST_F(StartupTest, SavedValuesComeBackIntoTheControls) {
     });
     const auto window = load();
 
-    // "Filetype Detection", loaded after them, takes files only, as choosing it does.
-    EXPECT_EQ(value(*window, "chkFiles"), 1);
-    EXPECT_EQ(value(*window, "chkDirs"), 0);
+    // "Filetype Detection" and "Date & Time" take files only while their tab is shown; the
+    // tab saved is Add & Crop, where the saved include choice holds.
+    EXPECT_EQ(value(*window, "chkFiles"), 0);
+    EXPECT_EQ(value(*window, "chkDirs"), 1);
     EXPECT_EQ(value(*window, "chkSub"), 1);
     EXPECT_EQ(value(*window, "chkR"), 1);
     EXPECT_EQ(value(*window, "chkH"), 0);
@@ -453,6 +454,32 @@ TEST_F(ActivationTest, HandlersRaisedWhileLoadingValidateNothing) {
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(value(*window, "chkDirs"), 1);
     EXPECT_TRUE(window->state().dirsAllowed);
+}
+
+// The options that work on files only ("Date & Time", "Filetype Detection", the Mp3 tab) take
+// "Files" on and "Directories" off when their tab is the one shown, and leave the saved include
+// choice alone where another tab is shown, whatever options the other tabs restored.
+TEST_F(ActivationTest, TheSavedIncludeChoiceHoldsUnlessTheTabShownTakesFilesOnly) {
+    const struct {
+        const char* tab;
+        bool filesOnly;
+    } cases[] = {{"1", false}, {"6", false}, {"5", true}, {"8", true}, {"7", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        sandbox.store({{"chkFiles", "0"},
+                       {"chkDirs", "1"},
+                       {"optAttrib", "1"},
+                       {"chkFormatTab", "1"},
+                       {"chkFileDetect_KeepExt", "1"},
+                       {"tabStrip", QString::fromLatin1(c.tab)}});
+        const auto window = start();
+        EXPECT_EQ(value(*window, "chkFiles"), c.filesOnly ? 1 : 0);
+        EXPECT_EQ(value(*window, "chkDirs"), c.filesOnly ? 0 : 1);
+        EXPECT_EQ(window->control<QWidget>(QStringLiteral("chkDirs"))->isEnabled(), !c.filesOnly);
+        EXPECT_EQ(window->state().dirsAllowed, !c.filesOnly);
+        EXPECT_TRUE(chosen(*window, "optAttrib_Date"));
+        EXPECT_TRUE(chosen(*window, "chkFormatTab_Detect"));
+    }
 }
 
 TEST_F(ActivationTest, FirstActivationFinishesStartUp) {

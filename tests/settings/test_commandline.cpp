@@ -300,6 +300,7 @@ TEST_F(CommandLineTest, ExitSwitchAndNamedFolderAreKeptForTheReport) {
         {"/e without a word", {"/e", "/x"}, true, "", "{G}/", true},
         {"a path and /x without switches", {"{F}", "/x"}, true, "{F} /", ""},
         {"/x inside an argument is no switch", {"{F}/x"}, false, "{F}/", "{F}/"},
+        {"/e inside an argument is no switch", {"/p", "{F}/e"}, false, "{F}/", "{F}/"},
         {"no /x", {"/p", "{F}", "/e", "modecase"}, false, "{F}/", "{F}/", true},
         {"a folder that does not exist", {"/p", "{R}/gone/", "/x"}, true, "{R}/gone/", ""},
         {"a file names its folder", {"/p", "{F}/photo.jpg", "/x"}, true, "{F}/", "{F}/"},
@@ -313,6 +314,7 @@ TEST_F(CommandLineTest, ExitSwitchAndNamedFolderAreKeptForTheReport) {
         EXPECT_EQ(result.exitSwitchGiven, c.exitSwitch);
         EXPECT_EQ(result.modeSwitchGiven, c.modeSwitch);
         EXPECT_EQ(settings::givesExitSwitch(arguments), c.exitSwitch);
+        EXPECT_EQ(settings::givesModeSwitch(arguments), c.modeSwitch);
         EXPECT_EQ(result.givenFolder.toStdString(), expand(c.givenFolder).toStdString());
         EXPECT_EQ(result.startPath.toStdString(), expand(c.startPath).toStdString());
     }

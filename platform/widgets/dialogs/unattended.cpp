@@ -103,6 +103,20 @@ namespace {
 
 bool g_unattendedStart = false;
 QtMessageHandler g_qtHandler = nullptr;
+// The status to end with when the application cannot start; -1 once it has started.
+int g_startFailureStatus = -1;
+
+// What the start had to choose a platform by, for the line that says it could not.
+QString platformFailureLine() {
+    const auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value
+                   ? QStringLiteral("%1=\"%2\"").arg(QLatin1String(name), fromNativePath(value))
+                   : QStringLiteral("%1 not set").arg(QLatin1String(name));
+    };
+    return QStringLiteral("cannot start: no window platform could be started (%1, %2, %3)")
+        .arg(variable("QT_QPA_PLATFORM"), variable("DISPLAY"), variable("WAYLAND_DISPLAY"));
+}
 
 bool offscreenChosen() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -111,6 +125,10 @@ bool offscreenChosen() {
 }
 
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg && g_startFailureStatus >= 0) {
+        tellStandardError(platformFailureLine());
+        std::_Exit(g_startFailureStatus);
+    }
     if (type != QtFatalMsg && g_unattendedStart) {
         return;
     }
@@ -123,6 +141,14 @@ void keepStandardErrorForOwnLines(bool unattended) {
     g_unattendedStart = unattended || offscreenChosen();
     // The handler Qt had, to pass the messages on to: the one that writes standard error.
     g_qtHandler = qInstallMessageHandler(onQtMessage);
+}
+
+void applicationStarting(int status) {
+    g_startFailureStatus = status;
+}
+
+void applicationStarted() {
+    g_startFailureStatus = -1;
 }
 
 namespace {

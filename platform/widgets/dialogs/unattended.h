@@ -26,6 +26,14 @@ bool chooseOffscreenWithoutDisplay();
 // which says why the program ends. Elsewhere they go where Qt sends them.
 void keepStandardErrorForOwnLines(bool unattended);
 
+// From here until applicationStarted(), a fatal message of Qt's means that the application
+// object could not be made: no platform could start (the one chosen has no display, a plugin
+// does not load). Qt would abort and leave a core dump; instead one line on standard error says
+// which platform and display the start had, and the program ends with `status`. Needs
+// keepStandardErrorForOwnLines first; a fatal message later still ends the program as Qt's does.
+void applicationStarting(int status);
+void applicationStarted();
+
 // Nobody can see the program's windows or answer its boxes: the offscreen or the minimal
 // platform, no display at all, or a program told to end (stopAsking). Decided once, at the
 // first call after the application object exists.

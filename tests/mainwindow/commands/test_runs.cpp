@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/files/filesystem.h"
@@ -52,6 +53,14 @@ protected:
             QApplication::processEvents();
             QThread::msleep(5);
         }
+    }
+    // A start with `arguments` ("/e" and "/x"), left to run its first activation until it
+    // has closed the window.
+    std::unique_ptr<FrmMain> startUntilClosed(const QStringList& arguments) {
+        auto window = load(arguments);
+        window->show();
+        waitFor([&] { return window->state().windowReady && !window->isVisible(); });
+        return window;
     }
     // A key press as the user makes it: to the focused input of the window.
     static void pressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = {}) {
@@ -204,10 +213,8 @@ TEST_F(RunsWindowTest, ASimulationOffersNoUndo) {
 
 TEST_F(RunsWindowTest, TheCommandLineRenamesAndCloses) {
     prepare({{"tabStrip", "2"}});  // the Case tab was saved; the mode word chooses Replace
-    const auto window = load({QStringLiteral("/p"), path(), QStringLiteral("/e"),
-                              QStringLiteral("ModeReplace"), QStringLiteral("/x")});
-    window->show();
-    waitFor([&] { return window->state().windowReady && !window->isVisible(); });
+    const auto window = startUntilClosed({QStringLiteral("/p"), path(), QStringLiteral("/e"),
+                                          QStringLiteral("ModeReplace"), QStringLiteral("/x")});
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->modeTabKey(), QStringLiteral("Replace"));
     EXPECT_EQ(window->runWindow(), nullptr);
@@ -217,12 +224,29 @@ TEST_F(RunsWindowTest, TheCommandLineRenamesAndCloses) {
     EXPECT_FALSE(exists("file1.txt"));
 }
 
+// The user renames folders only, with the Replace tab; options restored for other tabs that
+// work on files only ("Filetype Detection", "Date & Time") must not bring the files back in.
+TEST_F(RunsWindowTest, TheCommandLineRunKeepsTheSavedIncludeChoice) {
+    prepare({{"chkFiles", "0"},
+             {"chkDirs", "1"},
+             {"optAttrib", "1"},
+             {"chkFormatTab", "1"},
+             {"chkFileDetect_KeepExt", "1"}});
+    folder.mkdir("filedir");
+    const auto window = startUntilClosed({QStringLiteral("/p"), path(), QStringLiteral("/e"),
+                                          QStringLiteral("modereplace"), QStringLiteral("/x")});
+    ASSERT_FALSE(window->isVisible());
+    EXPECT_TRUE(exists("itemdir"));
+    EXPECT_FALSE(exists("filedir"));
+    for (const char* name : {"file1.txt", "file2.txt", "file3.txt"}) {
+        EXPECT_TRUE(exists(name)) << name;
+    }
+}
+
 TEST_F(RunsWindowTest, TheCommandLineClosesWithoutARunWhenRenameIsDisabled) {
     prepare({{"txtFind", ""}});
-    const auto window = load({QStringLiteral("/p"), path(), QStringLiteral("/e"),
-                              QStringLiteral("modereplace"), QStringLiteral("/x")});
-    window->show();
-    waitFor([&] { return window->state().windowReady && !window->isVisible(); });
+    const auto window = startUntilClosed({QStringLiteral("/p"), path(), QStringLiteral("/e"),
+                                          QStringLiteral("modereplace"), QStringLiteral("/x")});
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(exists("file1.txt"));
 }
