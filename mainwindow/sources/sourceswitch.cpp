@@ -61,6 +61,12 @@ void SourceSwitch::tabStripFilemodeClick() {
         ui_.chkFiles->setEnabled(true);
         ui_.chkSub->setEnabled(true);
         ui_.chkDirs->setEnabled(state_.dirsAllowed);
+        // A tab chosen in Free Select may take files only; its "Directories" box was left as it
+        // was there, and a box greyed out while ticked would still list the folders.
+        if (!state_.dirsAllowed) {
+            setVbValue(ui_.chkFiles, 1);
+            setVbValue(ui_.chkDirs, 0);
+        }
         // Back in the Directory source the user picks the folder next.
         focusTarget = ui_.txtPath;
     } else if (key == QLatin1String("dragdrop")) {
