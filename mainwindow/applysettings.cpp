@@ -95,6 +95,8 @@ void applyTree(FrmMain& window) {
         setVbValue(ui.chkShowTreeview, 0);
         ui.chkShowTreeview->setVisible(false);
     }
+    // Shown or gone, the box may need its row under the folder row, or no longer.
+    window.sourceSwitch().layoutFileSource();
 }
 
 // The lists' columns, selection and grid lines.

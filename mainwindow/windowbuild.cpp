@@ -66,8 +66,9 @@ QString unlabelledInputName(const char* input) {
 
 // What a screen reader calls the parts of the window that have no caption of their own: the
 // group, lists and tab strips after what they hold, the lists after the tab they stand on. The
-// two visual assist buttons of Single Replace say which boxes they serve, as the eye sees
-// from where they sit.
+// visual assist buttons share one tooltip: each says which boxes it serves, as the eye sees
+// from where it sits (the two of Single Replace by their boxes, Add's and Crop's by their
+// frames).
 struct PartName {
     const char* control;
     const char* name;
@@ -78,6 +79,8 @@ constexpr PartName kPartNames[] = {
     {"modeFrames", "Mode options"},
     {"cmdReplaceGetString", "Open visual assist window for Look for..."},
     {"cmdReplaceGetPosition", "Open visual assist window for Start and Count..."},
+    {"cmdAddGetPosition", "Open visual assist window for Add..."},
+    {"cmdCropGetPosition", "Open visual assist window for Crop..."},
     {"TabStripFilemode", "File source"},
     {"lwDirectory", "Directory"},
     {"TreeView", "Directory"},

@@ -269,13 +269,17 @@ platform::Result<EntryDetails> EntryDetailReader::read(const QString& fullPath) 
     if (entry->kind == platform::fs::Kind::Other) {
         // A link shows what it points to, when that is there; its attributes stay its own
         // (hidden only by its name). A link whose target is gone (or that loops) shows what
-        // the folder listing gives it: its own time and no size.
+        // the folder listing gives it: its own time. A link to a folder, or to nothing, has no
+        // size of its own to show.
         struct stat st {};
         const int at = folderFd_ >= 0 ? folderFd_ : AT_FDCWD;
         const std::string& followed = folderFd_ >= 0 ? name : platform::nativePath(fullPath);
         if (::fstatat(at, followed.c_str(), &st, 0) == 0) {
-            details.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+            details.sized = !S_ISDIR(st.st_mode);
+            details.size = details.sized ? static_cast<std::uint64_t>(st.st_size) : 0;
             details.modified = modifiedAt(st.st_mtim);
+        } else {
+            details.sized = false;
         }
     }
     return details;
@@ -316,11 +320,12 @@ QStringList rowTextsWith(const QString& fullPath, bool isDirectory, const EntryD
     if (!details) {
         return texts;
     }
-    texts << (isDirectory ? QString() : sizeText(details->size))
+    const bool sized = !isDirectory && details->sized;
+    texts << (sized ? sizeText(details->size) : QString())
           << (reader ? reader->dateText(details->modified) : changeDateText(details->modified))
           << attributeText(details->attributes)
           << (isDirectory ? QString() : filelists::extensionText(parts.name))
-          << typeText(isDirectory) << (isDirectory ? QString() : sizeKey(details->size));
+          << typeText(isDirectory) << (sized ? sizeKey(details->size) : QString());
     return texts;
 }
 

@@ -82,11 +82,15 @@ QList<qsizetype> nameOrder(qsizetype count, const std::function<const QString&(q
 // What the detail columns show of one entry, read from disk.
 struct EntryDetails {
     std::uint64_t size = 0;  // bytes; unused for folders
-    QDateTime modified;      // the instant, in UTC
+    // False for a link that leads to a folder or nowhere: it is listed with the files, but has
+    // no size to show.
+    bool sized = true;
+    QDateTime modified;  // the instant, in UTC
     std::uint32_t attributes = 0;
 };
 // Reads size, change time and attributes (following links; a link whose target is missing
-// gives its own change time, no size, and Hidden only for a name beginning with "."). Fails
+// gives its own change time, no size, and Hidden only for a name beginning with "."; a link to
+// a folder gives the folder's change time and no size). Fails
 // with a reason when the entry is gone or cannot be examined. The path goes to the system
 // through the path codec, so a name that is not UTF-8 is read as itself.
 platform::Result<EntryDetails> readEntryDetails(const QString& fullPath);
@@ -114,7 +118,8 @@ private:
 };
 
 // The texts of a row, by column position: name, empty preview and folder; when `details` is
-// given also the six detail columns (size, extension and size key stay empty for a directory).
+// given also the six detail columns (size, extension and size key stay empty for a directory;
+// size and size key also for an entry without a size).
 QStringList rowTexts(const QString& fullPath, bool isDirectory, const EntryDetails* details);
 
 // Reads the entry when `withDetails` and builds its texts; fails only when the read fails.

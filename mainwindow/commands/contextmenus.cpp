@@ -226,16 +226,19 @@ void ContextMenus::selectRows(ListView* list, SelectRule rule) {
     modes_.optionsChanged();
 }
 
+// One line for each row, as the list shows it: a line break in a name (a Linux name may hold
+// one) is written as the list draws it, so that no name reads as two. Copying a single value
+// gives it as it is.
 void ContextMenus::copyAll(const ListView* list, int column, bool skipEmpty) {
     const FocusKeeper focus(&window_);
     const platform::BusyScope busy(&window_);
+    const QAbstractItemModel* rows = list->model();
     QString text;
     for (int row = 0; row < list->rowCount(); ++row) {
-        const QString cell = list->text(row, column);
-        if (skipEmpty && cell.isEmpty()) {
+        if (skipEmpty && list->text(row, column).isEmpty()) {
             continue;
         }
-        text += cell;
+        text += rows->data(rows->index(row, column), Qt::DisplayRole).toString();
         text += QLatin1String(kLineEnd);
     }
     QApplication::clipboard()->setText(text);

@@ -57,7 +57,8 @@ private:
     void finishRunningPreview();
     // The five selection commands, on the list of the menu.
     void selectRows(platform::ListView* list, SelectRule rule);
-    // Every row's text of a column, each followed by CR LF; `skipEmpty` leaves out empty cells.
+    // Every row's text of a column as the list shows it, each followed by CR LF; `skipEmpty`
+    // leaves out empty cells.
     void copyAll(const platform::ListView* list, int column, bool skipEmpty);
     // One cell of the row the menu acts on, without a line end.
     static void copyCell(const platform::ListView* list, int column);

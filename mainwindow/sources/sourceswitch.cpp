@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include <algorithm>
+#include <span>
+
 #include "filelists/pictures/thumbnails.h"
 #include "mainwindow/controls/controls.h"
+#include "mainwindow/controls/controltable.h"
 #include "mainwindow/controls/windowstate.h"
 #include "mainwindow/widgets/focuskeeper.h"
 #include "mainwindow/widgets/widgetvalues.h"
@@ -14,6 +18,20 @@
 #include "settings/programsettings.h"
 
 namespace mainwindow {
+
+namespace {
+
+// Where the table put a control of the window.
+const ControlDef& designOf(const QWidget* control) {
+    const std::span<const ControlDef> table = controlTable();
+    const QByteArray name = control->objectName().toUtf8();
+    const auto found = std::find_if(table.begin(), table.end(),
+                                    [&name](const ControlDef& def) { return name == def.name; });
+    Q_ASSERT(found != table.end());
+    return *found;
+}
+
+}  // namespace
 
 SourceSwitch::SourceSwitch(QMainWindow& window, Controls& ui, WindowState& state,
                            const settings::ProgramSettings& settings,
@@ -61,6 +79,12 @@ void SourceSwitch::tabStripFilemodeClick() {
         ui_.chkFiles->setEnabled(true);
         ui_.chkSub->setEnabled(true);
         ui_.chkDirs->setEnabled(state_.dirsAllowed);
+        // A tab chosen in Free Select may take files only; its "Directories" box was left as it
+        // was there, and a box greyed out while ticked would still list the folders.
+        if (!state_.dirsAllowed) {
+            setVbValue(ui_.chkFiles, 1);
+            setVbValue(ui_.chkDirs, 0);
+        }
         // Back in the Directory source the user picks the folder next.
         focusTarget = ui_.txtPath;
     } else if (key == QLatin1String("dragdrop")) {
@@ -84,6 +108,8 @@ void SourceSwitch::tabStripFilemodeClick() {
         focusTarget = ui_.lwDragDrop;
     }
 
+    // The boxes shown have changed; a row of them under the folder row may be needed or not.
+    layoutFileSource();
     updateSelectedCount(0);
     emit sourceChanged();
     if (state_.windowReady && focusTarget && window_.isEnabled()) {
@@ -160,6 +186,27 @@ void SourceSwitch::layoutFileSource() {
     const int width = clientWidth - kLeft - kMargin;
     const int height = clientHeight - kTop - kMargin;
     ui_.TabStripFilemode->setGeometry(twipsRect(kLeft, kTop, width, height));
+    // The boxes beside the source tabs stand where they were drawn while the window is wide
+    // enough. In a narrower window one that would pass its right edge moves to a row of its own
+    // under the folder row, so that its caption still shows whole, and the lists begin below.
+    constexpr int kBoxRowLeft = 4680;
+    constexpr int kBoxRowTop = 855;
+    constexpr int kBoxRowHeight = 300;
+    constexpr int kBoxHeight = 255;
+    constexpr int kBoxGap = 60;
+    int belowLeft = kBoxRowLeft;
+    bool rowBelow = false;
+    for (QCheckBox* box : {ui_.chkPreview, ui_.chkShowTreeview}) {
+        const ControlDef& drawn = designOf(box);
+        if (drawn.left + drawn.width <= clientWidth - kMargin) {
+            box->setGeometry(twipsRect(drawn.left, drawn.top, drawn.width, drawn.height));
+            continue;
+        }
+        box->setGeometry(twipsRect(belowLeft, kBoxRowTop, drawn.width, kBoxHeight));
+        belowLeft += drawn.width + kBoxGap;
+        rowBelow = rowBelow || !box->isHidden();
+    }
+    const int listShift = rowBelow ? kBoxRowHeight : 0;
     // What the window is wider than its default goes to the new names, which are what a person
     // widens it to read, even while the columns are wider than the list.
     const int defaultOuter =
@@ -172,8 +219,8 @@ void SourceSwitch::layoutFileSource() {
     }
     for (QWidget* list :
          std::initializer_list<QWidget*>{ui_.lwDragDrop, ui_.TreeView, ui_.lwDirectory}) {
-        const QPoint at = list->pos();
-        list->setGeometry(at.x(), at.y(), twipsToPixels(width - 150), twipsToPixels(height - 800));
+        list->setGeometry(list->x(), twipsToPixels(designOf(list).top + listShift),
+                          twipsToPixels(width - 150), twipsToPixels(height - 800 - listShift));
     }
     QComboBox* path = ui_.txtPath;
     path->resize(twipsToPixels(width - 1990), path->height());

@@ -173,8 +173,9 @@ TEST_F(NameBytes, DetailColumnsDescribeTheFileTheRowNames) {
     } cases[] = {
         {kLatin1Name + ".txt", QStringLiteral("3 bytes"), QStringLiteral("[R---]")},
         {kReplacementName + ".txt", QStringLiteral("2 kB"), QStringLiteral("[----]")},
-        // A link whose target is gone is a row like any other, not the end of the list.
-        {"dangling\xE9.txt", QStringLiteral("0 bytes"), QStringLiteral("[----]")},
+        // A link whose target is gone is a row like any other, not the end of the list; it has
+        // no size to show.
+        {"dangling\xE9.txt", QString(), QStringLiteral("[----]")},
     };
     QStringList files;
     for (const auto& c : cases) {

@@ -378,6 +378,34 @@ TEST_F(RowTextsOnDisk, DirectoryRowLeavesSizeExtensionAndKeyEmpty) {
     EXPECT_EQ(texts->at(kColumnSizeKey), QString());
 }
 
+// Links are listed with the files and never entered; one that leads to a folder or nowhere
+// shows no size (and sorts by size as a folder does) rather than "0 bytes" it does not hold.
+TEST_F(RowTextsOnDisk, ALinkToAFolderOrNowhereShowsNoSize) {
+    const std::string folder = dir.mkdir("target.d");
+    const QDateTime noon(QDate(2022, 1, 2), QTime(12, 0, 0));
+    setModified(folder, noon);
+    const std::string toFolder = dir.file("to-folder.lnk");
+    const std::string dangling = dir.file("nowhere.lnk");
+    const std::string toFile = dir.file("to-file.lnk");
+    ASSERT_EQ(::symlink(folder.c_str(), toFolder.c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", dangling.c_str()), 0);
+    ASSERT_EQ(::symlink(dir.write("three.txt", "abc").c_str(), toFile.c_str()), 0);
+    for (const std::string& path : {toFolder, dangling}) {
+        SCOPED_TRACE(path);
+        const auto texts = readRowTexts(q(path), false, true);
+        ASSERT_TRUE(texts.ok()) << texts.reason();
+        EXPECT_EQ(texts->at(kColumnSize), QString());
+        EXPECT_EQ(texts->at(kColumnSizeKey), QString());
+        EXPECT_EQ(texts->at(kColumnExt), QStringLiteral("lnk"));
+        EXPECT_EQ(texts->at(kColumnType), QStringLiteral("File"));
+    }
+    // The folder's change time, as a link to a file shows its file's.
+    EXPECT_TRUE(readRowTexts(q(toFolder), false, true)
+                    ->at(kColumnDate)
+                    .startsWith(QStringLiteral("1/2/22 12:00:00")));
+    EXPECT_EQ(readRowTexts(q(toFile), false, true)->at(kColumnSize), QStringLiteral("3 bytes"));
+}
+
 TEST_F(RowTextsOnDisk, HiddenAndStoredAttributes) {
     const std::string dotted = dir.write(".profile", "x");
     const auto hidden = readRowTexts(q(dotted), false, true);
@@ -414,8 +442,10 @@ TEST_F(RowTextsOnDisk, OneReaderAcrossFoldersLinksAndGoneEntries) {
     const std::string dotted = dir.write("sub/.hidden", "x");
     const std::string link = dir.file("sub/.to-big");
     const std::string dangling = dir.file("dangling");
+    const std::string toFolder = dir.file("to-sub");
     ASSERT_EQ(::symlink(big.c_str(), link.c_str()), 0);
     ASSERT_EQ(::symlink("nowhere", dangling.c_str()), 0);
+    ASSERT_EQ(::symlink(sub.c_str(), toFolder.c_str()), 0);
     const QDateTime bigTime(QDate(2021, 3, 4), QTime(5, 6, 7));
     setModified(big, bigTime);
     struct stat linkItself {};
@@ -428,14 +458,17 @@ TEST_F(RowTextsOnDisk, OneReaderAcrossFoldersLinksAndGoneEntries) {
         std::uint64_t size;
         std::uint32_t attributes;
         QDateTime modified;  // to the second; invalid: not checked
+        bool sized = true;
     } cases[] = {
         {big, true, 5000, 0, bigTime},
         {small, true, 2, 0, {}},
         {dir.file("sub/gone.txt"), false, 0, 0, {}},
         {dotted, true, 1, platform::fs::Hidden, {}},
-        // A link shows its target's size and time, and its own attributes (hidden by name).
+        // A link shows its target's size and time, and its own attributes (hidden by name); a
+        // link to a folder or to nothing has no size to show.
         {link, true, 5000, platform::fs::Hidden, bigTime},
-        {dangling, true, 0, 0, danglingTime},
+        {dangling, true, 0, 0, danglingTime, false},
+        {toFolder, true, 0, 0, {}, false},
         {sub, true, 0, platform::fs::Directory, {}},
         {small, true, 2, 0, {}},
     };
@@ -449,6 +482,7 @@ TEST_F(RowTextsOnDisk, OneReaderAcrossFoldersLinksAndGoneEntries) {
             continue;
         }
         EXPECT_EQ(details->size, c.size);
+        EXPECT_EQ(details->sized, c.sized);
         EXPECT_EQ(details->attributes, c.attributes);
         if (c.modified.isValid()) {
             EXPECT_EQ(details->modified.toSecsSinceEpoch(), c.modified.toSecsSinceEpoch());
@@ -456,6 +490,7 @@ TEST_F(RowTextsOnDisk, OneReaderAcrossFoldersLinksAndGoneEntries) {
         const auto fresh = readEntryDetails(q(c.path));
         ASSERT_TRUE(fresh.ok());
         EXPECT_EQ(fresh->size, details->size);
+        EXPECT_EQ(fresh->sized, details->sized);
         EXPECT_EQ(fresh->attributes, details->attributes);
         EXPECT_EQ(fresh->modified, details->modified);
     }

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -22,6 +23,7 @@
 
 #include <iostream>
 
+#include "mainwindow/controls/controltable.h"
 #include "mainwindow/dialogs/about.h"
 #include "mainwindow/dialogs/batchreplaceitem.h"
 #include "mainwindow/dialogs/filesdialog.h"
@@ -119,6 +121,11 @@ TEST_F(AccessibilityTest, TabsAreReportedWhereTheyAreDrawn) {
     EXPECT_TRUE(enumTab->state().selected);
 }
 
+QString accessibleName(QWidget* widget) {
+    QAccessibleInterface* described = QAccessible::queryAccessibleInterface(widget);
+    return described ? described->text(QAccessible::Name) : QStringLiteral("(none)");
+}
+
 TEST_F(AccessibilityTest, InputsAreNamedAfterTheirLabels) {
     const auto window = load();
     const struct {
@@ -136,16 +143,17 @@ TEST_F(AccessibilityTest, InputsAreNamedAfterTheirLabels) {
         ASSERT_NE(described, nullptr);
         EXPECT_EQ(described->text(QAccessible::Name), QString::fromUtf8(c.name)) << c.input;
     }
-    // Icon-only buttons are named after their tooltips; where two in one frame share a tooltip
-    // the name says which boxes each serves.
+    // Icon-only buttons are named after their tooltips; where several share a tooltip the name
+    // says which boxes each serves.
     const struct {
         const char* button;
         const char* name;
     } buttons[] = {
         {"cmdReplaceEdit", "Edit batch replace list..."},
-        {"cmdAddGetPosition", "Open visual assist window..."},
         {"cmdReplaceGetString", "Open visual assist window for Look for..."},
         {"cmdReplaceGetPosition", "Open visual assist window for Start and Count..."},
+        {"cmdAddGetPosition", "Open visual assist window for Add..."},
+        {"cmdCropGetPosition", "Open visual assist window for Crop..."},
     };
     for (const auto& b : buttons) {
         auto* button = window->control<QWidget>(QString::fromUtf8(b.button));
@@ -154,13 +162,27 @@ TEST_F(AccessibilityTest, InputsAreNamedAfterTheirLabels) {
                   QString::fromUtf8(b.name))
             << b.button;
     }
-    EXPECT_EQ(window->ui().cmdReplaceGetPosition->toolTip(),
-              QStringLiteral("Open visual assist window..."));
-}
-
-QString accessibleName(QWidget* widget) {
-    QAccessibleInterface* described = QAccessible::queryAccessibleInterface(widget);
-    return described ? described->text(QAccessible::Name) : QStringLiteral("(none)");
+    // The tooltip a person sees stays the shared one.
+    for (const char* assist : {"cmdReplaceGetString", "cmdReplaceGetPosition", "cmdAddGetPosition",
+                               "cmdCropGetPosition"}) {
+        EXPECT_EQ(window->control<QWidget>(QString::fromUtf8(assist))->toolTip(),
+                  QStringLiteral("Open visual assist window..."))
+            << assist;
+    }
+    // No two icon-only buttons are known under one name: a screen reader's list of buttons
+    // would offer two the same, with nothing to tell them apart.
+    QHash<QString, QString> named;
+    for (const mainwindow::ControlDef& def : mainwindow::controlTable()) {
+        if (def.kind != mainwindow::Kind::PictureButton) {
+            continue;
+        }
+        auto* button = window->control<QWidget>(QString::fromUtf8(def.name));
+        ASSERT_NE(button, nullptr) << def.name;
+        const QString name = accessibleName(button);
+        EXPECT_FALSE(named.contains(name))
+            << def.name << " and " << named.value(name).toStdString() << ": " << name.toStdString();
+        named.insert(name, QString::fromUtf8(def.name));
+    }
 }
 
 // Every input a person can reach in `root` carries a name as it reads on the screen: not

@@ -382,6 +382,26 @@ TEST_F(ContextMenuTest, CopyAllCommandsEndEveryLineWithCrLf) {
     EXPECT_FALSE(platform::isBusy());
 }
 
+// A Linux name may hold a line break. The list of names keeps one line for each row, the break
+// written as the list draws it (a backslash before an escape letter doubled, so the two read
+// apart); the single name is copied as it is.
+TEST_F(ContextMenuTest, ANameWithALineBreakStaysOneLineOfTheCopiedList) {
+    const auto window = open(folder());
+    for (const ListMenu& m : kListMenus) {
+        SCOPED_TRACE(m.list);
+        ListView* list = window->control<ListView>(QString::fromUtf8(m.list));
+        fill(list, {{"two\nlines", "TWO\r\nLINES"}, {"a\\nb", ""}, {"plain", ""}});
+        trigger(*window, m.listNames);
+        EXPECT_EQ(clipboardText(), QStringLiteral("two\\nlines\r\na\\\\nb\r\nplain\r\n"));
+        trigger(*window, m.listPreviews);
+        EXPECT_EQ(clipboardText(), QStringLiteral("TWO\\r\\nLINES\r\n"));
+        list->setCurrentRow(0);
+        trigger(*window, m.copyName);
+        EXPECT_EQ(clipboardText(), QStringLiteral("two\nlines"));
+        list->clear();
+    }
+}
+
 TEST_F(ContextMenuTest, AccentedAndUndecodableNamesAreCopiedAsTheRowShowsThem) {
     dir.write("caf\xc3\xa9.txt");
     dir.write("na\xefve.txt");  // a Latin-1 byte: not UTF-8

@@ -2,6 +2,7 @@
 // groups, menus and pickers, and the settings sink that writes into them.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,6 +17,8 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include "engine/patterns/tokens.h"
 #include "mainwindow/controls/controls.h"
@@ -542,6 +546,64 @@ TEST_F(ControlTableTest, TokenPickersHoldTheirEntriesInOrder) {
         for (const QString& entry : list) {
             EXPECT_TRUE(entry.contains(QLatin1Char('<')) && entry.endsWith(QLatin1Char('>')))
                 << entry.toStdString();
+        }
+    }
+}
+
+// The room a button's style leaves for its picture and caption, and what they take there.
+int contentsWidth(const QAbstractButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QStyle::SubElement contents =
+        qobject_cast<const QCheckBox*>(button)      ? QStyle::SE_CheckBoxContents
+        : qobject_cast<const QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
+                                                    : QStyle::SE_PushButtonContents;
+    return button->style()->subElementRect(contents, &option, button).width();
+}
+int captionWidth(const QAbstractButton* button) {
+    const int text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+    return button->icon().isNull() ? text : text + button->iconSize().width() + 4;
+}
+
+// A person sees every caption whole: from the smallest size the window can be dragged to up to
+// the size it opens with, in either file source, on every mode tab and with the tree offered,
+// each check box, option button and button shown lies inside the window, is wide enough for its
+// caption and is covered by no list.
+TEST_F(ControlTableTest, EveryCaptionShowsWholeFromTheSmallestWindowUp) {
+    sandbox.store({{"enableTreeview", "1"}});
+    const auto window = start();
+    window->state().mp3LibraryMissing = false;
+    QWidget* client = window->centralWidget();
+    auto* sources = window->control<QTabBar>(QStringLiteral("TabStripFilemode"));
+    auto* modes = window->control<QTabBar>(QStringLiteral("TabStrip"));
+    const QSize smallest = window->minimumSize();
+    const auto onClient = [client](const QWidget* widget) {
+        return QRect(widget->mapTo(client, QPoint(0, 0)), widget->size());
+    };
+    for (const int width : {smallest.width(), 600, 650, 700, 733}) {
+        window->resize(width, smallest.height());
+        QApplication::processEvents();
+        ASSERT_EQ(client->width(), width);
+        for (int source = 0; source < sources->count(); ++source) {
+            sources->setCurrentIndex(source);
+            const QWidget* list =
+                window->ui().TabStripFilemode->currentKey() == QLatin1String("listview")
+                    ? static_cast<QWidget*>(window->ui().lwDirectory)
+                    : window->ui().lwDragDrop;
+            for (int mode = 0; mode < modes->count(); ++mode) {
+                modes->setCurrentIndex(mode);
+                QApplication::processEvents();
+                for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+                    if (!button->isVisible() || button->text().isEmpty()) {
+                        continue;
+                    }
+                    SCOPED_TRACE(button->objectName().toStdString() + " at width " +
+                                 std::to_string(width) + ", source " + std::to_string(source));
+                    EXPECT_LE(captionWidth(button), contentsWidth(button));
+                    EXPECT_TRUE(client->rect().contains(onClient(button)));
+                    EXPECT_FALSE(onClient(button).intersects(onClient(list)));
+                }
+            }
         }
     }
 }

@@ -138,9 +138,12 @@ TEST_F(ModeTabTest, FreeSelectSourceKeepsTheDirectoriesBox) {
     EXPECT_EQ(vbValue(box("chkDirs")), 1);
     EXPECT_FALSE(box("chkDirs")->isEnabled());
 
-    // Back in the Directory source the box follows the tab's verdict.
+    // Back in the Directory source the box follows the tab's verdict, and a box the user cannot
+    // change is not left ticked.
     sources()->setCurrentIndex(0);
     EXPECT_FALSE(box("chkDirs")->isEnabled());
+    EXPECT_EQ(vbValue(box("chkDirs")), 0);
+    EXPECT_EQ(vbValue(box("chkFiles")), 1);
     modes()->setCurrentIndex(kCase);
     EXPECT_TRUE(box("chkDirs")->isEnabled());
 }

@@ -34,6 +34,7 @@
 #include <string>
 
 #include "filelists/views/treebuilder.h"
+#include "mainwindow/widgets/tabstrip.h"
 #include "platform/files/filesystem.h"
 #include "platform/process/folderdialog.h"
 #include "platform/widgets/busy.h"
@@ -938,6 +939,32 @@ TEST_F(FolderTest, FilesStayTickedWhileDirectoriesAreDisabled) {
     EXPECT_EQ(vbValue(box(*window, "chkFiles")), 1);
     EXPECT_EQ(vbValue(box(*window, "chkDirs")), 0);
     EXPECT_EQ(rows(*window), (QStringList{"a.txt", "b.txt"}));
+}
+
+// A tab that takes files only, chosen while Free Select was shown, leaves the "Directories" box
+// as it was there; back in the Directory source the box is cleared with the folders it listed,
+// not left ticked where the user cannot untick it.
+TEST_F(FolderTest, BackFromFreeSelectOnAFilesOnlyTabTheFoldersGo) {
+    const auto window = open(folder(), {{"chkDirs", "1"}});
+    window->state().mp3LibraryMissing = false;
+    ASSERT_EQ(rows(*window), (QStringList{"sub", "zdir", "a.txt", "b.txt"}));
+    auto* sources = window->control<QTabBar>(QStringLiteral("TabStripFilemode"));
+    auto* modes = window->control<mainwindow::TabStrip>(QStringLiteral("TabStrip"));
+    sources->setCurrentIndex(1);
+    for (int i = 0; i < modes->count(); ++i) {
+        if (modes->tabKey(i) == QLatin1String("Mp3")) {
+            modes->setCurrentIndex(i);
+        }
+    }
+    ASSERT_EQ(modes->currentKey(), QStringLiteral("Mp3"));
+    ASSERT_EQ(vbValue(box(*window, "chkDirs")), 1);
+
+    sources->setCurrentIndex(0);
+    EXPECT_FALSE(box(*window, "chkDirs")->isEnabled());
+    EXPECT_EQ(vbValue(box(*window, "chkDirs")), 0);
+    EXPECT_EQ(vbValue(box(*window, "chkFiles")), 1);
+    EXPECT_EQ(rows(*window), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_EQ(panel(*window, "main"), QStringLiteral("2 Files, 0 Directories"));
 }
 
 // ---- Selection count ----
