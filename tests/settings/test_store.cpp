@@ -724,6 +724,28 @@ TEST_F(StoreTest, TheFileReadsAsQtsReaderReadsIt) {
     }
 }
 
+// A backslash that starts no escape was typed by a person (no writer leaves one: each doubles
+// its own), in a pattern that makes subfolders, a Windows path or an expression, and is read as
+// it stands, where Qt's reader would drop it and the character after it. The escapes a writer
+// makes keep their meaning.
+TEST_F(StoreTest, ABackslashThatStartsNoEscapeStandsForItself) {
+    folder_.write("store.ini",
+                  "[General]\n"
+                  "txtFormat=<ARTIST>\\<ALBUM>\\<TITLE>\n"
+                  "txtFind=\\d+\\.\\s\n"
+                  "txtPath=C:\\Users\\Me\\Music\\\n"
+                  "quoted=\"D:\\My Files\\Music\"\n"
+                  "hexless=\\xyz\n"
+                  "escapes=tab\\there \\\\ \\\"q\\\" \\x41\\101\\0\n");
+    const settings::SettingsStore store(iniPath());
+    EXPECT_EQ(store.read("txtFormat"), QString("<ARTIST>\\<ALBUM>\\<TITLE>"));
+    EXPECT_EQ(store.read("txtFind"), QString("\\d+\\.\\s"));
+    EXPECT_EQ(store.read("txtPath"), QString("C:\\Users\\Me\\Music\\"));
+    EXPECT_EQ(store.read("quoted"), QString("D:\\My Files\\Music"));
+    EXPECT_EQ(store.read("hexless"), QString("\\xyz"));
+    EXPECT_EQ(store.read("escapes"), QString("tab\there \\ \"q\" AA") + QChar(u'\0'));
+}
+
 // A settings folder whose name is not UTF-8 is reached by its exact bytes.
 TEST(StoreBytesTest, AFolderThatIsNotUtf8IsReachedByItsBytes) {
     testsupport::TempDir folder;
