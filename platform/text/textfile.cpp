@@ -264,6 +264,11 @@ Status writeLinesAs(const QString& path, const QList<TextLine>& lines, TextEncod
             return Status::failure("Cannot replace " + describe(path) +
                                    ": it is not a regular file");
         }
+        // A file its owner made read-only is not to be changed, though the folder would let a
+        // new file take its place. Root, whom permissions do not stop, writes it as before.
+        if (::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) != 0) {
+            return systemFailure("Cannot replace " + describe(path), errno);
+        }
     } else if (errno != ENOENT) {
         return systemFailure("Cannot replace " + describe(path), errno);
     }

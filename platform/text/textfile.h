@@ -98,7 +98,8 @@ private:
 
 // Replaces the file with the lines, each followed by `lineEnd`, through replaceWholeFile: a
 // failure anywhere leaves the old file whole (or no file at all where there was none). The
-// replaced file's permissions are kept.
+// replaced file's permissions are kept; one this user may not write (made read-only) is not
+// replaced, and that fails.
 Status writeLines(const QString& path, const QStringList& lines,
                   TextEncoding encoding = TextEncoding::Utf8, LineEnd lineEnd = LineEnd::CrLf);
 // The same in UTF-8 and in `form`.
