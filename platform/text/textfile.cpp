@@ -360,6 +360,11 @@ Result<QList<TextLine>> readTextLines(const QString& path, TextEncoding encoding
             break;
         }
     }
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+        bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4))) {
+        return Status::failure("Cannot read " + describe(path) +
+                               ": it is UTF-16 or UTF-32 text, which is not read here");
+    }
     if (form != nullptr) {
         *form = TextForm{};
         form->byteOrderMark =

@@ -108,9 +108,11 @@ Status writeLines(const QString& path, const QStringList& lines, const TextForm&
 // bytes of every line nobody changed, line ends included.
 Status writeLines(const QString& path, const QList<TextLine>& lines, const TextForm& form);
 // All lines without their line ends; a final line end does not add an empty line. Fails for a
-// missing file, a folder, anything but a regular file, and a file of more than
-// kMaxTextFileBytes. `form`, when given, receives the file's form: the line end its first line
-// has, CR LF for a file with no line end.
+// missing file, a folder, anything but a regular file, a file of more than kMaxTextFileBytes,
+// and one that begins with the byte order mark of UTF-16 or UTF-32 (an editor's "Unicode"):
+// read byte for byte its lines would be torn apart between the bytes of a character, and a
+// line written back in beside them would spoil the file. `form`, when given, receives the file's
+// form: the line end its first line has, CR LF for a file with no line end.
 Result<QStringList> readLines(const QString& path, TextEncoding encoding = TextEncoding::Utf8,
                               TextForm* form = nullptr);
 // The same, each line with the end it has in the file (None for a last line without one).

@@ -131,6 +131,22 @@ TEST(ReadLines, Utf8DropsOneLeadingBomAndKeepsInvalidBytesAsThePathCodecDoes) {
     EXPECT_EQ(*raw, QStringList{QStringLiteral("\u00EF\u00BB\u00BFx")});
 }
 
+// Text in UTF-16 or UTF-32 (each begins with its byte order mark) read byte for byte would be torn
+// apart between the bytes of its characters: such a file is refused, in either encoding.
+TEST(ReadLines, RefusesUtf16AndUtf32Text) {
+    TempDir dir;
+    for (const std::string& bytes :
+         {std::string("\xFF\xFEI\0B\0M\0\r\0\n\0", 12), std::string("\xFE\xFF\0I\0B\0M", 8),
+          std::string("\xFF\xFE\0\0I\0\0\0", 8), std::string("\0\0\xFE\xFF\0\0\0I", 8)}) {
+        const auto path = dir.write("unicode.txt", bytes);
+        for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Latin1}) {
+            const auto lines = readLines(q(path), encoding);
+            ASSERT_FALSE(lines.ok());
+            EXPECT_NE(lines.reason().find("UTF-16"), std::string::npos) << lines.reason();
+        }
+    }
+}
+
 TEST(ReadLines, RefusesWhatIsNotARegularFile) {
     TempDir dir;
     const auto missing = readLines(q(dir.file("missing.txt")));
