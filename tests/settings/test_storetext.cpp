@@ -24,10 +24,10 @@ static void PrintTo(const QString& text, std::ostream* os) {
 
 namespace {
 
+// A settings file of the test's own, in a folder of its own.
 class StoreTextTest : public testing::Test {
 protected:
     QString iniPath() const { return QString::fromStdString(folder_.file("store.ini")); }
-    std::string raw() const { return testsupport::readAll(folder_.file("store.ini")); }
 
     testsupport::TempDir folder_;
 };
@@ -77,7 +77,8 @@ TEST_F(StoreTextTest, TheFileReadsAsQtsReaderReadsIt) {
         store.write(QStringLiteral("k%1").arg(i), written[i]);
     }
     ASSERT_TRUE(store.sync().ok());
-    const QMap<QString, QString> texts = settings::IniText(raw()).topLevelTexts();
+    const QMap<QString, QString> texts =
+        settings::IniText(testsupport::readAll(folder_.file("store.ini"))).topLevelTexts();
     for (int i = 0; i < written.size(); ++i) {
         EXPECT_EQ(texts.value(QStringLiteral("k%1").arg(i)), written[i]) << i;
     }
