@@ -47,10 +47,13 @@ struct BatchReplaceItem {
 };
 
 // A line of replace.txt that holds no item: a note, a blank line, or a line that does not read
-// as an item. `itemsBefore`: how many items stood before it in the file.
+// as an item. `itemsBefore`: how many items stood before it in the file, so it stands above the
+// item of that index (below the last one where it is as many as the items); `end`: how the line
+// ends there (nothing: the file's own line end).
 struct KeptLine {
     qsizetype itemsBefore = 0;
     QString text;
+    std::optional<platform::LineEnd> end;
     bool operator==(const KeptLine&) const = default;
 };
 

@@ -231,7 +231,21 @@ Status appendLine(const QString& path, const QString& line, TextEncoding encodin
 
 namespace {
 
-Status writeLinesAs(const QString& path, const QStringList& lines, TextEncoding encoding,
+std::string_view endBytes(LineEnd end) {
+    switch (end) {
+        case LineEnd::Lf:
+            return "\n";
+        case LineEnd::Cr:
+            return "\r";
+        case LineEnd::None:
+            return {};
+        case LineEnd::CrLf:
+            break;
+    }
+    return "\r\n";
+}
+
+Status writeLinesAs(const QString& path, const QList<TextLine>& lines, TextEncoding encoding,
                     const TextForm& form) {
     const std::string native = nativePath(path);
     if (hasNul(native)) {
@@ -250,13 +264,26 @@ Status writeLinesAs(const QString& path, const QStringList& lines, TextEncoding 
             return Status::failure("Cannot replace " + describe(path) +
                                    ": it is not a regular file");
         }
+        // A file its owner made read-only is not to be changed, though the folder would let a
+        // new file take its place. Root, whom permissions do not stop, writes it as before.
+        if (::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) != 0) {
+            return systemFailure("Cannot replace " + describe(path), errno);
+        }
     } else if (errno != ENOENT) {
         return systemFailure("Cannot replace " + describe(path), errno);
     }
+    // The file's own end, for new lines; a form never says "no end" for all its lines.
+    const LineEnd fileEnd = form.lineEnd == LineEnd::None ? LineEnd::CrLf : form.lineEnd;
     std::string bytes = form.byteOrderMark ? std::string(kByteOrderMark) : std::string();
-    for (const QString& line : lines) {
-        appendEncoded(bytes, line, encoding);
-        bytes += form.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const TextLine& line = lines[i];
+        appendEncoded(bytes, line.text, encoding);
+        LineEnd end = line.end.value_or(fileEnd);
+        // Only the last line may go without an end: another line would continue it.
+        if (end == LineEnd::None && i + 1 < lines.size()) {
+            end = fileEnd;
+        }
+        bytes += endBytes(end);
     }
     const Status status = replaceWholeFile(native, bytes);
     if (!status) {
@@ -265,18 +292,44 @@ Status writeLinesAs(const QString& path, const QStringList& lines, TextEncoding 
     return Status::success();
 }
 
+QList<TextLine> endedBy(const QStringList& lines, LineEnd end) {
+    QList<TextLine> ended;
+    ended.reserve(lines.size());
+    for (const QString& line : lines) {
+        ended.append(TextLine{line, end == LineEnd::None ? LineEnd::CrLf : end});
+    }
+    return ended;
+}
+
 }  // namespace
 
 Status writeLines(const QString& path, const QStringList& lines, TextEncoding encoding,
                   LineEnd lineEnd) {
-    return writeLinesAs(path, lines, encoding, TextForm{.lineEnd = lineEnd});
+    return writeLinesAs(path, endedBy(lines, lineEnd), encoding, TextForm{.lineEnd = lineEnd});
 }
 
 Status writeLines(const QString& path, const QStringList& lines, const TextForm& form) {
+    return writeLinesAs(path, endedBy(lines, form.lineEnd), TextEncoding::Utf8, form);
+}
+
+Status writeLines(const QString& path, const QList<TextLine>& lines, const TextForm& form) {
     return writeLinesAs(path, lines, TextEncoding::Utf8, form);
 }
 
 Result<QStringList> readLines(const QString& path, TextEncoding encoding, TextForm* form) {
+    auto lines = readTextLines(path, encoding, form);
+    if (!lines) {
+        return lines.status();
+    }
+    QStringList texts;
+    texts.reserve(lines.value().size());
+    for (TextLine& line : lines.value()) {
+        texts.append(std::move(line.text));
+    }
+    return texts;
+}
+
+Result<QList<TextLine>> readTextLines(const QString& path, TextEncoding encoding, TextForm* form) {
     // Opened without blocking and checked again once open: a FIFO never holds the read.
     auto opened = fs::ReadFile::open(nativePath(path));
     if (!opened) {
@@ -307,32 +360,43 @@ Result<QStringList> readLines(const QString& path, TextEncoding encoding, TextFo
             break;
         }
     }
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+        bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4))) {
+        return Status::failure("Cannot read " + describe(path) +
+                               ": it is UTF-16 or UTF-32 text, which is not read here");
+    }
     if (form != nullptr) {
         *form = TextForm{};
         form->byteOrderMark =
             encoding == TextEncoding::Utf8 && bytes.startsWith(QByteArrayView(kByteOrderMark));
-        if (const qsizetype end = bytes.indexOf('\n');
-            end >= 0 && (end == 0 || bytes[end - 1] != '\r')) {
+        // The file's own line end is the one its first line has.
+        const auto first = std::find_if(bytes.cbegin(), bytes.cend(),
+                                        [](char c) { return c == '\r' || c == '\n'; });
+        if (first != bytes.cend() && *first == '\n') {
             form->lineEnd = LineEnd::Lf;
+        } else if (first != bytes.cend() && (first + 1 == bytes.cend() || first[1] != '\n')) {
+            form->lineEnd = LineEnd::Cr;
         }
     }
     const QString text = decodeText(std::move(bytes), encoding);
 
-    QStringList lines;
+    QList<TextLine> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text[i];
         if (ch != u'\r' && ch != u'\n') {
             continue;
         }
-        lines.append(text.mid(start, i - start));
+        LineEnd end = ch == u'\n' ? LineEnd::Lf : LineEnd::Cr;
+        lines.append(TextLine{text.mid(start, i - start), end});
         if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            lines.last().end = LineEnd::CrLf;
             ++i;
         }
         start = i + 1;
     }
     if (start < text.size()) {
-        lines.append(text.mid(start));
+        lines.append(TextLine{text.mid(start), LineEnd::None});
     }
     return lines;
 }

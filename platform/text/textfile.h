@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,14 +24,23 @@ namespace platform {
 
 enum class TextEncoding { Utf8, Latin1 };
 // The program's own files end their lines with CR LF; files that other programs read by the
-// desktop's rules (key files) with LF alone.
-enum class LineEnd { CrLf, Lf };
+// desktop's rules (key files) with LF alone. Files a person keeps may end theirs with a lone CR
+// (as old Mac editors saved them), and the last line of a file may have no end at all (None).
+enum class LineEnd { CrLf, Lf, Cr, None };
 // How a file a person keeps writes its lines: whether it begins with the UTF-8 byte order mark
-// (as editors on Windows save it) and which line end it uses. A list rewritten after an edit
-// keeps the form its file had, so that the tools that read it find what they found before.
+// (as editors on Windows save it) and which line end it uses (its first one; never None). A list
+// rewritten after an edit keeps the form its file had, so that the tools that read it find what
+// they found before.
 struct TextForm {
     bool byteOrderMark = false;
     LineEnd lineEnd = LineEnd::CrLf;
+};
+// One line of a text file and how it ends there. A line new to the file has no end of its own
+// (nothing) and takes the file's; one that ended with None, once another line follows it, too.
+struct TextLine {
+    QString text;
+    std::optional<LineEnd> end;
+    bool operator==(const TextLine&) const = default;
 };
 
 // The most a text file may hold for readLines: lists are small, and a file far larger would
@@ -88,16 +98,26 @@ private:
 
 // Replaces the file with the lines, each followed by `lineEnd`, through replaceWholeFile: a
 // failure anywhere leaves the old file whole (or no file at all where there was none). The
-// replaced file's permissions are kept.
+// replaced file's permissions are kept; one this user may not write (made read-only) is not
+// replaced, and that fails.
 Status writeLines(const QString& path, const QStringList& lines,
                   TextEncoding encoding = TextEncoding::Utf8, LineEnd lineEnd = LineEnd::CrLf);
 // The same in UTF-8 and in `form`.
 Status writeLines(const QString& path, const QStringList& lines, const TextForm& form);
+// The same, each line with its own end (see TextLine): a file rewritten after an edit keeps the
+// bytes of every line nobody changed, line ends included.
+Status writeLines(const QString& path, const QList<TextLine>& lines, const TextForm& form);
 // All lines without their line ends; a final line end does not add an empty line. Fails for a
-// missing file, a folder, anything but a regular file, and a file of more than
-// kMaxTextFileBytes. `form`, when given, receives the file's form: LF where its first line end
-// is a lone LF, CR LF otherwise (also for a file with no line end).
+// missing file, a folder, anything but a regular file, a file of more than kMaxTextFileBytes,
+// and one that begins with the byte order mark of UTF-16 or UTF-32 (an editor's "Unicode"):
+// read byte for byte its lines would be torn apart between the bytes of a character, and a
+// line written back in beside them would spoil the file. `form`, when given, receives the file's
+// form: the line end its first line has, CR LF for a file with no line end.
 Result<QStringList> readLines(const QString& path, TextEncoding encoding = TextEncoding::Utf8,
                               TextForm* form = nullptr);
+// The same, each line with the end it has in the file (None for a last line without one).
+Result<QList<TextLine>> readTextLines(const QString& path,
+                                      TextEncoding encoding = TextEncoding::Utf8,
+                                      TextForm* form = nullptr);
 
 }  // namespace platform

@@ -3,8 +3,8 @@
 #include <QHash>
 #include <QLatin1StringView>
 
+#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 #include "engine/blanks.h"
@@ -93,8 +93,16 @@ enum class ListFileState { Missing, Read, Failed, TooLarge, Blocked };
 
 struct ListFile {
     ListFileState state = ListFileState::Missing;
-    QStringList lines;
+    QList<platform::TextLine> lines;
     platform::TextForm form;
+    QStringList texts() const {
+        QStringList texts;
+        texts.reserve(lines.size());
+        for (const platform::TextLine& line : lines) {
+            texts.append(line.text);
+        }
+        return texts;
+    }
     // There was something to read, and it was not read: the list's emptiness says nothing of
     // what the user keeps there.
     bool unread() const { return state != ListFileState::Missing && state != ListFileState::Read; }
@@ -156,7 +164,7 @@ ListFile readListFile(const QString& folder, const QString& name, ErrorMemory& e
         return {ListFileState::TooLarge, {}, {}};
     }
     platform::TextForm form;
-    auto lines = platform::readLines(path, encoding, &form);
+    auto lines = platform::readTextLines(path, encoding, &form);
     if (!lines) {
         errors.remember(engine::kPathFileAccessError);
         return {ListFileState::Failed, {}, {}};
@@ -205,12 +213,12 @@ QStringList readExceptions(const QString& folder, ErrorMemory& errors, bool* unr
     if (kept) {
         kept->clear();
     }
-    for (const QString& line : file.lines) {
-        const QString word = engine::trimBlanks(line);
+    for (const platform::TextLine& line : file.lines) {
+        const QString word = engine::trimBlanks(line.text);
         if (!word.isEmpty()) {
             list.append(word);
         } else if (kept) {
-            kept->append(engine::KeptLine{list.size(), line});
+            kept->append(engine::KeptLine{list.size(), line.text, line.end});
         }
     }
     if (list.isEmpty()) {
@@ -239,7 +247,7 @@ QList<engine::FileSignature> readFileSignatures(const QString& folder, ErrorMemo
         // No list is that large: the defaults serve, and the user's file stays as it is.
         return defaultFileSignatures();
     }
-    QStringList lines = file.lines;
+    QStringList lines = file.texts();
     // Read byte for byte, the file keeps the byte order mark an editor that saves UTF-8 may
     // have put first: it would make the first row's offset no number, or a note a row.
     if (!lines.isEmpty() && lines.first().startsWith(QLatin1String("\xEF\xBB\xBF"))) {
@@ -271,7 +279,7 @@ QList<engine::FileSignature> readFileSignatures(const QString& folder, ErrorMemo
 QList<engine::CodecEntry> readCodecs(const QString& folder, ErrorMemory& errors) {
     QList<engine::CodecEntry> list;
     const ListFile file = readListFile(folder, kCodecsFile, errors);
-    for (const QString& line : file.lines) {
+    for (const QString& line : file.texts()) {
         if (isCommentLine(line)) {
             continue;
         }
@@ -287,7 +295,7 @@ QList<engine::CodecEntry> readCodecs(const QString& folder, ErrorMemory& errors)
 QList<engine::WaveFormatEntry> readWaveFormats(const QString& folder, ErrorMemory& errors) {
     QList<engine::WaveFormatEntry> list;
     const ListFile file = readListFile(folder, kWaveFormatsFile, errors);
-    for (const QString& line : file.lines) {
+    for (const QString& line : file.texts()) {
         if (isCommentLine(line)) {
             continue;
         }
@@ -319,9 +327,9 @@ QList<engine::BatchReplaceItem> readBatchReplace(const QString& folder, ErrorMem
     if (kept) {
         kept->clear();
     }
-    const auto keep = [&](const QString& line) {
+    const auto keep = [&](const platform::TextLine& line) {
         if (kept) {
-            kept->append(engine::KeptLine{list.size(), line});
+            kept->append(engine::KeptLine{list.size(), line.text, line.end});
         }
     };
     // Each start names such lines again: a file of many (another text saved under the name)
@@ -329,7 +337,7 @@ QList<engine::BatchReplaceItem> readBatchReplace(const QString& folder, ErrorMem
     // size at every start.
     constexpr qsizetype kNamedLines = 10;
     qsizetype skipped = 0;
-    const auto skip = [&](const QString& line) {
+    const auto skip = [&](const platform::TextLine& line) {
         keep(line);
         if (++skipped > kNamedLines) {
             return;
@@ -337,14 +345,14 @@ QList<engine::BatchReplaceItem> readBatchReplace(const QString& folder, ErrorMem
         engine::logError(QStringLiteral("replace.txt: the line \"%1\" is no batch item (find/"
                                         "replace/0 or 1/0 or 1/start/count, the numbers 0 to "
                                         "999) and is not used; it stays in the file")
-                             .arg(line));
+                             .arg(line.text));
     };
-    for (const QString& line : file.lines) {
-        if (isCommentLine(line)) {
+    for (const platform::TextLine& line : file.lines) {
+        if (isCommentLine(line.text)) {
             keep(line);
             continue;
         }
-        if (const auto item = batchItemOf(line)) {
+        if (const auto item = batchItemOf(line.text)) {
             list.append(*item);
         } else {
             skip(line);
@@ -457,46 +465,125 @@ bool batchItemStorable(const QString& find, const QString& replace) {
 
 namespace {
 
-// The lines of a list file: those `lineOf` gives for the items in turn (it may give none for
-// an item, returning false), and the lines the file held that were no item, each where it
-// stood among the items (those after the last item that is left at the end).
-template <typename LineOf>
-QStringList withKeptLines(qsizetype itemCount, const QList<engine::KeptLine>& kept, LineOf lineOf) {
-    QStringList lines;
-    auto next = kept.cbegin();
-    const auto keptUpTo = [&](qsizetype itemsBefore) {
-        for (; next != kept.cend() && next->itemsBefore <= itemsBefore; ++next) {
-            lines.append(next->text);
+// A list file's lines as a save writes them, and among them the lines that hold no entry, each
+// with the number of entries now before it.
+struct ListLines {
+    QList<platform::TextLine> lines;
+    QList<engine::KeptLine> kept;
+};
+
+// The lines of a list file: those `lineOf` gives for the items in turn (it may give none for an
+// item, returning false), and the lines the file held that were no item. A person's note stays
+// with the item it stood above, wherever that item has gone in the list, and once that item is
+// removed, above the next item of the file that is left, so that it stands where it stood. The
+// lines above the first item stay at the top; those below the last one (or above none that is
+// left) follow the last item that came from the file, ahead of the items added since. An item
+// is the file's when an equal one stood there (`onFile`, the list as the file held it; `keyOf`
+// groups the candidates). A line that ended the file without a line end gets the file's own
+// (`fileEnd`) once another line follows it.
+template <typename Item, typename KeyOf, typename LineOf>
+ListLines withKeptLines(const QList<Item>& items, const QList<Item>& onFile,
+                        const QList<engine::KeptLine>& kept, platform::LineEnd fileEnd, KeyOf keyOf,
+                        LineOf lineOf) {
+    const qsizetype fileCount = onFile.size();
+    QHash<QString, QList<qsizetype>> unmatched;
+    for (qsizetype j = 0; j < fileCount; ++j) {
+        unmatched[keyOf(onFile[j])].append(j);
+    }
+    // Where each item stood in the file (-1: it is new), and which of the file's are left.
+    QList<qsizetype> origin(items.size(), -1);
+    QList<bool> left(fileCount, false);
+    qsizetype lastFromFile = -1;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const auto bucket = unmatched.find(keyOf(items[i]));
+        if (bucket == unmatched.end()) {
+            continue;
         }
-    };
-    for (qsizetype i = 0; i < itemCount; ++i) {
-        keptUpTo(i);
-        QString line;
-        if (lineOf(i, line)) {
-            lines.append(line);
+        for (qsizetype k = 0; k < bucket->size(); ++k) {
+            if (onFile[bucket->at(k)] == items[i]) {
+                origin[i] = bucket->takeAt(k);
+                left[origin[i]] = true;
+                lastFromFile = i;
+                break;
+            }
         }
     }
-    keptUpTo(std::numeric_limits<qsizetype>::max());
-    return lines;
+    // The first item of the file at or after each index that is left (fileCount: none).
+    QList<qsizetype> nextLeft(fileCount + 1, fileCount);
+    for (qsizetype j = fileCount - 1; j >= 0; --j) {
+        nextLeft[j] = left[j] ? j : nextLeft[j + 1];
+    }
+    QList<const engine::KeptLine*> head;
+    QList<const engine::KeptLine*> tail;
+    QList<QList<const engine::KeptLine*>> above(fileCount);
+    for (const engine::KeptLine& line : kept) {
+        const qsizetype at = std::clamp<qsizetype>(line.itemsBefore, 0, fileCount);
+        if (at == 0) {
+            head.append(&line);
+        } else if (const qsizetype item = nextLeft[at]; item < fileCount) {
+            above[item].append(&line);
+        } else {
+            tail.append(&line);
+        }
+    }
+
+    ListLines out;
+    QList<qsizetype> keptAt;
+    const auto put = [&](const QList<const engine::KeptLine*>& lines, qsizetype itemsBefore) {
+        for (const engine::KeptLine* line : lines) {
+            keptAt.append(out.lines.size());
+            out.lines.append(platform::TextLine{line->text, line->end});
+            out.kept.append(engine::KeptLine{itemsBefore, line->text, line->end});
+        }
+    };
+    put(head, 0);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (origin[i] >= 0) {
+            put(above[origin[i]], i);
+        }
+        platform::TextLine line;
+        if (lineOf(i, line)) {
+            out.lines.append(std::move(line));
+        }
+        if (i == lastFromFile) {
+            put(tail, i + 1);
+        }
+    }
+    if (lastFromFile < 0) {
+        put(tail, items.size());
+    }
+    for (qsizetype i = 0; i + 1 < out.lines.size(); ++i) {
+        if (out.lines[i].end == platform::LineEnd::None) {
+            out.lines[i].end = fileEnd;
+        }
+    }
+    for (qsizetype k = 0; k < out.kept.size(); ++k) {
+        out.kept[k].end = out.lines[keptAt[k]].end;
+    }
+    return out;
 }
 
 // The lines of a list file that hold its entries, by the line a save would write for each: an
 // entry nobody changed goes back as the very line it came from (blanks around a word, a number
-// written "01", a note in a seventh field of a batch item), not as a save would spell it.
+// written "01", a note in a seventh field of a batch item, its line end), not as a save would
+// spell it.
 class LinesAsRead {
 public:
-    void add(const QString& written, const QString& line) { lines_[written].append(line); }
-    // The file's line for an entry a save writes as `written`, each line once; else `written`.
-    QString take(const QString& written) {
+    void add(const QString& written, const platform::TextLine& line) {
+        lines_[written].append(line);
+    }
+    // The file's line for an entry a save writes as `written`, each line once; else `written`,
+    // a line new to the file.
+    platform::TextLine take(const QString& written) {
         const auto found = lines_.find(written);
         if (found == lines_.end() || found->isEmpty()) {
-            return written;
+            return platform::TextLine{written, std::nullopt};
         }
         return found->takeFirst();
     }
 
 private:
-    QHash<QString, QStringList> lines_;
+    QHash<QString, QList<platform::TextLine>> lines_;
 };
 
 // What the file holds by now: a list is written after it was edited, and the entries that were
@@ -504,8 +591,8 @@ private:
 LinesAsRead exceptionLinesOnFile(const QString& folder) {
     LinesAsRead lines;
     ErrorMemory unused;
-    for (const QString& line : readListFile(folder, kExceptionsFile, unused).lines) {
-        if (const QString word = engine::trimBlanks(line); !word.isEmpty()) {
+    for (const platform::TextLine& line : readListFile(folder, kExceptionsFile, unused).lines) {
+        if (const QString word = engine::trimBlanks(line.text); !word.isEmpty()) {
             lines.add(word, line);
         }
     }
@@ -515,11 +602,11 @@ LinesAsRead exceptionLinesOnFile(const QString& folder) {
 LinesAsRead batchLinesOnFile(const QString& folder) {
     LinesAsRead lines;
     ErrorMemory unused;
-    for (const QString& line : readListFile(folder, kReplaceFile, unused).lines) {
-        if (isCommentLine(line)) {
+    for (const platform::TextLine& line : readListFile(folder, kReplaceFile, unused).lines) {
+        if (isCommentLine(line.text)) {
             continue;
         }
-        if (const auto item = batchItemOf(line)) {
+        if (const auto item = batchItemOf(line.text)) {
             lines.add(batchItemLine(*item), line);
         }
     }
@@ -529,36 +616,43 @@ LinesAsRead batchLinesOnFile(const QString& folder) {
 // The lines of exceptions.txt: one per element, and the blank lines the file held. The list's
 // empty form is its one empty line only where no blank line stands already, so that emptying
 // the list and filling it again adds no blank line to the file each time.
-QStringList exceptionLines(const QStringList& words, const QList<engine::KeptLine>& kept,
-                           LinesAsRead asRead) {
+ListLines exceptionLines(const engine::TextLists& lists, LinesAsRead asRead) {
+    const QStringList& words = lists.exceptionsList;
+    const QList<engine::KeptLine>& kept = lists.exceptionsKept;
     const bool emptyForm = words.size() == 1 && words.constFirst().isEmpty();
-    return withKeptLines(words.size(), kept, [&](qsizetype i, QString& line) {
-        line = asRead.take(words[i]);
-        return !(emptyForm && !kept.isEmpty());
-    });
+    return withKeptLines(
+        words, lists.exceptionsOnFile.value_or(QStringList()), kept, lists.exceptionsForm.lineEnd,
+        [](const QString& word) { return word; },
+        [&](qsizetype i, platform::TextLine& line) {
+            line = asRead.take(words[i]);
+            return !(emptyForm && !kept.isEmpty());
+        });
 }
 
 // The lines of replace.txt: one per item with a find text that the file can hold, and the
 // lines the file held that were no item.
-QStringList batchReplaceLines(const QList<engine::BatchReplaceItem>& items,
-                              const QList<engine::KeptLine>& kept, LinesAsRead asRead) {
-    return withKeptLines(items.size(), kept, [&](qsizetype i, QString& line) {
-        const engine::BatchReplaceItem& item = items[i];
-        if (item.find.isEmpty()) {
-            return false;
-        }
-        // Such an item would come back as another one (or not at all), so it is not written,
-        // and the error log says which.
-        if (!batchItemStorable(item.find, item.replace)) {
-            engine::logError(QStringLiteral("replace.txt: the batch item \"%1\" -> \"%2\" holds "
-                                            "\"/\", a line break or a comment start and was not "
-                                            "saved")
-                                 .arg(item.find, item.replace));
-            return false;
-        }
-        line = asRead.take(batchItemLine(item));
-        return true;
-    });
+ListLines batchReplaceLines(const engine::TextLists& lists, LinesAsRead asRead) {
+    const QList<engine::BatchReplaceItem>& items = lists.batchReplaceList;
+    return withKeptLines(
+        items, lists.batchReplaceOnFile.value_or(QList<engine::BatchReplaceItem>()),
+        lists.batchReplaceKept, lists.batchReplaceForm.lineEnd, batchItemLine,
+        [&](qsizetype i, platform::TextLine& line) {
+            const engine::BatchReplaceItem& item = items[i];
+            if (item.find.isEmpty()) {
+                return false;
+            }
+            // Such an item would come back as another one (or not at all), so it is not
+            // written, and the error log says which.
+            if (!batchItemStorable(item.find, item.replace)) {
+                engine::logError(QStringLiteral("replace.txt: the batch item \"%1\" -> \"%2\" "
+                                                "holds \"/\", a line break or a comment start "
+                                                "and was not saved")
+                                     .arg(item.find, item.replace));
+                return false;
+            }
+            line = asRead.take(batchItemLine(item));
+            return true;
+        });
 }
 
 }  // namespace
@@ -611,11 +705,9 @@ bool saveLists(const QString& folder, engine::TextLists& lists) {
     if (leftAlone(lists.exceptionsUnread, exceptionsChanged, kExceptionsFile)) {
         leftAsItIs(kExceptionsFile, exceptionsChanged);
     } else if (exceptionsChanged) {
+        ListLines lines = exceptionLines(lists, exceptionLinesOnFile(folder));
         const platform::Status status =
-            platform::writeLines(target(kExceptionsFile),
-                                 exceptionLines(lists.exceptionsList, lists.exceptionsKept,
-                                                exceptionLinesOnFile(folder)),
-                                 lists.exceptionsForm);
+            platform::writeLines(target(kExceptionsFile), lines.lines, lists.exceptionsForm);
         if (!status) {
             lists.unsaved.append(platform::fromNativePath(status.reason()));
             // The lists are written in turn: the first failure stops the writing.
@@ -626,22 +718,22 @@ bool saveLists(const QString& folder, engine::TextLists& lists) {
             return failed();
         }
         lists.exceptionsOnFile = lists.exceptionsList;
+        lists.exceptionsKept = std::move(lines.kept);
         lists.exceptionsUnread = false;
     }
 
     if (leftAlone(lists.batchReplaceUnread, batchChanged, kReplaceFile)) {
         leftAsItIs(kReplaceFile, batchChanged);
     } else if (batchChanged) {
+        ListLines lines = batchReplaceLines(lists, batchLinesOnFile(folder));
         const platform::Status status =
-            platform::writeLines(target(kReplaceFile),
-                                 batchReplaceLines(lists.batchReplaceList, lists.batchReplaceKept,
-                                                   batchLinesOnFile(folder)),
-                                 lists.batchReplaceForm);
+            platform::writeLines(target(kReplaceFile), lines.lines, lists.batchReplaceForm);
         if (!status) {
             lists.unsaved.append(platform::fromNativePath(status.reason()));
             return failed();
         }
         lists.batchReplaceOnFile = lists.batchReplaceList;
+        lists.batchReplaceKept = std::move(lines.kept);
         lists.batchReplaceUnread = false;
     }
     return !refused;

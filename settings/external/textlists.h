@@ -46,12 +46,13 @@ QByteArray defaultFileTypesContent();
 // Writes exceptions.txt, then replace.txt, from memory, each only when its list differs from
 // what its file held when it was read or last written here (and notes what it wrote); each
 // with the lines it held that were no item (lists.exceptionsKept, lists.batchReplaceKept)
-// where they stood among the items, in the form its file had (lists.exceptionsForm,
+// beside the items they stood beside, in the form its file had (lists.exceptionsForm,
 // lists.batchReplaceForm). An entry the file holds already goes back as the line it stands on
-// there. The first failure stops the writing, appends one "Error saving settings lists!" line
-// to the error log and says in lists.unsaved which changed lists were not written and why;
-// returns whether all was written. A list marked unread is never written: one line in the error
-// log says so, and changes made to it count as not written, in lists.unsaved too.
+// there, its line end too; a new line takes the file's own line end. The first failure stops the
+// writing, appends one "Error saving settings lists!" line to the error log and says in
+// lists.unsaved which changed lists were not written and why; returns whether all was written. A
+// list marked unread is never written: one line in the error log says so, and changes made to it
+// count as not written, in lists.unsaved too.
 bool saveLists(const QString& folder, engine::TextLists& lists);
 
 // Whether a batch item with these texts comes back from replace.txt as it went in: "/"

@@ -93,12 +93,21 @@ QStringList unescapedValue(std::string_view value, bool& isList) {
     while (i < value.size()) {
         const char c = value[i];
         if (c == '\\') {
-            if (++i >= value.size()) {
-                break;
-            }
-            const char e = value[i++];
             static constexpr std::string_view kFrom = "abfnrtv\"?'\\";
             static constexpr std::string_view kTo = "\a\b\f\n\r\t\v\"?'\\";
+            // A backslash that starts no escape (last in the line, before any other character,
+            // "\x" without a digit) comes from no writer, which escapes its own: a person wrote
+            // it, in a path or a pattern ("<ARTIST>\<ALBUM>", "\d"), and means it. Qt would drop
+            // it and the character after it.
+            const char e = i + 1 < value.size() ? value[i + 1] : '\0';
+            if (kFrom.find(e) == kFrom.npos && !isOctalDigit(e) &&
+                !(e == 'x' && i + 2 < value.size() && isHexDigit(char16_t(value[i + 2])))) {
+                text += QLatin1Char('\\');
+                ++i;
+                chopLimit = text.size();
+                continue;
+            }
+            i += 2;
             if (const auto at = kFrom.find(e); at != kFrom.npos) {
                 text += QLatin1Char(kTo[at]);
             } else if (e == 'x' || isOctalDigit(e)) {

@@ -55,7 +55,9 @@ public:
     // (joined with ", "), "@@" read as "@", "@ByteArray(…)" and "@String(…)" as their text,
     // the forms of other types as empty; a ";" outside quotes ends a value, and the last line
     // of a key counts. Lines are taken one by one: a value in quotes that runs on over a line
-    // break, which Qt would join, ends there. Bytes that are not UTF-8 read as a name's bytes
+    // break, which Qt would join, ends there. A backslash that starts no escape (one a person
+    // typed: no writer leaves such) stands for itself, where Qt would drop it and the character
+    // after it. Bytes that are not UTF-8 read as a name's bytes
     // do (Qt would read U+FFFD), so a folder's name written in by its bytes stays that name.
     QMap<QString, QString> topLevelTexts() const;
 

@@ -32,31 +32,73 @@ QString q(const std::string& path) {
     return QString::fromStdString(path);
 }
 
-TEST(ReadLines, AcceptsEveryLineEnd) {
+// Every line with the end it has, and the file's own line end (its first line's); a file read
+// and written back line by line is the same bytes, whatever mix of ends it holds.
+TEST(ReadLines, AcceptsEveryLineEndAndWritesEachBackAsItWas) {
+    using platform::LineEnd;
+    constexpr auto CrLf = LineEnd::CrLf;
+    constexpr auto Lf = LineEnd::Lf;
+    constexpr auto Cr = LineEnd::Cr;
+    constexpr auto None = LineEnd::None;
     const struct {
         const char* bytes;
         QStringList expected;
+        std::vector<LineEnd> ends;
+        LineEnd fileEnd;
     } cases[] = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a\r\n", {"a"}},
-        {"a\r\nb\r\n", {"a", "b"}},
-        {"a\nb", {"a", "b"}},
-        {"a\rb\r", {"a", "b"}},
-        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-        {"\r\n", {""}},
-        {"a\n\nb\n", {"a", "", "b"}},
-        {"a\r\r\nb", {"a", "", "b"}},
-        {"\n\r", {"", ""}},
-        {"  x \t\r\n", {"  x \t"}},
+        {"", {}, {}, CrLf},
+        {"a", {"a"}, {None}, CrLf},
+        {"a\r\n", {"a"}, {CrLf}, CrLf},
+        {"a\r\nb\r\n", {"a", "b"}, {CrLf, CrLf}, CrLf},
+        {"a\nb", {"a", "b"}, {Lf, None}, Lf},
+        {"a\rb\r", {"a", "b"}, {Cr, Cr}, Cr},
+        {"a\r", {"a"}, {Cr}, Cr},
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}, {CrLf, Lf, Cr, None}, CrLf},
+        {"\r\n", {""}, {CrLf}, CrLf},
+        {"a\n\nb\n", {"a", "", "b"}, {Lf, Lf, Lf}, Lf},
+        {"a\r\r\nb", {"a", "", "b"}, {Cr, CrLf, None}, Cr},
+        {"\n\r", {"", ""}, {Lf, Cr}, Lf},
+        {"  x \t\r\n", {"  x \t"}, {CrLf}, CrLf},
     };
     TempDir dir;
     for (const auto& c : cases) {
+        SCOPED_TRACE('"' + std::string(c.bytes) + '"');
         const auto path = dir.write("lines.txt", c.bytes);
         const auto lines = readLines(q(path));
         ASSERT_TRUE(lines.ok()) << lines.reason();
-        EXPECT_EQ(*lines, c.expected) << '"' << c.bytes << '"';
+        EXPECT_EQ(*lines, c.expected);
+        platform::TextForm form;
+        const auto ended = platform::readTextLines(q(path), TextEncoding::Utf8, &form);
+        ASSERT_TRUE(ended.ok()) << ended.reason();
+        std::vector<LineEnd> ends;
+        for (const platform::TextLine& line : *ended) {
+            ends.push_back(line.end.value_or(LineEnd::None));
+        }
+        EXPECT_EQ(ends, c.ends);
+        EXPECT_EQ(form.lineEnd, c.fileEnd);
+        ASSERT_TRUE(writeLines(q(path), *ended, form).ok());
+        EXPECT_EQ(readAll(path), c.bytes);
     }
+}
+
+// A line new to the file takes the file's own end, and so does a last line without an end once
+// another line follows it; the last line keeps having none.
+TEST(WriteLines, NewLinesTakeTheFilesOwnEnd) {
+    using platform::LineEnd;
+    using platform::TextLine;
+    TempDir dir;
+    const auto path = dir.file("list.txt");
+    const platform::TextForm cr{.lineEnd = LineEnd::Cr};
+    ASSERT_TRUE(
+        writeLines(q(path), QList<TextLine>{{"old", LineEnd::None}, {"new", std::nullopt}}, cr)
+            .ok());
+    EXPECT_EQ(readAll(path), "old\rnew\r");
+    ASSERT_TRUE(writeLines(q(path),
+                           QList<TextLine>{
+                               {"lf", LineEnd::Lf}, {"new", std::nullopt}, {"last", LineEnd::None}},
+                           cr)
+                    .ok());
+    EXPECT_EQ(readAll(path), "lf\nnew\rlast");
 }
 
 // Bytes outside UTF-8 are read as a name's bytes are (the path codec), so they are written
@@ -87,6 +129,22 @@ TEST(ReadLines, Utf8DropsOneLeadingBomAndKeepsInvalidBytesAsThePathCodecDoes) {
     const auto raw = readLines(q(dir.write("bom.txt", "\xEF\xBB\xBFx")), TextEncoding::Latin1);
     ASSERT_TRUE(raw.ok());
     EXPECT_EQ(*raw, QStringList{QStringLiteral("\u00EF\u00BB\u00BFx")});
+}
+
+// Text in UTF-16 or UTF-32 (each begins with its byte order mark) read byte for byte would be torn
+// apart between the bytes of its characters: such a file is refused, in either encoding.
+TEST(ReadLines, RefusesUtf16AndUtf32Text) {
+    TempDir dir;
+    for (const std::string& bytes :
+         {std::string("\xFF\xFEI\0B\0M\0\r\0\n\0", 12), std::string("\xFE\xFF\0I\0B\0M", 8),
+          std::string("\xFF\xFE\0\0I\0\0\0", 8), std::string("\0\0\xFE\xFF\0\0\0I", 8)}) {
+        const auto path = dir.write("unicode.txt", bytes);
+        for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Latin1}) {
+            const auto lines = readLines(q(path), encoding);
+            ASSERT_FALSE(lines.ok());
+            EXPECT_NE(lines.reason().find("UTF-16"), std::string::npos) << lines.reason();
+        }
+    }
 }
 
 TEST(ReadLines, RefusesWhatIsNotARegularFile) {

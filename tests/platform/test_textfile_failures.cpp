@@ -18,6 +18,7 @@
 
 #include "platform/text/textfile.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/withoutrights.h"
 
 namespace {
 
@@ -175,6 +176,23 @@ TEST(WriteLines, TheReplacedFileKeepsItsPermissions) {
     ::umask(mask);
     ASSERT_EQ(::stat(dir.file("new.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+// A file its owner made read-only is not replaced, though its folder would let a new file take
+// its place: the writer says why, and the file stays as it was. Root, whom permissions do not
+// stop, is tried as another user.
+TEST(WriteLines, AFileMadeReadOnlyIsNotReplaced) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const auto path = dir.write("list.txt", "old\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const int status = testsupport::withoutOwnRights([&] {
+        const platform::Status written = writeLines(q(path), {"new"});
+        return written.ok() ? 1 : written.reason().find("Permission denied") == std::string::npos;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readAll(path), "old\r\n");
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"list.txt"});
 }
 
 // A link that the program did not make is neither written through nor replaced.

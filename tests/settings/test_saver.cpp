@@ -438,6 +438,12 @@ TEST_F(SaverTest, AListThatWasNotReadIsLeftAsItIsByEverySave) {
              return true;
          },
          true},
+        {"UTF-16 text, as an editor saves \"Unicode\"",
+         [](const testsupport::TempDir& folder, const std::string& name) {
+             folder.write(name, std::string("\xFF\xFEI\0B\0M\0\r\0\n\0", 12));
+             return true;
+         },
+         true},
         {"unreadable",
          [](const testsupport::TempDir& folder, const std::string& name) {
              // A regular file whose first page is never mapped: reading fails even for root.

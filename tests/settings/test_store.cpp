@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QSettings>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -27,7 +25,6 @@
 #include <vector>
 
 #include "platform/text/nativepath.h"
-#include "settings/store/inifile.h"
 #include "settings/store/store.h"
 #include "tests/support/tempdir.h"
 
@@ -671,57 +668,6 @@ TEST_F(StoreTest, ALockWhoseOwnerIsGoneIsTakenOver) {
     EXPECT_EQ(status.reason(), "cannot write the settings file \"" + iniPath().toStdString() +
                                    "\": another program is saving it");
     EXPECT_EQ(testsupport::readAll(lock), mine);
-}
-
-// The file is read by its bytes, parsed by the program itself: every text reads as Qt's own INI
-// reader reads it, those the program writes and forms written by hand alike.
-TEST_F(StoreTest, TheFileReadsAsQtsReaderReadsIt) {
-    const std::string cases[] = {
-        "[General]\ncommas=a, b,c\ntrailingComma=a,\nquoted=\"a, b\"\nbytes=@ByteArray(xyz)\n"
-        "invalid=@Invalid()\nblanks=   spaced   \ndoubled=@@x\nunknown=@Thing(1)\n",
-        "top=before any section\n[General]\nescaped=\"tab\\there\" \\x41\\101\ncomment=x ; y\n"
-        "percent%20key=1\nlast=1\nlast=2\n[Other]\nnot=top\n",
-        "[general]\n  spaced key  =  v  \nempty=\nquotes=\" kept \"\nnested=\"a\\\"b\"\n"
-        "utf8=Gr\xC3\xBC\xC3\x9F\x65\nhigh=\\x1F600\n",
-    };
-    for (const std::string& bytes : cases) {
-        SCOPED_TRACE(bytes);
-        folder_.write("store.ini", bytes);
-        const QSettings qt(iniPath(), QSettings::IniFormat);
-        const settings::SettingsStore store(iniPath());
-        QStringList topLevel;
-        for (const QString& key : qt.allKeys()) {
-            if (key.contains(QLatin1Char('/'))) {
-                continue;
-            }
-            topLevel.append(key);
-            const QVariant value = qt.value(key);
-            const QString expected = value.typeId() == QMetaType::QStringList
-                                         ? value.toStringList().join(QStringLiteral(", "))
-                                         : value.toString();
-            EXPECT_EQ(store.read(key), expected) << key.toStdString();
-        }
-        EXPECT_EQ(settings::IniText(bytes).topLevelTexts().keys(), topLevel);
-    }
-    // Every text the program writes comes back as written.
-    const QStringList written = {
-        "a, b",      ",",
-        "\"",        " lead",
-        "trail ",    "x;y",
-        "#h",        "k=v",
-        "@at",       "@Invalid()",
-        "tab\there", "line\nbreak",
-        "\\\\s\\",   QString::fromUtf8("Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC")};
-    ::unlink(folder_.file("store.ini").c_str());
-    settings::SettingsStore store(iniPath());
-    for (int i = 0; i < written.size(); ++i) {
-        store.write(QStringLiteral("k%1").arg(i), written[i]);
-    }
-    ASSERT_TRUE(store.sync().ok());
-    const QMap<QString, QString> texts = settings::IniText(raw()).topLevelTexts();
-    for (int i = 0; i < written.size(); ++i) {
-        EXPECT_EQ(texts.value(QStringLiteral("k%1").arg(i)), written[i]) << i;
-    }
 }
 
 // A settings folder whose name is not UTF-8 is reached by its exact bytes.

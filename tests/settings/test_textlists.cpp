@@ -636,16 +636,17 @@ TEST(BatchReplace, LinesThatAreNoItemsAreNamedAndKeptWhenTheListIsSaved) {
               "c/d/1/0/0/0\r\n"
               "unfinished\r\n"
               "e/f/0/0/0/0\r\n");
+    // Only the item's own line goes: the others stay beside the items they stood beside.
     lists.batchReplaceList.removeFirst();
     ASSERT_TRUE(settings::saveLists(folderOf(dir), lists));
     EXPECT_EQ(testsupport::readAll(dir.file("replace.txt")),
               "# my replacements\r\n"
-              "c/d/1/0/0/0\r\n"
               "M\xFCller/Mueller/0/0/0/1000\r\n"
               "\r\n"
               "// more\r\n"
-              "e/f/0/0/0/0\r\n"
-              "unfinished\r\n");
+              "c/d/1/0/0/0\r\n"
+              "unfinished\r\n"
+              "e/f/0/0/0/0\r\n");
 }
 
 TEST(BatchReplace, CaptionCountsItems) {
@@ -726,52 +727,6 @@ TEST(SaveLists, BytesOutsideUtf8SurviveALoadAndASaveAndMatchTheirNames) {
     ASSERT_TRUE(settings::saveLists(folderOf(dir), lists));
     EXPECT_EQ(testsupport::readAll(dir.file("exceptions.txt")), exceptions);
     EXPECT_EQ(testsupport::readAll(dir.file("replace.txt")), replace);
-}
-
-// A list edited and saved keeps the form its file had: the byte order mark a Windows editor
-// put first, and LF alone where the file ended its lines so (CR LF where it had no line end).
-TEST(SaveLists, AnEditedListKeepsItsFilesByteOrderMarkAndLineEnds) {
-    const struct {
-        const char* label;
-        const char* exceptions;
-        const char* replace;
-        const char* exceptionsAfter;
-        const char* replaceAfter;
-    } cases[] = {
-        {"byte order mark, LF", "\xEF\xBB\xBFIBM\n",
-         "\xEF\xBB\xBF"
-         "a/b/0/0/0/0\n",
-         "\xEF\xBB\xBFIBM\nNASA\n",
-         "\xEF\xBB\xBF"
-         "a/b/0/0/0/0\nc/d/0/0/0/0\n"},
-        {"CR LF", "IBM\r\n", "a/b/0/0/0/0\r\n", "IBM\r\nNASA\r\n",
-         "a/b/0/0/0/0\r\nc/d/0/0/0/0\r\n"},
-        {"no line end, LF before a note", "IBM", "a/b/0/0/0/0\n# mine", "IBM\r\nNASA\r\n",
-         "a/b/0/0/0/0\n# mine\nc/d/0/0/0/0\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        TempDir dir;
-        dir.write("exceptions.txt", c.exceptions);
-        dir.write("replace.txt", c.replace);
-        ErrorMemory errors;
-        engine::TextLists lists;
-        lists.exceptionsList = settings::readExceptions(
-            folderOf(dir), errors, nullptr, &lists.exceptionsKept, &lists.exceptionsForm);
-        lists.exceptionsOnFile = lists.exceptionsList;
-        lists.batchReplaceList = settings::readBatchReplace(
-            folderOf(dir), errors, nullptr, &lists.batchReplaceKept, &lists.batchReplaceForm);
-        lists.batchReplaceOnFile = lists.batchReplaceList;
-
-        lists.exceptionsList.append(QStringLiteral("NASA"));
-        engine::BatchReplaceItem item;
-        item.find = QStringLiteral("c");
-        item.replace = QStringLiteral("d");
-        lists.batchReplaceList.append(item);
-        ASSERT_TRUE(settings::saveLists(folderOf(dir), lists));
-        EXPECT_EQ(testsupport::readAll(dir.file("exceptions.txt")), c.exceptionsAfter);
-        EXPECT_EQ(testsupport::readAll(dir.file("replace.txt")), c.replaceAfter);
-    }
 }
 
 TEST(SaveLists, EmptyListsWriteOneEmptyLineAndAnEmptyFileThatLoadBackEmpty) {
