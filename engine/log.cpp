@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <QDateTime>
 #include <QStringBuilder>
 
 #include "platform/process/programfolder.h"
+#include "platform/process/stopsignals.h"
 #include "platform/text/controlescape.h"
 #include "platform/text/localetext.h"
 #include "platform/text/nativepath.h"
@@ -41,17 +44,20 @@ LogTally& tally(bool runLog) {
     return g_tallies[runLog ? 1 : 0];
 }
 
-// The outcome of writing `lines` lines (`warnings` of them warnings) with one write: a log
-// line is written whole or not at all, so a failed write wrote none of them.
-void noteWrite(bool runLog, const platform::Status& status, int lines, int warnings) {
+// The outcome of writing `lines` lines (`warnings` of them warnings) with one write: on a
+// failure, the first `kept` of them (`keptWarnings` warnings) are on disk all the same, whole.
+void noteWrite(bool runLog, const platform::Status& status, int lines, int warnings, int kept = 0,
+               int keptWarnings = 0) {
     LogTally& log = tally(runLog);
     if (status.ok()) {
         log.written += lines;
         log.warningsWritten += warnings;
         return;
     }
-    log.unwritten += lines;
-    log.unwrittenSinceTaken += lines;
+    log.written += kept;
+    log.warningsWritten += keptWarnings;
+    log.unwritten += lines - kept;
+    log.unwrittenSinceTaken += lines - kept;
     if (log.failure.isEmpty()) {
         // The reason names the file by its bytes, as the run's lines do.
         log.failure = platform::fromNativePath(status.reason());
@@ -78,6 +84,9 @@ QString currentDateText() {
 
 int g_runLogSessions = 0;
 platform::AppendFile g_runLog;
+// A session's changes are made before their lines are written (a block of them at a time): a
+// second stop signal meanwhile ends the process only once the session is over.
+std::optional<platform::SecondSignalWaits> g_secondSignalWaits;
 int g_runLogBatches = 0;
 
 // Made in one piece: a block of a run's lines makes thousands of them.
@@ -233,11 +242,12 @@ bool writePlainLine(const LineBytes& line) {
            noteRunLogWrite(g_runLog.appendBytes(line.bytes), 1, warnings);
 }
 
-// A batch's lines as the bytes they are written as, each with its line end.
+// A batch's lines as the bytes they are written as, each with its line end, and which of them
+// are warnings (by their place in the batch): a write cut short keeps a part of the lines.
 struct BatchedLines {
     LineBytes line;
     int lines = 0;
-    int warnings = 0;
+    std::vector<int> warnings;
 };
 BatchedLines g_batch;
 
@@ -245,18 +255,43 @@ BatchedLines g_batch;
 // meanwhile.
 void batchLine(std::initializer_list<QStringView> parts) {
     LineBytes& line = g_batch.line;
+    bool warning = false;
     if (plainLineBytes(line, line.bytes.size(), parts)) {
-        g_batch.warnings += plainWarning(line) ? 1 : 0;
+        warning = plainWarning(line);
     } else {
         QString message;
         for (const QStringView part : parts) {
             message += part;
         }
         platform::appendPathText(line.bytes, platform::unitsOf(logLine(message)));
-        g_batch.warnings += isWarning(message) ? 1 : 0;
+        warning = isWarning(message);
+    }
+    if (warning) {
+        g_batch.warnings.push_back(g_batch.lines);
     }
     line.bytes += "\r\n";
     ++g_batch.lines;
+}
+
+// Writes the batch's lines. Where the disk fills part way, the lines that fit stay, whole, and
+// only the rest are counted as not written.
+void writeBatch() {
+    const int lines = std::exchange(g_batch.lines, 0);
+    const int warnings = static_cast<int>(g_batch.warnings.size());
+    if (runLogOpen(lines, warnings)) {
+        std::size_t kept = 0;
+        const platform::Status written = g_runLog.appendLineBlock(g_batch.line.bytes, kept);
+        const int keptLines = static_cast<int>(kept);
+        const int keptWarnings = static_cast<int>(
+            std::lower_bound(g_batch.warnings.begin(), g_batch.warnings.end(), keptLines) -
+            g_batch.warnings.begin());
+        noteWrite(true, written, lines, warnings, keptLines, keptWarnings);
+        if (!written) {
+            g_runLog.close();  // the next line tries a fresh open
+        }
+    }
+    g_batch.line.bytes.clear();
+    g_batch.warnings.clear();
 }
 
 }  // namespace
@@ -304,25 +339,22 @@ RunLogBatch::RunLogBatch() {
 
 RunLogBatch::~RunLogBatch() {
     if (--g_runLogBatches == 0 && g_batch.lines > 0) {
-        const int lines = std::exchange(g_batch.lines, 0);
-        const int warnings = std::exchange(g_batch.warnings, 0);
-        // The last line end is the one appendBytes gives every write.
-        std::string& bytes = g_batch.line.bytes;
-        (void)(runLogOpen(lines, warnings) &&
-               noteRunLogWrite(
-                   g_runLog.appendBytes(std::string_view(bytes).substr(0, bytes.size() - 2)), lines,
-                   warnings));
-        bytes.clear();
+        writeBatch();
     }
 }
 
 RunLogSession::RunLogSession() {
-    ++g_runLogSessions;
+    if (g_runLogSessions++ == 0) {
+        g_secondSignalWaits.emplace();
+    }
 }
 
 RunLogSession::~RunLogSession() {
     if (--g_runLogSessions == 0) {
         g_runLog.close();
+        // A second stop signal that came during the session ends the process here, with every
+        // line written.
+        g_secondSignalWaits.reset();
     }
 }
 

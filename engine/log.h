@@ -4,8 +4,8 @@
 // name's lone byte 0x80..0x9F, is shown as an escape (\r, \n, \t, \x1b, \u0085, \u202e, \x9b
 // ...), so that one entry is one line whatever the names in it hold, and no name acts on the
 // terminal that shows the log. A line is written whole or not at all: one that cannot be written
-// (the log is a link, a FIFO, a folder, or the disk is full) leaves the log as it was and does
-// not disturb the caller; it is counted, and the first such failure of each log is kept
+// (the log is a link, a FIFO, a folder, or the disk is full) leaves no part of itself in the log
+// and does not disturb the caller; it is counted, and the first such failure of each log is kept
 // (takeWriteFailures) for the end of the run to report.
 // Process-wide (tallies, the errors flag, a run's open log.txt): written from the window's thread.
 #pragma once
@@ -32,7 +32,8 @@ void logRunJoined(std::initializer_list<QStringView> parts);
 // opening and closing the file for each would cost more than the renames themselves. Every
 // line is still written as it happens, with one write, to the file that is log.txt then: one
 // that lost the name meanwhile is left for the new log.txt. Sessions nest; the outermost
-// closes.
+// closes. While one lives, a second stop signal ends the process only when the outermost ends
+// (platform::SecondSignalWaits): the changes made meanwhile get their lines first.
 class RunLogSession {
 public:
     RunLogSession();
@@ -43,7 +44,9 @@ public:
 
 // While a batch lives inside a session, the lines for log.txt wait and are written together,
 // with one write, when it ends: a run that changes its items in blocks writes each block's
-// lines right after the block's changes. Batches nest; the outermost writes.
+// lines right after the block's changes. Where the disk fills part way through that write, the
+// lines that fit stay whole and only the others count as not written. Batches nest; the
+// outermost writes.
 class RunLogBatch {
 public:
     RunLogBatch();

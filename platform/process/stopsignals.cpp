@@ -21,11 +21,22 @@ std::atomic<int> g_signal{0};
 constexpr int kDeciding = -1;
 std::atomic<int> g_writeEnd{-1};
 int g_readEnd = -1;
+// How many SecondSignalWaits live, and the second signal that came meanwhile.
+std::atomic<int> g_waits{0};
+std::atomic<int> g_secondSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 // Only what a signal handler may do: record, write one byte, or end the process.
 void onStopSignal(int number) {
-    if (g_signal.exchange(number) != 0) {
+    int first = 0;
+    if (!g_signal.compare_exchange_strong(first, number)) {
+        // A second signal waits while lines of changes are due, unless one waits already.
+        // Recorded before the waits are looked at again: the last wait to go looks at it
+        // after it has gone, so one of the two always ends the process.
+        if (first != kDeciding && g_waits.load() > 0 && g_secondSignal.exchange(number) == 0 &&
+            g_waits.load() > 0) {
+            return;
+        }
         ::_exit(128 + number);
     }
     const int savedErrno = errno;
@@ -86,6 +97,18 @@ int statusAtExit(int status) {
     // status at once, in whichever thread it lands.
     const int first = g_signal.exchange(kDeciding);
     return first > 0 ? 128 + first : status;
+}
+
+SecondSignalWaits::SecondSignalWaits() {
+    g_waits.fetch_add(1);
+}
+
+SecondSignalWaits::~SecondSignalWaits() {
+    if (g_waits.fetch_sub(1) == 1) {
+        if (const int second = g_secondSignal.load(); second != 0) {
+            ::_exit(128 + second);
+        }
+    }
 }
 
 StopSignalWatch::StopSignalWatch(std::function<void(int)> onStop) : onStop_(std::move(onStop)) {

@@ -16,10 +16,23 @@ namespace platform {
 // Installs the handlers; call it once, early in main. A signal that was ignored when the
 // program started (nohup, a background job) stays ignored. The first signal is only recorded
 // (stopSignal) and announced to a StopSignalWatch; a second one ends the process with
-// 128 + its number, without saving anything. SIGPIPE no longer ends the process: a write to a
-// closed pipe fails (EPIPE) and the program goes on. False when the handlers could not be
-// installed.
+// 128 + its number, without saving anything, at once, or while a SecondSignalWaits lives, as
+// soon as the last one is gone. SIGPIPE no longer ends the process: a write to a closed pipe
+// fails (EPIPE) and the program goes on. False when the handlers could not be installed.
 bool installStopSignals();
+
+// While one lives, a second stop signal ends the process not at once but when the last one
+// goes: a run's changes whose log lines are still waiting get them written first. A third
+// signal ends the process at once all the same, for a caller that will not wait even for that.
+// (SIGKILL cannot be answered at all: the lines of a block of changes still waiting are lost to
+// it.) Nests; any thread.
+class SecondSignalWaits {
+public:
+    SecondSignalWaits();
+    ~SecondSignalWaits();
+    SecondSignalWaits(const SecondSignalWaits&) = delete;
+    SecondSignalWaits& operator=(const SecondSignalWaits&) = delete;
+};
 
 // The number of the first of those signals received, or 0. Safe to read from anywhere.
 int stopSignal();

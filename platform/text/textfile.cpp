@@ -184,11 +184,23 @@ Status AppendFile::appendLines(const QStringList& lines, TextEncoding encoding) 
     return writeBuffer();
 }
 
-Status AppendFile::writeBuffer() {
+Status AppendFile::appendLineBlock(std::string_view lines, std::size_t& linesKept) {
+    linesKept = 0;
+    if (fd_ < 0) {
+        return notOpen();
+    }
+    buffer_.assign(lineEndDue_);
+    buffer_ += lines;
+    return writeBuffer(&linesKept);
+}
+
+Status AppendFile::writeBuffer(std::size_t* linesKept) {
     const std::string& bytes = buffer_;
+    // Every buffer starts with what the file's last line lacks of its end.
+    const std::size_t linesFrom = lineEndDue_.size();
     // Usually one write. One that is cut short (the disk filled) is carried on, for the bytes
     // may still fit or the system's reason why not; where they do not, the file is cut back to
-    // where it ended, so that a line is on disk whole or not at all.
+    // the end of the last whole line, so that every line is on disk whole or not at all.
     std::size_t done = 0;
     off_t start = -1;
     int failure = 0;
@@ -212,9 +224,22 @@ Status AppendFile::writeBuffer() {
         lineEndDue_ = {};
         return Status::success();
     }
-    if (done > 0 && (start < 0 || ::ftruncate(fd_, start) != 0)) {
+    // What stays: everything up to the end of the last whole line of the caller's that was
+    // written; without one, the file ends as it did.
+    const std::size_t lastEnd = std::string_view(bytes.data(), done).rfind('\n');
+    std::size_t kept = lastEnd == std::string_view::npos || lastEnd < linesFrom ? 0 : lastEnd + 1;
+    if (kept < done && (start < 0 || ::ftruncate(fd_, start + static_cast<off_t>(kept)) != 0)) {
         // The cut-off line stays; the next line that gets written starts a line of its own.
-        lineEndDue_ = bytes[done - 1] == '\r' ? "\n" : "\r\n";
+        kept = done;
+    }
+    if (kept > 0) {
+        const char last = bytes[kept - 1];
+        lineEndDue_ = last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
+    }
+    if (linesKept != nullptr && kept > linesFrom) {
+        *linesKept = static_cast<std::size_t>(
+            std::count(bytes.begin() + static_cast<std::ptrdiff_t>(linesFrom),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(kept), '\n'));
     }
     return systemFailure("Cannot write to " + describe(path_), failure);
 }

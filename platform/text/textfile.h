@@ -50,8 +50,9 @@ inline constexpr qsizetype kMaxTextFileBytes = qsizetype{4} << 20;  // 4 MiB
 // Opens (creating when missing), appends `line` + CR LF with a single write, so that lines of
 // several writers never interleave, and closes. The line is written unchanged, so a line that
 // holds line breaks itself spans several lines. A write that fails part way (a full disk) is
-// cut back, so that the file ends as it did; a file whose last line has no end (another writer
-// ran out of room or was stopped) gets one first, so that no line continues another.
+// cut back to the end of the last whole line it wrote, so that no part of a line stays; a file
+// whose last line has no end (another writer ran out of room or was stopped) gets one first, so
+// that no line continues another.
 Status appendLine(const QString& path, const QString& line,
                   TextEncoding encoding = TextEncoding::Utf8);
 // A file kept open for appending lines, as appendLine opens it (never through a link, only a
@@ -79,11 +80,17 @@ public:
     Status appendLines(const QStringList& lines, TextEncoding encoding = TextEncoding::Utf8);
     // The bytes of a line made by the caller, as they are, + CR LF with a single write.
     Status appendBytes(std::string_view line);
+    // Lines made by the caller, each already ended by CR LF, with a single write. Where the
+    // disk fills part way, every whole line that fit stays and the file is cut back to the end
+    // of the last of them, so that no part of a line is left; on a failure `linesKept` tells
+    // how many lines are on disk (on success, all of them are).
+    Status appendLineBlock(std::string_view lines, std::size_t& linesKept);
 
 private:
     Status notOpen() const;
-    // Writes buffer_ whole or not at all.
-    Status writeBuffer();
+    // Writes buffer_ (lineEndDue_, then the lines), keeping only whole lines: a write cut short
+    // keeps those that fit and is cut back to the end of the last (`linesKept` of them).
+    Status writeBuffer(std::size_t* linesKept = nullptr);
 
     int fd_ = -1;
     QString path_;

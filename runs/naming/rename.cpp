@@ -560,8 +560,9 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
             ctx.folders->forget(platform::nativePath(oldPath));
             ctx.folders->forget(platform::nativePath(newPath));
         }
-        ctx.report.processEvents();
     }
+    // The line before the window answers again: nothing that runs meanwhile may come between
+    // the change and its line.
     addLine();
     countRenamed(ctx, kind);
     if (!state.undoInProgress) {
@@ -580,9 +581,8 @@ bool renameItem(RunContext& ctx, ItemKind kind, const QString& oldName, const QS
             moveRefillEntries(state.dragDropRefillDirs, oldPath, newPath);
             state.dragDropRefillDirs.append(newPath);
         }
-    } else {
-        ctx.report.processEvents();
     }
+    ctx.report.processEvents();
     return true;
 }
 

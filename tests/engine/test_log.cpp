@@ -4,14 +4,17 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/log.h"
+#include "platform/process/stopsignals.h"
 #include "platform/text/localetext.h"
 #include "tests/support/tempdir.h"
 
@@ -234,6 +237,72 @@ TEST_F(LogTest, LinesAreCountedAsWrittenOrNot) {
     EXPECT_TRUE(failures[1].reason.contains("log.txt")) << failures[1].reason.toStdString();
     EXPECT_TRUE(engine::runLinesUnwrittenNote(3).contains("3 lines"));
     EXPECT_TRUE(engine::takeWriteFailures().isEmpty());
+}
+
+// A disk that fills part way through a batch's write keeps the lines that fit, whole, and counts
+// exactly the others as not written (a warning among them as no warning written).
+TEST_F(LogTest, ABatchCutShortKeepsTheLinesThatFitAndCountsTheRest) {
+    (void)engine::takeWriteFailures();
+    const int warningsBefore = engine::warningLinesWritten();
+    const int unwrittenBefore = engine::runLinesUnwritten();
+    // Long lines: the date's text may differ by a character or two from line to line.
+    const QString tail(1000, u'x');
+    const engine::RunLogSession session;
+    engine::logRun(QStringLiteral("File Renamed: ") + tail);
+    struct stat written {};
+    ASSERT_EQ(::stat(folder_.file("log.txt").c_str(), &written), 0);
+    const auto line = static_cast<rlim_t>(written.st_size);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = saved;
+    tight.rlim_cur = line + 2 * line + line / 2;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    {
+        const engine::RunLogBatch batch;
+        engine::logRun(QStringLiteral("File Renamed: ") + tail);
+        engine::logRun(QStringLiteral("WARNING: Couldn't rename file <") + tail);
+        engine::logRun(QStringLiteral("WARNING: Couldn't rename file <") + tail);
+        engine::logRun(QStringLiteral("File Renamed: ") + tail);
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    const QStringList lines = linesOf(read("log.txt"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].endsWith(tail));
+    EXPECT_TRUE(lines[2].endsWith(tail));
+    EXPECT_EQ(engine::warningLinesWritten() - warningsBefore, 1);
+    EXPECT_EQ(engine::runLinesUnwritten() - unwrittenBefore, 2);
+    const QList<engine::WriteFailure> failures = engine::takeWriteFailures();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0].lines, 2);
+}
+
+// A second stop signal while a run's lines wait (a block of changes made, their lines not yet
+// written) ends the program only once they are: no change goes without its line.
+TEST_F(LogTest, ASecondStopSignalStillLeavesEveryWaitingLineInTheLog) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            platform::installStopSignals();
+            const engine::RunLogSession session;
+            {
+                const engine::RunLogBatch batch;
+                engine::logRun("File Renamed: a -> b");
+                std::raise(SIGTERM);
+                engine::logRun("File Renamed: c -> d");
+                std::raise(SIGTERM);
+                engine::logRun("File Renamed: e -> f");
+            }
+            engine::logRun("File Renamed: g -> h");
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+    const QStringList lines = linesOf(read("log.txt"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].endsWith(") File Renamed: a -> b"));
+    EXPECT_TRUE(lines[2].endsWith(") File Renamed: e -> f"));
+    EXPECT_TRUE(lines[3].endsWith(") File Renamed: g -> h"));
 }
 
 TEST_F(LogTest, MissingProgramFolderDropsTheLine) {

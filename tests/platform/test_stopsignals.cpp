@@ -62,6 +62,51 @@ TEST(StopSignalsTest, TheFirstSignalReachesTheLoopOnceAndASecondEndsTheProcess) 
         ::testing::ExitedWithCode(0), "");
 }
 
+// A second signal while changes wait for their log lines ends the process once they are
+// written (the last wait gone), with its own status; a third ends it at once.
+TEST(StopSignalsTest, ASecondSignalWaitsForTheLinesAThirdDoesNot) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::installStopSignals();
+            {
+                const platform::SecondSignalWaits outer;
+                std::raise(SIGTERM);
+                {
+                    const platform::SecondSignalWaits inner;
+                    std::raise(SIGINT);
+                }
+                // Still here: the lines of the outer wait are not written yet.
+                if (platform::stopSignal() != SIGTERM) {
+                    std::exit(2);
+                }
+            }
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(128 + SIGINT), "");
+    EXPECT_EXIT(
+        {
+            platform::installStopSignals();
+            const platform::SecondSignalWaits waits;
+            std::raise(SIGTERM);
+            std::raise(SIGINT);
+            std::raise(SIGHUP);
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(128 + SIGHUP), "");
+    // Without a second signal, the end of a wait changes nothing.
+    EXPECT_EXIT(
+        {
+            platform::installStopSignals();
+            {
+                const platform::SecondSignalWaits waits;
+                std::raise(SIGTERM);
+            }
+            std::exit(platform::stopSignal() == SIGTERM ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // The exit status tells a stop signal whatever the moment it came: before the status was
 // decided, or after it, while the process was ending (the closing save's last steps, the window
 // torn down), when it ends the process at once.

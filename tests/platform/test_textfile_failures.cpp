@@ -63,6 +63,17 @@ ssize_t failAfterThreeBytes(int fd, const void* data, std::size_t size) {
     g_written += static_cast<std::size_t>(put);
     return put;
 }
+// A disk with room for g_room bytes, taken as they come.
+std::size_t g_room = 0;
+ssize_t fillsUp(int fd, const void* data, std::size_t size) {
+    if (g_written >= g_room) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const ssize_t put = ::write(fd, data, std::min(size, g_room - g_written));
+    g_written += static_cast<std::size_t>(put);
+    return put;
+}
 // Slow but sound: one byte a call, interrupted every other call.
 ssize_t trickles(int fd, const void* data, std::size_t size) {
     if (++g_calls % 2 == 0) {
@@ -259,6 +270,70 @@ TEST(AppendLine, ALineCutShortIsTakenBackWithTheSystemsReason) {
         ASSERT_TRUE(file.append(QStringLiteral("(3) next")).ok());
         EXPECT_EQ(readAll(path), "(1) old\r\n(3) next\r\n");
     }
+}
+
+// A block of lines that the disk fills part way through keeps every whole line that fit and
+// nothing of the line it was writing, and tells how many stayed; the next write goes on from
+// the last whole line.
+TEST(AppendLine, ABlockCutShortKeepsTheWholeLinesThatFit) {
+    const std::string block = "(2) a\r\n(3) bc\r\n(4) d\r\n";
+    const struct {
+        const char* what;
+        std::string before;
+        std::size_t room;
+        std::string kept;
+        std::size_t lines;
+    } cases[] = {
+        {"no byte fits", "(1) x\r\n", 0, "(1) x\r\n", 0},
+        {"within the first line", "(1) x\r\n", 4, "(1) x\r\n", 0},
+        {"between CR and LF", "(1) x\r\n", 6, "(1) x\r\n", 0},
+        {"just the first line", "(1) x\r\n", 7, "(1) x\r\n(2) a\r\n", 1},
+        {"within the second line", "(1) x\r\n", 12, "(1) x\r\n(2) a\r\n", 1},
+        {"all but the last line end", "(1) x\r\n", block.size() - 1, "(1) x\r\n(2) a\r\n(3) bc\r\n",
+         2},
+        // A cut-off last line left before gets its end first, which stays with what fits.
+        {"after a cut-off line", "(1) x", 2 + 7 + 3, "(1) x\r\n(2) a\r\n", 1},
+        {"only the cut-off line's end", "(1) x", 2 + 3, "(1) x", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto path = dir.write("log.txt", c.before);
+        platform::AppendFile file;
+        ASSERT_TRUE(file.open(q(path)).ok());
+        g_written = 0;
+        g_room = c.room;
+        std::size_t kept = 99;
+        {
+            ScopedWriteCall failing(fillsUp);
+            const platform::Status status = file.appendLineBlock(block, kept);
+            ASSERT_FALSE(status.ok());
+            EXPECT_NE(status.reason().find("No space left on device"), std::string::npos);
+        }
+        EXPECT_EQ(readAll(path), c.kept);
+        EXPECT_EQ(kept, c.lines);
+        // On a line of its own, also after a cut-off line that is still without its end.
+        ASSERT_TRUE(file.appendLineBlock("(5) e\r\n", kept).ok());
+        EXPECT_EQ(readAll(path), c.kept + (c.kept.ends_with('\n') ? "" : "\r\n") + "(5) e\r\n");
+    }
+    // The system's own limit on a file's size cuts the write short the same way.
+    TempDir dir;
+    const auto path = dir.write("log.txt", "(1) x\r\n");
+    platform::AppendFile file;
+    ASSERT_TRUE(file.open(q(path)).ok());
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = saved;
+    tight.rlim_cur = 7 + 7 + 5;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    std::size_t kept = 99;
+    const platform::Status status = file.appendLineBlock(block, kept);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(kept, 1u);
+    EXPECT_EQ(readAll(path), "(1) x\r\n(2) a\r\n");
 }
 
 // A log that another writer left with a cut-off last line (it ran out of room or was killed):
