@@ -1,7 +1,8 @@
 // The Directory source: reading the working folder into its work lists and views, and every
 // way of getting there: the path box and its history, the pattern box, the folder button,
 // Parent Directory, Refresh, the tree view, the include boxes, the thumbnails and the
-// "View as Tree" box.
+// "View as Tree" box. The reading is in foldersourceread.cpp, the ways of getting there in
+// foldersourcenavigate.cpp; foldersource.cpp connects the controls and holds the include boxes.
 #pragma once
 
 #include <QObject>
