@@ -18,6 +18,7 @@ namespace platform {
 namespace {
 
 WriteCall g_write = ::write;
+CloseCall g_close = ::close;
 
 // A new file beside `target` that no one else has, created with `mode` (less the umask) and
 // never through a link; its path goes to `temp`. Hidden, and named after the target, so that
@@ -106,7 +107,7 @@ Status replaceWholeFile(const std::string& path, std::string_view bytes, const R
     if (status && ::fsync(fd) != 0) {
         status = systemFailure("cannot flush it to disk", errno);
     }
-    if (::close(fd) != 0 && status) {
+    if (closeWritten(fd) != 0 && status) {
         status = systemFailure("cannot write it", errno);
     }
     if (status && ::rename(temp.c_str(), path.c_str()) != 0) {
@@ -231,6 +232,16 @@ WriteCall setWriteCall(WriteCall call) {
 
 ssize_t writeSome(int fd, const void* data, std::size_t size) {
     return g_write(fd, data, size);
+}
+
+CloseCall setCloseCall(CloseCall call) {
+    const CloseCall old = g_close;
+    g_close = call ? call : ::close;
+    return old;
+}
+
+int closeWritten(int fd) {
+    return g_close(fd);
 }
 
 }  // namespace platform

@@ -69,5 +69,11 @@ using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
 WriteCall setWriteCall(WriteCall call);
 // One call of the write call in force.
 ssize_t writeSome(int fd, const void* data, std::size_t size);
+// The same for closing a file of the program's own after writing it: on some file systems
+// (NFS, FUSE, a quota) a write fails only at the close. close(2) unless a test puts one in its
+// place, which must close the descriptor all the same.
+using CloseCall = int (*)(int fd);
+CloseCall setCloseCall(CloseCall call);
+int closeWritten(int fd);
 
 }  // namespace platform

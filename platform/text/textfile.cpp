@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/errortext.h"
 #include "platform/files/filesystem.h"
@@ -78,12 +79,16 @@ AppendFile::~AppendFile() {
     close();
 }
 
-void AppendFile::close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+Status AppendFile::close() {
     std::string().swap(buffer_);
+    if (fd_ < 0) {
+        return Status::success();
+    }
+    const int fd = std::exchange(fd_, -1);
+    if (closeWritten(fd) != 0) {
+        return systemFailure("Cannot write to " + describe(path_), errno);
+    }
+    return Status::success();
 }
 
 Status AppendFile::open(const QString& path) {
@@ -250,8 +255,10 @@ Status appendLine(const QString& path, const QString& line, TextEncoding encodin
         return opened;
     }
     Status written = file.append(line, encoding);
-    file.close();
-    return written;
+    // Where the file system says only at the close that the line was not kept, it was not
+    // written.
+    Status closed = file.close();
+    return written ? closed : written;
 }
 
 namespace {

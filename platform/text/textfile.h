@@ -66,7 +66,8 @@ public:
 
     Status open(const QString& path);
     bool isOpen() const { return fd_ >= 0; }
-    void close();
+    // Fails where the file system reports only at the close that what was written is lost.
+    Status close();
     // Whether the path it was opened by still names the open file: the name may have been
     // taken since by another file, a link or a folder, or by nothing, and what is appended
     // then reaches no file of that name.

@@ -460,6 +460,7 @@ TEST_F(RegistryTest, SubKeysListsEachDirectChildOnce) {
 TEST(RegistryRights, AValueTheFileHoldsAlreadyNeedsNoRightToWrite) {
     char top[] = "/tmp/quenza-registry-XXXXXX";
     ASSERT_NE(::mkdtemp(top), nullptr);
+    const testsupport::RemovedAtEnd removed(top);
     ASSERT_EQ(::chmod(top, 0755), 0);
     {
         ScopedEnv config{"XDG_CONFIG_HOME", top};
@@ -479,7 +480,6 @@ TEST(RegistryRights, AValueTheFileHoldsAlreadyNeedsNoRightToWrite) {
         EXPECT_EQ(testsupport::readAll(file), before);
         ::chmod(folder.c_str(), 0755);
     }
-    std::filesystem::remove_all(top);
 }
 
 TEST_F(RegistryTest, FailedWritesSayWhyAndChangeNothing) {

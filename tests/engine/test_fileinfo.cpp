@@ -98,6 +98,7 @@ TEST_F(FileInfoTest, ATimePastEveryDateIsNoDate) {
     if (::mkdtemp(folder) == nullptr) {
         GTEST_SKIP() << "no /dev/shm here";
     }
+    const testsupport::RemovedAtEnd removed(folder);
     const std::string path = std::string(folder) + "/far.txt";
     ASSERT_EQ(::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
     bool tried = false;
@@ -111,8 +112,6 @@ TEST_F(FileInfoTest, ATimePastEveryDateIsNoDate) {
         ASSERT_TRUE(engine::getFileInfo("far.txt", QString::fromLatin1(folder), record, inputs_));
         EXPECT_FALSE(record.date.isValid()) << record.date.toString().toStdString();
     }
-    ::unlink(path.c_str());
-    ::rmdir(folder);
     if (!tried) {
         GTEST_SKIP() << "/dev/shm keeps no time past every date";
     }

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/log.h"
+#include "platform/files/wholefile.h"
 #include "platform/process/stopsignals.h"
 #include "platform/text/localetext.h"
 #include "tests/support/tempdir.h"
@@ -237,6 +239,32 @@ TEST_F(LogTest, LinesAreCountedAsWrittenOrNot) {
     EXPECT_TRUE(failures[1].reason.contains("log.txt")) << failures[1].reason.toStdString();
     EXPECT_TRUE(engine::runLinesUnwrittenNote(3).contains("3 lines"));
     EXPECT_TRUE(engine::takeWriteFailures().isEmpty());
+}
+
+// A line whose loss the file system reports only at the close (NFS, FUSE, a quota) is a line
+// not written, and said at the end of the run like any other.
+int closeLosesTheWrite(int fd) {
+    ::close(fd);
+    errno = EIO;
+    return -1;
+}
+
+TEST_F(LogTest, ALineLostAtTheCloseCountsAsNotWritten) {
+    (void)engine::takeWriteFailures();
+    const int errorsBefore = engine::errorLinesWritten();
+    const int unwrittenBefore = engine::runLinesUnwritten();
+    const platform::CloseCall saved = platform::setCloseCall(closeLosesTheWrite);
+    engine::logError("Error 53 (File not found) lost");
+    engine::logRun("File Renamed: lost -> too");
+    platform::setCloseCall(saved);
+    EXPECT_EQ(engine::errorLinesWritten(), errorsBefore);
+    EXPECT_EQ(engine::runLinesUnwritten() - unwrittenBefore, 1);
+    const QList<engine::WriteFailure> failures = engine::takeWriteFailures();
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_EQ(failures[0].lines, 1);
+    EXPECT_TRUE(failures[0].reason.contains("errors.txt")) << failures[0].reason.toStdString();
+    EXPECT_EQ(failures[1].lines, 1);
+    EXPECT_TRUE(failures[1].reason.contains("log.txt")) << failures[1].reason.toStdString();
 }
 
 // A disk that fills part way through a batch's write keeps the lines that fit, whole, and counts

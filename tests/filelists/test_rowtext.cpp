@@ -516,6 +516,7 @@ TEST(RowTextsFarTimes, ATimePastEveryDateLeavesTheDateBlank) {
     if (::mkdtemp(folder) == nullptr) {
         GTEST_SKIP() << "no /dev/shm here";
     }
+    const testsupport::RemovedAtEnd removed(folder);
     const std::string path = std::string(folder) + "/far.txt";
     FILE* file = std::fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
@@ -535,6 +536,4 @@ TEST(RowTextsFarTimes, ATimePastEveryDateLeavesTheDateBlank) {
         EXPECT_FALSE(details->modified.isValid());
         EXPECT_EQ(changeDateText(details->modified), QString());
     }
-    ::unlink(path.c_str());
-    ::rmdir(folder);
 }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/errortext.h"
 #include "platform/text/textfile.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/withoutrights.h"
@@ -137,6 +139,39 @@ TEST(WriteLines, AFailedWriteLeavesTheOldFileWholeAndIsReported) {
         EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"list.txt"})
             << "no temporary file and no new file left";
     }
+}
+
+// A file system that reports only at the close that the bytes were not kept (NFS, FUSE, a
+// quota): the descriptor is closed all the same.
+int closeLosesTheWrite(int fd) {
+    ::close(fd);
+    errno = EIO;
+    return -1;
+}
+
+TEST(TextFileClose, AWriteLostAtTheCloseIsAFailedWrite) {
+    TempDir dir;
+    const std::string old = "old line\r\n";
+    const auto list = dir.write("list.txt", old);
+    const auto log = dir.file("log.txt");
+    platform::Status appended = platform::Status::success();
+    platform::Status replaced = platform::Status::success();
+    {
+        const platform::CloseCall saved = platform::setCloseCall(closeLosesTheWrite);
+        appended = appendLine(q(log), "a line");
+        replaced = writeLines(q(list), {"a new line"});
+        platform::setCloseCall(saved);
+    }
+    EXPECT_FALSE(appended.ok());
+    EXPECT_NE(appended.reason().find("log.txt"), std::string::npos) << appended.reason();
+    EXPECT_NE(appended.reason().find(platform::systemErrorText(EIO)), std::string::npos)
+        << appended.reason();
+    ASSERT_FALSE(replaced.ok());
+    EXPECT_EQ(readAll(list), old);
+    std::vector<std::string> entries = entriesOf(dir.path());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"list.txt", "log.txt"}))
+        << "no temporary file left";
 }
 
 TEST(WriteLines, ShortAndInterruptedWritesStillWriteEverything) {

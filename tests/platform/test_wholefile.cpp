@@ -106,6 +106,7 @@ TEST(ReplaceWholeFile, AUserWhoMayWriteAnothersFileStillReplacesIt) {
     }
     char folder[] = "/tmp/quenza-owner-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
+    const testsupport::RemovedAtEnd removed(folder);
     ASSERT_EQ(::chmod(folder, 0777), 0);
     const std::string path = std::string(folder) + "/file.txt";
     {
@@ -120,8 +121,6 @@ TEST(ReplaceWholeFile, AUserWhoMayWriteAnothersFileStillReplacesIt) {
     EXPECT_EQ(status, 0) << "exit " << status;
     EXPECT_EQ(readAll(path), "new\n");
     EXPECT_EQ(modeOf(path), 0666u);
-    ::unlink(path.c_str());
-    ::rmdir(folder);
 }
 
 TEST(ReplaceWholeFile, ANameThatIsNotUtf8IsReplacedByItsBytes) {

@@ -21,6 +21,7 @@ namespace {
 TEST(StoreReadOnlyTest, ASaveThatChangesNothingNeedsNoRightToWrite) {
     char folder[] = "/tmp/quenza-readonly-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
+    const testsupport::RemovedAtEnd removed(folder);
     const std::string path = std::string(folder) + "/store.ini";
     const std::string content = "; pinned\n[General]\nMain_Height = 7920\n";
     {

@@ -22,14 +22,30 @@ TempDir::TempDir() {
     path_ = pattern;
 }
 
-TempDir::~TempDir() {
+namespace {
+
+void removeTree(const std::string& path) {
     std::error_code ec;
-    // Tests may leave read-only entries behind; make them writable so removal succeeds.
-    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
+    // Tests may leave read-only entries behind, the folder itself among them; make them
+    // writable so removal succeeds. A link is left as it is: its target is not the test's.
+    if (fs::is_directory(fs::symlink_status(path, ec))) {
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::end(it);
          it.increment(ec)) {
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     }
-    fs::remove_all(path_, ec);
+    fs::remove_all(path, ec);
+}
+
+}  // namespace
+
+TempDir::~TempDir() {
+    removeTree(path_);
+}
+
+RemovedAtEnd::~RemovedAtEnd() {
+    removeTree(path_);
 }
 
 std::string TempDir::write(const std::string& name, const std::string& bytes) const {

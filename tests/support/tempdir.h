@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -23,6 +24,20 @@ public:
     std::string write(const std::string& name, const std::string& bytes = {}) const;
     // Creates a directory below this one; returns its path.
     std::string mkdir(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// Removes a folder a test made itself outside TempDir's place (another file system, a name
+// another test looks for), and everything below it, however the test ends: an ASSERT that
+// fails half way leaves nothing behind either. What is gone already is no failure.
+class RemovedAtEnd {
+public:
+    explicit RemovedAtEnd(std::string path) : path_(std::move(path)) {}
+    ~RemovedAtEnd();
+    RemovedAtEnd(const RemovedAtEnd&) = delete;
+    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
 
 private:
     std::string path_;
