@@ -61,7 +61,12 @@ quenza_env=(env HOME="$work/home" XDG_CONFIG_HOME="$work/config"
             QUENZA_PROGRAM_DIR="$work/program" QT_QPA_PLATFORM=offscreen)
 "${quenza_env[@]}" "$regsvr" /s "$library" >/dev/null
 
-now() { date +%s.%N; }
+# The clock in seconds, read by the shell itself: a `date` started to read it would add its own
+# start (a few milliseconds) to every measure. Some locales write the fraction after a comma.
+now_into() {  # variable
+    local -n into=$1
+    into=${EPOCHREALTIME/,/.}
+}
 
 median() {
     printf '%s\n' "$@" | sort -g |
@@ -96,11 +101,11 @@ timed() {
     local -n walls=$1 cpus=$2
     shift 2
     local start end
-    start=$(now)
+    now_into start
     local status=0
     /usr/bin/time -f '%U %S %M' -o "$work/cpu.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
         status=$?
-    end=$(now)
+    now_into end
     # A run that reads and renames nothing ends with a status of its own ("no run: ..."); the
     # measures of reading only accept it.
     if (( status != 0 && !any_status )); then
@@ -117,7 +122,11 @@ timed() {
 timed_quenza() {  # walls cpus folder mode
     rm -f "$work/program/log.txt" "$work/program/errors.txt"
     cp "$work/settings.ini" "$ini"
-    timed "$1" "$2" "${quenza_env[@]}" "$program" /p "$3/" /e "$4" /x
+    # The environment of quenza_env, put straight into the program's as a person's shell puts
+    # it: an `env` in between would add its own start to the program's times only.
+    local -x HOME="$work/home" XDG_CONFIG_HOME="$work/config" QUENZA_PROGRAM_DIR="$work/program" \
+        QT_QPA_PLATFORM=offscreen
+    timed "$1" "$2" "$program" /p "$3/" /e "$4" /x
 }
 
 make_files() {

@@ -56,7 +56,12 @@ count_renamed() {
     find "$1" -maxdepth 1 -type f -name 'item*.txt' | wc -l
 }
 
-now() { date +%s.%N; }
+# The clock in seconds, read by the shell itself: a `date` started to read it would add its own
+# start to every measure. Some locales write the fraction after a comma.
+now_into() {  # variable
+    local -n into=$1
+    into=${EPOCHREALTIME/,/.}
+}
 
 # --- QuenzaRen ---
 mkdir -p "$work/config/Tessaly" "$work/home" "$work/program"
@@ -86,11 +91,11 @@ run_quenza() {
     make_files "$folder"
     rm -f "$work/program/log.txt"
     local start end
-    start=$(now)
+    now_into start
     /usr/bin/time -f '%M' -o "$work/peak.txt" \
         env HOME="$work/home" XDG_CONFIG_HOME="$work/config" QUENZA_PROGRAM_DIR="$work/program" \
         QT_QPA_PLATFORM=offscreen "$program" /p "$folder/" /e modereplace /x >/dev/null 2>&1
-    end=$(now)
+    now_into end
     local renamed
     renamed=$(count_renamed "$folder")
     if [[ $renamed -ne $count ]]; then
@@ -108,9 +113,9 @@ run_quenza() {
 run_perl_rename() {
     make_files "$folder"
     local start end
-    start=$(now)
+    now_into start
     (cd "$folder" && find . -maxdepth 1 -type f -name 'file*' -print0 | file-rename -0 's/file/item/')
-    end=$(now)
+    now_into end
     local renamed
     renamed=$(count_renamed "$folder")
     if [[ $renamed -ne $count ]]; then
