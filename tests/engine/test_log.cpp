@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -47,6 +49,25 @@ QStringList linesOf(const std::string& content) {
     EXPECT_TRUE(text.endsWith("\r\n"));
     text.chop(2);
     return text.split("\r\n");
+}
+
+// Takes the write failures and checks them, log by log (errors.txt, then log.txt): how many
+// lines each lacks and a text its reason holds.
+QList<engine::WriteFailure> expectFailures(
+    std::initializer_list<std::pair<int, const char*>> expected) {
+    const QList<engine::WriteFailure> failures = engine::takeWriteFailures();
+    EXPECT_EQ(failures.size(), static_cast<qsizetype>(expected.size()));
+    qsizetype i = 0;
+    for (const auto& [lines, reason] : expected) {
+        if (i == failures.size()) {
+            break;
+        }
+        EXPECT_EQ(failures[i].lines, lines);
+        EXPECT_TRUE(failures[i].reason.contains(QLatin1String(reason)))
+            << failures[i].reason.toStdString();
+        ++i;
+    }
+    return failures;
 }
 
 TEST_F(LogTest, ErrorLineCarriesTheDateTimePrefixAndCreatesTheFile) {
@@ -233,12 +254,7 @@ TEST_F(LogTest, LinesAreCountedAsWrittenOrNot) {
     EXPECT_EQ(engine::errorLinesWritten() - errorsBefore, 1);
     EXPECT_EQ(engine::warningLinesWritten() - warningsBefore, 3);
     EXPECT_EQ(engine::runLinesUnwritten() - unwrittenBefore, 3);
-    const QList<engine::WriteFailure> failures = engine::takeWriteFailures();
-    ASSERT_EQ(failures.size(), 2);
-    EXPECT_EQ(failures[0].lines, 1);
-    EXPECT_TRUE(failures[0].reason.contains("errors.txt")) << failures[0].reason.toStdString();
-    EXPECT_EQ(failures[1].lines, 3);
-    EXPECT_TRUE(failures[1].reason.contains("log.txt")) << failures[1].reason.toStdString();
+    expectFailures({{1, "errors.txt"}, {3, "log.txt"}});
     EXPECT_TRUE(engine::runLinesUnwrittenNote(3).contains("3 lines"));
     EXPECT_TRUE(engine::takeWriteFailures().isEmpty());
 }
@@ -256,12 +272,7 @@ TEST_F(LogTest, ALineLostAtTheCloseCountsAsNotWritten) {
     }
     EXPECT_EQ(engine::errorLinesWritten(), errorsBefore);
     EXPECT_EQ(engine::runLinesUnwritten() - unwrittenBefore, 1);
-    const QList<engine::WriteFailure> failures = engine::takeWriteFailures();
-    ASSERT_EQ(failures.size(), 2);
-    EXPECT_EQ(failures[0].lines, 1);
-    EXPECT_TRUE(failures[0].reason.contains("errors.txt")) << failures[0].reason.toStdString();
-    EXPECT_EQ(failures[1].lines, 1);
-    EXPECT_TRUE(failures[1].reason.contains("log.txt")) << failures[1].reason.toStdString();
+    expectFailures({{1, "errors.txt"}, {1, "log.txt"}});
 }
 
 // A run keeps log.txt open: where the file system says only at its close that what was written
@@ -309,13 +320,9 @@ TEST_F(LogTest, ARunsLinesLostAtTheLogsCloseCountAsNotWritten) {
         }
         EXPECT_EQ(engine::runLinesUnwritten() - unwrittenBefore, 4);
         EXPECT_EQ(engine::warningLinesWritten() - warningsBefore, 0);
-        const QList<engine::WriteFailure> failures = engine::takeWriteFailures();
-        ASSERT_EQ(failures.size(), 1);
-        EXPECT_EQ(failures[0].lines, 4);
-        EXPECT_TRUE(failures[0].reason.contains("log.txt")) << failures[0].reason.toStdString();
-        EXPECT_TRUE(
-            failures[0].reason.contains(QString::fromStdString(platform::systemErrorText(EIO))))
-            << failures[0].reason.toStdString();
+        const QString reason = expectFailures({{4, "log.txt"}}).value(0).reason;
+        EXPECT_TRUE(reason.contains(QString::fromStdString(platform::systemErrorText(EIO))))
+            << reason.toStdString();
         EXPECT_TRUE(linesOf(read("log.txt")).last().endsWith(") File Renamed: i -> j"));
     }
 }

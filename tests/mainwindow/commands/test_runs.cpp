@@ -350,32 +350,31 @@ TEST_F(RunsWindowTest, LogLinesLostAtTheCloseAreSaidAsNotWritten) {
     };
     prepare();
     {
-        SCOPED_TRACE("a run");
         const auto window = start();
-        {
-            const testsupport::LostAtClose lost("log.txt");
-            button(*window, "cmdExecute")->click();
+        const struct {
+            const char* what;
+            const char* button;
+            const char* thereAfter;
+            int boxes;  // the undo asks first
+        } steps[] = {
+            {"a run", "cmdExecute", "item1.txt", 1},
+            {"its undo", "cmdUndo", "file1.txt", 2},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            messages.shown.clear();
+            messages.answers = {platform::MessageResult::Yes};
+            {
+                const testsupport::LostAtClose lost("log.txt");
+                button(*window, step.button)->click();
+            }
+            EXPECT_TRUE(exists(step.thereAfter));
+            windowSaysLost(*window);
+            ASSERT_EQ(messages.shown.size(), step.boxes);
+            lostLinesSaid(messages.shown.back().text);
+            window->runWindow()->close();
+            QApplication::processEvents();
         }
-        EXPECT_TRUE(exists("item1.txt"));
-        windowSaysLost(*window);
-        ASSERT_EQ(messages.shown.size(), 1);
-        lostLinesSaid(messages.shown.front().text);
-
-        SCOPED_TRACE("its undo");
-        window->runWindow()->close();
-        QApplication::processEvents();
-        messages.shown.clear();
-        messages.answers = {platform::MessageResult::Yes};
-        {
-            const testsupport::LostAtClose lost("log.txt");
-            button(*window, "cmdUndo")->click();
-        }
-        EXPECT_TRUE(exists("file1.txt"));
-        windowSaysLost(*window);
-        ASSERT_EQ(messages.shown.size(), 2);
-        lostLinesSaid(messages.shown.back().text);
-        window->runWindow()->close();
-        QApplication::processEvents();
     }
     for (const bool lostAtClose : {false, true}) {
         SCOPED_TRACE(lostAtClose ? "/x, the log lost at its close" : "/x, the log kept");
