@@ -84,6 +84,10 @@ QString currentDateText() {
 
 int g_runLogSessions = 0;
 platform::AppendFile g_runLog;
+// The lines (and the warnings among them) counted as written through g_runLog since it was
+// opened: the file system may yet lose them at its close.
+int g_openLines = 0;
+int g_openWarnings = 0;
 // A session's changes are made before their lines are written (a block of them at a time): a
 // second stop signal meanwhile ends the process only once the session is over.
 std::optional<platform::SecondSignalWaits> g_secondSignalWaits;
@@ -168,6 +172,21 @@ void logError(const QString& message) {
 
 namespace {
 
+// Closes the session's log.txt. Where the file system says only at the close that what was
+// written is lost (NFS, FUSE, a quota), every line written through it since it was opened is a
+// line not written: which of them it kept, nothing tells.
+void closeRunLogFile() {
+    const platform::Status closed = g_runLog.close();
+    const int lines = std::exchange(g_openLines, 0);
+    const int warnings = std::exchange(g_openWarnings, 0);
+    if (!closed && lines > 0) {
+        LogTally& log = tally(true);
+        log.written -= lines;
+        log.warningsWritten -= warnings;
+        noteWrite(true, closed, lines, warnings);
+    }
+}
+
 // Opens the session's log.txt where it is not open yet, or again where the open file is no
 // longer log.txt (deleted, moved away, replaced by a link or a folder): lines written to it
 // would be in no log, yet counted as written. False (the lines counted as unwritten) when it
@@ -176,6 +195,7 @@ bool runLogOpen(int lines, int warnings) {
     if (g_runLog.isOpen() && g_runLog.stillAtPath()) {
         return true;
     }
+    closeRunLogFile();
     const platform::Status opened = g_runLog.open(platform::programFile(QStringLiteral("log.txt")));
     if (!opened) {
         noteWrite(true, opened, lines, warnings);
@@ -187,9 +207,11 @@ bool runLogOpen(int lines, int warnings) {
 bool noteRunLogWrite(const platform::Status& written, int lines, int warnings) {
     noteWrite(true, written, lines, warnings);
     if (!written) {
-        g_runLog.close();  // the next line tries a fresh open
+        closeRunLogFile();  // the next line tries a fresh open
         return false;
     }
+    g_openLines += lines;
+    g_openWarnings += warnings;
     return true;
 }
 
@@ -286,8 +308,10 @@ void writeBatch() {
             std::lower_bound(g_batch.warnings.begin(), g_batch.warnings.end(), keptLines) -
             g_batch.warnings.begin());
         noteWrite(true, written, lines, warnings, keptLines, keptWarnings);
+        g_openLines += written ? lines : keptLines;
+        g_openWarnings += written ? warnings : keptWarnings;
         if (!written) {
-            g_runLog.close();  // the next line tries a fresh open
+            closeRunLogFile();  // the next line tries a fresh open
         }
     }
     g_batch.line.bytes.clear();
@@ -351,10 +375,18 @@ RunLogSession::RunLogSession() {
 
 RunLogSession::~RunLogSession() {
     if (--g_runLogSessions == 0) {
-        g_runLog.close();
+        // Usually closed already, for the end of the run to report what the close lost
+        // (closeRunLog); lines logged after that are counted here, for the caller to say.
+        closeRunLogFile();
         // A second stop signal that came during the session ends the process here, with every
         // line written.
         g_secondSignalWaits.reset();
+    }
+}
+
+void closeRunLog() {
+    if (g_runLogSessions > 0) {
+        closeRunLogFile();
     }
 }
 

@@ -42,6 +42,12 @@ public:
     RunLogSession& operator=(const RunLogSession&) = delete;
 };
 
+// Closes the session's log.txt now (where one is open), so that lines the file system loses only
+// at the close (NFS, FUSE, a quota) are counted as not written (runLinesUnwritten,
+// takeWriteFailures) before the end of a run reports them. A line logged afterwards opens the
+// file again; the session's end closes it, and counts such a loss, all the same.
+void closeRunLog();
+
 // While a batch lives inside a session, the lines for log.txt wait and are written together,
 // with one write, when it ends: a run that changes its items in blocks writes each block's
 // lines right after the block's changes. Where the disk fills part way through that write, the

@@ -179,6 +179,9 @@ void RunSession::addToTotals(std::int64_t files, std::int64_t dirs) {
 }
 
 void RunSession::showReady(const QString& status, bool saveLogEnabled) {
+    // The run's lines are all written by now; a loss that the file system reports only at the
+    // log's close is counted before the line that says what the log lacks.
+    engine::closeRunLog();
     if (const int unlogged = engine::runLinesUnwritten() - unloggedBefore_;
         unlogged > 0 && window_) {
         window_->addLine(engine::runLinesUnwrittenNote(unlogged));

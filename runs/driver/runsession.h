@@ -100,7 +100,7 @@ public:
     // Adds to the lifetime totals (negative for an undo), which the settings keep.
     void addToTotals(std::int64_t files, std::int64_t dirs);
     // The final captions and the run window's Close; first a line for the lines of the run
-    // that log.txt lacks, if any.
+    // that log.txt lacks, if any, those lost at its close included (it is closed here).
     void showReady(const QString& status, bool saveLogEnabled);
     // The operation ended normally; the run window, when open, gives the main window back.
     void finish();

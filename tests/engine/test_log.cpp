@@ -9,15 +9,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/log.h"
-#include "platform/files/wholefile.h"
+#include "platform/errortext.h"
 #include "platform/process/stopsignals.h"
 #include "platform/text/localetext.h"
+#include "tests/support/lostatclose.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -45,6 +49,25 @@ QStringList linesOf(const std::string& content) {
     EXPECT_TRUE(text.endsWith("\r\n"));
     text.chop(2);
     return text.split("\r\n");
+}
+
+// Takes the write failures and checks them, log by log (errors.txt, then log.txt): how many
+// lines each lacks and a text its reason holds.
+QList<engine::WriteFailure> expectFailures(
+    std::initializer_list<std::pair<int, const char*>> expected) {
+    const QList<engine::WriteFailure> failures = engine::takeWriteFailures();
+    EXPECT_EQ(failures.size(), static_cast<qsizetype>(expected.size()));
+    qsizetype i = 0;
+    for (const auto& [lines, reason] : expected) {
+        if (i == failures.size()) {
+            break;
+        }
+        EXPECT_EQ(failures[i].lines, lines);
+        EXPECT_TRUE(failures[i].reason.contains(QLatin1String(reason)))
+            << failures[i].reason.toStdString();
+        ++i;
+    }
+    return failures;
 }
 
 TEST_F(LogTest, ErrorLineCarriesTheDateTimePrefixAndCreatesTheFile) {
@@ -231,40 +254,77 @@ TEST_F(LogTest, LinesAreCountedAsWrittenOrNot) {
     EXPECT_EQ(engine::errorLinesWritten() - errorsBefore, 1);
     EXPECT_EQ(engine::warningLinesWritten() - warningsBefore, 3);
     EXPECT_EQ(engine::runLinesUnwritten() - unwrittenBefore, 3);
-    const QList<engine::WriteFailure> failures = engine::takeWriteFailures();
-    ASSERT_EQ(failures.size(), 2);
-    EXPECT_EQ(failures[0].lines, 1);
-    EXPECT_TRUE(failures[0].reason.contains("errors.txt")) << failures[0].reason.toStdString();
-    EXPECT_EQ(failures[1].lines, 3);
-    EXPECT_TRUE(failures[1].reason.contains("log.txt")) << failures[1].reason.toStdString();
+    expectFailures({{1, "errors.txt"}, {3, "log.txt"}});
     EXPECT_TRUE(engine::runLinesUnwrittenNote(3).contains("3 lines"));
     EXPECT_TRUE(engine::takeWriteFailures().isEmpty());
 }
 
 // A line whose loss the file system reports only at the close (NFS, FUSE, a quota) is a line
 // not written, and said at the end of the run like any other.
-int closeLosesTheWrite(int fd) {
-    ::close(fd);
-    errno = EIO;
-    return -1;
-}
-
 TEST_F(LogTest, ALineLostAtTheCloseCountsAsNotWritten) {
     (void)engine::takeWriteFailures();
     const int errorsBefore = engine::errorLinesWritten();
     const int unwrittenBefore = engine::runLinesUnwritten();
-    const platform::CloseCall saved = platform::setCloseCall(closeLosesTheWrite);
-    engine::logError("Error 53 (File not found) lost");
-    engine::logRun("File Renamed: lost -> too");
-    platform::setCloseCall(saved);
+    {
+        const testsupport::LostAtClose lost;
+        engine::logError("Error 53 (File not found) lost");
+        engine::logRun("File Renamed: lost -> too");
+    }
     EXPECT_EQ(engine::errorLinesWritten(), errorsBefore);
     EXPECT_EQ(engine::runLinesUnwritten() - unwrittenBefore, 1);
-    const QList<engine::WriteFailure> failures = engine::takeWriteFailures();
-    ASSERT_EQ(failures.size(), 2);
-    EXPECT_EQ(failures[0].lines, 1);
-    EXPECT_TRUE(failures[0].reason.contains("errors.txt")) << failures[0].reason.toStdString();
-    EXPECT_EQ(failures[1].lines, 1);
-    EXPECT_TRUE(failures[1].reason.contains("log.txt")) << failures[1].reason.toStdString();
+    expectFailures({{1, "errors.txt"}, {1, "log.txt"}});
+}
+
+// A run keeps log.txt open: where the file system says only at its close that what was written
+// is lost, every line written through that open file counts as not written (its warning as no
+// warning written), in one failure with the close's reason, whichever close it is; the lines of
+// a later open are not touched.
+TEST_F(LogTest, ARunsLinesLostAtTheLogsCloseCountAsNotWritten) {
+    const std::string log = folder_.file("log.txt");
+    const std::string rotated = folder_.file("rotated.txt");
+    const struct {
+        const char* what;
+        // Ends the open file (or the session) while every close fails.
+        std::function<void(std::optional<engine::RunLogSession>&)> close;
+    } cases[] = {
+        {"at the session's end", [](auto& session) { session.reset(); }},
+        {"before the run's report, the session going on", [](auto&) { engine::closeRunLog(); }},
+        {"for a log.txt moved away meanwhile",
+         [&](auto&) {
+             ASSERT_EQ(std::rename(log.c_str(), rotated.c_str()), 0);
+             engine::logRun("File Renamed: g -> h");  // to the new log.txt, kept
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(log.c_str());
+        std::remove(rotated.c_str());
+        (void)engine::takeWriteFailures();
+        const int warningsBefore = engine::warningLinesWritten();
+        const int unwrittenBefore = engine::runLinesUnwritten();
+        {
+            std::optional<engine::RunLogSession> session;
+            session.emplace();
+            engine::logRun("File Renamed: a -> b");
+            engine::logRun("WARNING: Couldn't rename file <c>");
+            {
+                const engine::RunLogBatch batch;
+                engine::logRun("File Renamed: e -> f");
+                engine::logRun("File Renamed: f -> g");
+            }
+            {
+                const testsupport::LostAtClose lost;
+                c.close(session);
+            }
+            engine::logRun("File Renamed: i -> j");
+        }
+        EXPECT_EQ(engine::runLinesUnwritten() - unwrittenBefore, 4);
+        EXPECT_EQ(engine::warningLinesWritten() - warningsBefore, 0);
+        const QString reason = expectFailures({{4, "log.txt"}}).value(0).reason;
+        EXPECT_TRUE(reason.contains(QString::fromStdString(platform::systemErrorText(EIO))))
+            << reason.toStdString();
+        EXPECT_TRUE(linesOf(read("log.txt")).last().endsWith(") File Renamed: i -> j"));
+    }
 }
 
 // A disk that fills part way through a batch's write keeps the lines that fit, whole, and counts

@@ -19,6 +19,7 @@
 
 #include "platform/errortext.h"
 #include "platform/text/textfile.h"
+#include "tests/support/lostatclose.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/withoutrights.h"
 
@@ -141,14 +142,6 @@ TEST(WriteLines, AFailedWriteLeavesTheOldFileWholeAndIsReported) {
     }
 }
 
-// A file system that reports only at the close that the bytes were not kept (NFS, FUSE, a
-// quota): the descriptor is closed all the same.
-int closeLosesTheWrite(int fd) {
-    ::close(fd);
-    errno = EIO;
-    return -1;
-}
-
 TEST(TextFileClose, AWriteLostAtTheCloseIsAFailedWrite) {
     TempDir dir;
     const std::string old = "old line\r\n";
@@ -157,10 +150,10 @@ TEST(TextFileClose, AWriteLostAtTheCloseIsAFailedWrite) {
     platform::Status appended = platform::Status::success();
     platform::Status replaced = platform::Status::success();
     {
-        const platform::CloseCall saved = platform::setCloseCall(closeLosesTheWrite);
+        // A file system that reports only at the close that the bytes were not kept.
+        const testsupport::LostAtClose lost;
         appended = appendLine(q(log), "a line");
         replaced = writeLines(q(list), {"a new line"});
-        platform::setCloseCall(saved);
     }
     EXPECT_FALSE(appended.ok());
     EXPECT_NE(appended.reason().find("log.txt"), std::string::npos) << appended.reason();

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/files/filesystem.h"
@@ -20,6 +21,7 @@
 #include "platform/widgets/listview/listview.h"
 #include "runs/driver/runwindow.h"
 #include "tests/mainwindow/windowsandbox.h"
+#include "tests/support/lostatclose.h"
 
 namespace {
 
@@ -325,6 +327,80 @@ TEST_F(RunsWindowTest, ALogThatCannotBeWrittenIsSaidAfterTheRun) {
     button(*window, "cmdExecute")->click();
     EXPECT_TRUE(exists("file1.txt"));
     EXPECT_EQ(messages.shown.size(), 2);
+}
+
+// Where the file system says only at log.txt's close that the lines written to it are lost
+// (NFS, FUSE, a quota), they are lines not written like any other: said in the run window, in a
+// box after the run or the undo, and with "/x" on standard error and in the exit status.
+TEST_F(RunsWindowTest, LogLinesLostAtTheCloseAreSaidAsNotWritten) {
+    const auto lostLinesSaid = [&](const QString& text) {
+        EXPECT_TRUE(text.startsWith(QStringLiteral("3 lines of the log could not be written: ")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(sandbox.program().file("log.txt"))))
+            << text.toStdString();
+    };
+    const auto windowSaysLost = [&](const FrmMain& window) {
+        ASSERT_NE(window.runWindow(), nullptr);
+        const QStringList lines = window.runWindow()->lines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.last().startsWith(
+            QStringLiteral("WARNING! 3 lines of this run could not be written to the log: ")))
+            << lines.last().toStdString();
+        EXPECT_EQ(lines.size(), 4) << "one line more than the three changes";
+    };
+    prepare();
+    {
+        const auto window = start();
+        const struct {
+            const char* what;
+            const char* button;
+            const char* thereAfter;
+            int boxes;  // the undo asks first
+        } steps[] = {
+            {"a run", "cmdExecute", "item1.txt", 1},
+            {"its undo", "cmdUndo", "file1.txt", 2},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            messages.shown.clear();
+            messages.answers = {platform::MessageResult::Yes};
+            {
+                const testsupport::LostAtClose lost("log.txt");
+                button(*window, step.button)->click();
+            }
+            EXPECT_TRUE(exists(step.thereAfter));
+            windowSaysLost(*window);
+            ASSERT_EQ(messages.shown.size(), step.boxes);
+            lostLinesSaid(messages.shown.back().text);
+            window->runWindow()->close();
+            QApplication::processEvents();
+        }
+    }
+    for (const bool lostAtClose : {false, true}) {
+        SCOPED_TRACE(lostAtClose ? "/x, the log lost at its close" : "/x, the log kept");
+        messages.shown.clear();
+        std::optional<testsupport::LostAtClose> lost;
+        if (lostAtClose) {
+            lost.emplace("log.txt");
+        }
+        const auto window = startUntilClosed({QStringLiteral("/p"), path(), QStringLiteral("/e"),
+                                              QStringLiteral("modereplace"), QStringLiteral("/x")});
+        lost.reset();
+        ASSERT_FALSE(window->isVisible());
+        EXPECT_TRUE(exists("item1.txt"));
+        if (lostAtClose) {
+            ASSERT_EQ(messages.shown.size(), 1);
+            lostLinesSaid(messages.shown.front().text);
+            EXPECT_EQ(window->state().exitStatus, mainwindow::kExitWithProblems);
+        } else {
+            EXPECT_TRUE(messages.shown.isEmpty());
+            EXPECT_EQ(window->state().exitStatus, mainwindow::kExitClean);
+        }
+        for (const char* name : {"1", "2", "3"}) {
+            std::filesystem::rename(folder.file(std::string("item") + name + ".txt"),
+                                    folder.file(std::string("file") + name + ".txt"));
+        }
+    }
 }
 
 // The folder is read again before the run; when that read fails (the folder was removed
