@@ -17,6 +17,7 @@
 #include "runs/runreport.h"
 #include "runs/runstate.h"
 #include "runs/undo/revert.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
 
 namespace testsupport {
@@ -68,12 +69,7 @@ public:
 // lifetime.
 class ProgramFolder {
 public:
-    ProgramFolder() {
-        const char* old = std::getenv("QUENZA_PROGRAM_DIR");
-        saved_ = old ? old : "";
-        setenv("QUENZA_PROGRAM_DIR", dir_.path().c_str(), 1);
-    }
-    ~ProgramFolder() { setenv("QUENZA_PROGRAM_DIR", saved_.c_str(), 1); }
+    ProgramFolder() = default;
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;
 
@@ -90,7 +86,7 @@ public:
 
 private:
     TempDir dir_;
-    std::string saved_;
+    ProgramFolderOverride override_{dir_.path()};
 };
 
 // Every entry below `root`: relative path to content, "<dir>" for a folder.

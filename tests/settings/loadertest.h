@@ -24,6 +24,7 @@
 #include "settings/keys/keys.h"
 #include "settings/keys/loader.h"
 #include "settings/store/store.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
 
 // Readable failure output; static, so that printers of other test files do not collide.
@@ -137,15 +138,11 @@ inline QStringList groupOf(const char* key) {
 class LoaderTest : public testing::Test {
 protected:
     void SetUp() override {
-        const char* old = std::getenv("QUENZA_PROGRAM_DIR");
-        savedProgramDir_ = old ? old : "";
-        setenv("QUENZA_PROGRAM_DIR", program_.path().c_str(), 1);
         input_.screenTwips = QSize(19200, 14400);
         input_.today = QDate(2024, 3, 15);
         input_.now = QTime(13, 45, 30);
         input_.programFolder = QString::fromStdString(program_.path()) + u'/';
     }
-    void TearDown() override { setenv("QUENZA_PROGRAM_DIR", savedProgramDir_.c_str(), 1); }
 
     QString iniPath() const { return QString::fromStdString(config_.file("settings.ini")); }
 
@@ -177,7 +174,7 @@ protected:
     settings::SettingsStore store_{iniPath()};
     FakeSink sink_;
     settings::LoadInput input_;
-    std::string savedProgramDir_;
+    testsupport::ProgramFolderOverride programFolder_{program_.path()};
 };
 
 }  // namespace loadertests

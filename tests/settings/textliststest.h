@@ -1,5 +1,5 @@
 // What the tests of the lists beside the program share: readable failure output for their
-// rows, the folder a test's lists stand in, and the error log kept in a folder of the test's own.
+// rows and the folder a test's lists stand in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "platform/text/textfile.h"
 #include "settings/errormemory.h"
 #include "settings/external/textlists.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
 
 namespace engine {
@@ -66,26 +67,11 @@ using engine::CodecEntry;
 using engine::FileSignature;
 using engine::WaveFormatEntry;
 using settings::ErrorMemory;
+using testsupport::ProgramFolderOverride;
 using testsupport::TempDir;
 
 inline QString folderOf(const TempDir& dir) {
     return QString::fromStdString(dir.path()) + "/";
 }
-
-// The error log goes to a folder of the test's own while it lives.
-class ProgramFolderOverride {
-public:
-    explicit ProgramFolderOverride(const std::string& folder) {
-        const char* old = std::getenv("QUENZA_PROGRAM_DIR");
-        saved_ = old ? old : "";
-        setenv("QUENZA_PROGRAM_DIR", folder.c_str(), 1);
-    }
-    ~ProgramFolderOverride() { setenv("QUENZA_PROGRAM_DIR", saved_.c_str(), 1); }
-    ProgramFolderOverride(const ProgramFolderOverride&) = delete;
-    ProgramFolderOverride& operator=(const ProgramFolderOverride&) = delete;
-
-private:
-    std::string saved_;
-};
 
 }  // namespace textliststests
