@@ -94,4 +94,14 @@ protected:
     FakeMessages messages;
 };
 
+// The folder the walks over every window start on: two files and a folder below it. Gives its
+// path, without a trailing "/".
+inline QString fillWalkFolder(const TempDir& folder) {
+    for (const char* name : {"file1.txt", "file2.txt"}) {
+        folder.write(name, name);
+    }
+    folder.mkdir("sub");
+    return QString::fromStdString(folder.path());
+}
+
 }  // namespace testsupport
