@@ -7,6 +7,8 @@
 namespace freeselecttests {
 namespace {
 
+using testsupport::topNode;
+
 // ---- Add Files ----
 
 TEST_F(FreeSelectTest, AddFilesTakesSeveralFilesAndRemembersTheirFolder) {
@@ -110,22 +112,8 @@ protected:
     }
 
     std::unique_ptr<FrmMain> openTree() {
-        sandbox.store({{"enableTreeview", "1"},
-                       {"chkShowTreeview", "1"},
-                       {"chkDirs", "1"},
-                       {"uncheckSubsdirsAtStartup", "0"},
-                       {"chkSub", "1"}});
+        sandbox.storeTreeShown(true);
         return start({QStringLiteral("/p"), path()});
-    }
-
-    static QTreeWidgetItem* topNode(FrmMain& window, const QString& text) {
-        QTreeWidget* tree = window.ui().TreeView;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-            if (tree->topLevelItem(i)->text(0) == text) {
-                return tree->topLevelItem(i);
-            }
-        }
-        return nullptr;
     }
 };
 
