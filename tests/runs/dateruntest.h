@@ -128,25 +128,13 @@ inline runs::AttribOptions dateOptions(bool created, bool accessed, bool modifie
     return options;
 }
 
-class DateRunTest : public testing::Test {
+class DateRunTest : public testsupport::AttribDateRunTest {
 protected:
-    void SetUp() override { report_.state = &state_; }
-
     std::string file(const std::string& name) {
         const std::string path = dir_.write(name, name);
         const auto status = pfs::setFileTimes(path, nullptr, &kOldAccessed, &kOldModified);
         EXPECT_TRUE(status.ok()) << status.reason();
         return path;
-    }
-
-    QStringList logLines() const {
-        const QString text =
-            QString::fromStdString(testsupport::readAll(program_.dir().file("log.txt")));
-        QStringList messages;
-        for (const QString& line : text.split("\r\n", Qt::SkipEmptyParts)) {
-            messages.append(line.mid(line.indexOf(") ") + 2));
-        }
-        return messages;
     }
 
     void run(const QStringList& files, const runs::AttribOptions& options) {
@@ -158,13 +146,6 @@ protected:
     void revert() {
         ASSERT_TRUE(testsupport::revertAttribOrDate(state_, undoReport_, showFullPath_));
     }
-
-    testsupport::TempDir dir_;
-    testsupport::ProgramFolder program_;
-    runs::RunState state_;
-    RecordingReport report_;
-    RecordingReport undoReport_;
-    bool showFullPath_ = false;
 };
 
 }  // namespace dateruntests

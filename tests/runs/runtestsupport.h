@@ -2,6 +2,8 @@
 // a program folder of their own for the logs, and views of a folder tree.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -109,6 +111,22 @@ inline std::multiset<std::string> contentsOf(const std::string& root) {
     }
     return contents;
 }
+
+// What a test of attribute or date runs starts from: a folder of its own, the program folder its
+// log goes to, the run's state, and the reports of the run and of its undo.
+class AttribDateRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { report_.state = &state_; }
+
+    QStringList logLines() const { return program_.logLines(); }
+
+    TempDir dir_;
+    ProgramFolder program_;
+    runs::RunState state_;
+    RecordingReport report_;
+    RecordingReport undoReport_;
+    bool showFullPath_ = false;
+};
 
 // Puts the last attribute or date run back as the undo does: the counters start from 0 and the
 // reversal reports to `report`. False when the reversal did not run.
