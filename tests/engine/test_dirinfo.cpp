@@ -10,25 +10,19 @@
 
 #include "engine/patterns/dirinfo.h"
 #include "tests/support/fifoguard.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
 
 namespace {
 
 class DirInfoTest : public testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("QUENZA_PROGRAM_DIR");
-        saved_ = old ? old : "";
-        setenv("QUENZA_PROGRAM_DIR", program_.path().c_str(), 1);
-    }
-    void TearDown() override { setenv("QUENZA_PROGRAM_DIR", saved_.c_str(), 1); }
-
     QString path(const std::string& name) const { return QString::fromStdString(dir_.file(name)); }
     std::string errors() const { return testsupport::readAll(program_.file("errors.txt")); }
 
     testsupport::TempDir dir_;
     testsupport::TempDir program_;
-    std::string saved_;
+    testsupport::ProgramFolderOverride programFolder_{program_.path()};
 };
 
 TEST_F(DirInfoTest, CountsDirectlyAndInTheWholeSubtree) {

@@ -10,26 +10,21 @@
 #include <string>
 
 #include "engine/patterns/fileinfo.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
 
 namespace {
 
 class FileInfoTest : public testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("QUENZA_PROGRAM_DIR");
-        saved_ = old ? old : "";
-        setenv("QUENZA_PROGRAM_DIR", program_.path().c_str(), 1);
-        inputs_.formatFilenameSelected = true;
-    }
-    void TearDown() override { setenv("QUENZA_PROGRAM_DIR", saved_.c_str(), 1); }
+    void SetUp() override { inputs_.formatFilenameSelected = true; }
 
     QString folder() const { return QString::fromStdString(dir_.path() + "/"); }
 
     testsupport::TempDir dir_;
     testsupport::TempDir program_;
-    std::string saved_;
     engine::FileInfoInputs inputs_;
+    testsupport::ProgramFolderOverride programFolder_{program_.path()};
 };
 
 TEST_F(FileInfoTest, NameExtensionSizeAndParent) {

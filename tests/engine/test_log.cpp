@@ -22,6 +22,7 @@
 #include "platform/process/stopsignals.h"
 #include "platform/text/localetext.h"
 #include "tests/support/lostatclose.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -29,18 +30,12 @@ namespace {
 // Each test gets its own program folder, so the logs start out missing.
 class LogTest : public testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("QUENZA_PROGRAM_DIR");
-        saved_ = old ? old : "";
-        setenv("QUENZA_PROGRAM_DIR", folder_.path().c_str(), 1);
-        engine::setErrorsLogged(false);
-    }
-    void TearDown() override { setenv("QUENZA_PROGRAM_DIR", saved_.c_str(), 1); }
+    void SetUp() override { engine::setErrorsLogged(false); }
 
     std::string read(const char* name) const { return testsupport::readAll(folder_.file(name)); }
 
     testsupport::TempDir folder_;
-    std::string saved_;
+    testsupport::ProgramFolderOverride programFolder_{folder_.path()};
 };
 
 // The lines of a log, each without its CR LF, after checking that every line ends with one.

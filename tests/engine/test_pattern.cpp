@@ -14,6 +14,7 @@
 #include "engine/patterns/pattern.h"
 #include "engine/patterns/sizetext.h"
 #include "platform/text/localetext.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -33,13 +34,6 @@ std::string bmpHeader(int width, int height, int depth) {
 
 class PatternTest : public testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("QUENZA_PROGRAM_DIR");
-        saved_ = old ? old : "";
-        setenv("QUENZA_PROGRAM_DIR", program_.path().c_str(), 1);
-    }
-    void TearDown() override { setenv("QUENZA_PROGRAM_DIR", saved_.c_str(), 1); }
-
     QString folder() const { return QString::fromStdString(dir_.path() + "/"); }
 
     QString expand(const QString& pattern, const QString& name, bool allMustBeAvailable = false) {
@@ -53,9 +47,9 @@ protected:
 
     testsupport::TempDir dir_;
     testsupport::TempDir program_;
-    std::string saved_;
     engine::FormatOptions format_;
     media::MediaContext media_;
+    testsupport::ProgramFolderOverride programFolder_{program_.path()};
 };
 
 TEST_F(PatternTest, LiteralsTokensAndWhatIsNoToken) {

@@ -17,11 +17,7 @@ void expectReadsAsSeen(QWidget* window, const std::string& what) {
 
 TEST_F(AccessibilityTest, EveryWindowReadsAsItIsSeen) {
     TempDir folder;
-    for (const char* name : {"file1.txt", "file2.txt"}) {
-        folder.write(name, name);
-    }
-    folder.mkdir("sub");
-    const QString path = QString::fromStdString(folder.path());
+    const QString path = testsupport::fillWalkFolder(folder);
     // The detail columns bring the column that only holds a sort key; the tree is offered.
     sandbox.store({{"txtPath", path + u'/'},
                    {"showAllColumns", "1"},
@@ -200,11 +196,7 @@ struct Misses {
 
 TEST_F(AccessibilityTest, AWalkOfEveryWindowFindsNothingAScreenReaderMisses) {
     TempDir folder;
-    for (const char* name : {"file1.txt", "file2.txt"}) {
-        folder.write(name, name);
-    }
-    folder.mkdir("sub");
-    const QString path = QString::fromStdString(folder.path());
+    const QString path = testsupport::fillWalkFolder(folder);
     sandbox.store({{"txtPath", path + u'/'},
                    {"showAllColumns", "1"},
                    {"enableTreeview", "1"},

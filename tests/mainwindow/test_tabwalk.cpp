@@ -275,11 +275,7 @@ TEST(TabWalkOfAFixture, NotesEveryKindOfFault) {
 
 TEST_F(TabWalkTest, ShiftTabRetracesTabAndTabLandsOnNamedControls) {
     TempDir folder;
-    for (const char* name : {"file1.txt", "file2.txt"}) {
-        folder.write(name, name);
-    }
-    folder.mkdir("sub");
-    const QString path = QString::fromStdString(folder.path());
+    const QString path = testsupport::fillWalkFolder(folder);
     sandbox.store({{"txtPath", path + u'/'},
                    {"enableTreeview", "1"},
                    {"chkSimulation", "1"},

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <initializer_list>
@@ -65,6 +66,15 @@ public:
         }
         ASSERT_TRUE(settings.sync().ok());
     }
+    // Saves the settings that start the window with its tree shown beside the Directory list,
+    // folders listed, and Subdirs ticked or not.
+    void storeTreeShown(bool subfolders) const {
+        store({{"enableTreeview", "1"},
+               {"chkShowTreeview", "1"},
+               {"chkDirs", "1"},
+               {"uncheckSubsdirsAtStartup", "0"},
+               {"chkSub", subfolders ? "1" : "0"}});
+    }
 
     const TempDir& config() const { return config_; }
     const TempDir& program() const { return program_; }
@@ -93,5 +103,31 @@ protected:
     WindowSandbox sandbox;
     FakeMessages messages;
 };
+
+// The tree view of the working folder.
+inline QTreeWidget* tree(const mainwindow::FrmMain& window) {
+    return window.control<QTreeWidget>(QStringLiteral("TreeView"));
+}
+
+// The node at the tree's top that shows `text`, or null.
+inline QTreeWidgetItem* topNode(const mainwindow::FrmMain& window, const QString& text) {
+    QTreeWidget* view = tree(window);
+    for (int i = 0; i < view->topLevelItemCount(); ++i) {
+        if (view->topLevelItem(i)->text(0) == text) {
+            return view->topLevelItem(i);
+        }
+    }
+    return nullptr;
+}
+
+// The folder the walks over every window start on: two files and a folder below it. Gives its
+// path, without a trailing "/".
+inline QString fillWalkFolder(const TempDir& folder) {
+    for (const char* name : {"file1.txt", "file2.txt"}) {
+        folder.write(name, name);
+    }
+    folder.mkdir("sub");
+    return QString::fromStdString(folder.path());
+}
 
 }  // namespace testsupport

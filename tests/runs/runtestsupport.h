@@ -2,6 +2,8 @@
 // a program folder of their own for the logs, and views of a folder tree.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,7 @@
 #include "runs/runreport.h"
 #include "runs/runstate.h"
 #include "runs/undo/revert.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
 
 namespace testsupport {
@@ -68,12 +71,7 @@ public:
 // lifetime.
 class ProgramFolder {
 public:
-    ProgramFolder() {
-        const char* old = std::getenv("QUENZA_PROGRAM_DIR");
-        saved_ = old ? old : "";
-        setenv("QUENZA_PROGRAM_DIR", dir_.path().c_str(), 1);
-    }
-    ~ProgramFolder() { setenv("QUENZA_PROGRAM_DIR", saved_.c_str(), 1); }
+    ProgramFolder() = default;
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;
 
@@ -90,7 +88,7 @@ public:
 
 private:
     TempDir dir_;
-    std::string saved_;
+    ProgramFolderOverride override_{dir_.path()};
 };
 
 // Every entry below `root`: relative path to content, "<dir>" for a folder.
@@ -113,6 +111,22 @@ inline std::multiset<std::string> contentsOf(const std::string& root) {
     }
     return contents;
 }
+
+// What a test of attribute or date runs starts from: a folder of its own, the program folder its
+// log goes to, the run's state, and the reports of the run and of its undo.
+class AttribDateRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { report_.state = &state_; }
+
+    QStringList logLines() const { return program_.logLines(); }
+
+    TempDir dir_;
+    ProgramFolder program_;
+    runs::RunState state_;
+    RecordingReport report_;
+    RecordingReport undoReport_;
+    bool showFullPath_ = false;
+};
 
 // Puts the last attribute or date run back as the undo does: the counters start from 0 and the
 // reversal reports to `report`. False when the reversal did not run.

@@ -103,12 +103,8 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-class AttribRunTest : public testing::Test {
+class AttribRunTest : public testsupport::AttribDateRunTest {
 protected:
-    void SetUp() override { report_.state = &state_; }
-
-    QStringList logLines() const { return program_.logLines(); }
-
     void run(const QStringList& files, const QStringList& dirs,
              const runs::AttribOptions& options) {
         runs::RunContext ctx{.state = state_, .report = report_, .showFullPath = showFullPath_};
@@ -121,13 +117,6 @@ protected:
         undoReport_.state = &state_;
         ASSERT_TRUE(testsupport::revertAttribOrDate(state_, undoReport_, showFullPath_));
     }
-
-    testsupport::TempDir dir_;
-    testsupport::ProgramFolder program_;
-    runs::RunState state_;
-    RecordingReport report_;
-    RecordingReport undoReport_;
-    bool showFullPath_ = false;
 };
 
 TEST(AttribBoxes, ChangeOnlyTheBitsAsked) {

@@ -162,14 +162,8 @@ protected:
         runs::executeDate(ctx, files_, options);
     }
     void undo() {
-        state_.filesRenamedCount = 0;
-        state_.dirsRenamedCount = 0;
-        state_.warningCount = 0;
-        state_.undoInProgress = true;
         undoReport_.state = &state_;
-        runs::RunContext ctx{.state = state_, .report = undoReport_, .showFullPath = false};
-        runs::setProgressMaximum(ctx, state_.lastRunFileCount + state_.lastRunDirCount);
-        ASSERT_TRUE(runs::revertAttribOrDateRun(ctx));
+        ASSERT_TRUE(testsupport::revertAttribOrDate(state_, undoReport_));
     }
 
     void expectVictimUntouched(const char* step) {

@@ -33,4 +33,12 @@ private:
     std::optional<std::string> old_;
 };
 
+// Points the program folder (the error log, log.txt and the lists beside the program) at
+// `folder` for a scope.
+class ProgramFolderOverride : public ScopedEnv {
+public:
+    explicit ProgramFolderOverride(const std::string& folder)
+        : ScopedEnv("QUENZA_PROGRAM_DIR", folder.c_str()) {}
+};
+
 }  // namespace testsupport

@@ -34,6 +34,8 @@ namespace {
 using mainwindow::FrmMain;
 using platform::ListView;
 using testsupport::TempDir;
+using testsupport::topNode;
+using testsupport::tree;
 using testsupport::WindowTest;
 
 QString clipboardText() {
@@ -58,10 +60,6 @@ ListView* directory(const FrmMain& window) {
 
 ListView* dragDrop(const FrmMain& window) {
     return window.control<ListView>(QStringLiteral("lwDragDrop"));
-}
-
-QTreeWidget* tree(const FrmMain& window) {
-    return window.control<QTreeWidget>(QStringLiteral("TreeView"));
 }
 
 QMenu* menu(const FrmMain& window, const char* name) {
@@ -94,16 +92,6 @@ int rowOf(const ListView* list, const QString& name) {
     return static_cast<int>(rowTexts(list).indexOf(name));
 }
 
-QTreeWidgetItem* topNode(const FrmMain& window, const QString& text) {
-    QTreeWidget* view = tree(window);
-    for (int i = 0; i < view->topLevelItemCount(); ++i) {
-        if (view->topLevelItem(i)->text(0) == text) {
-            return view->topLevelItem(i);
-        }
-    }
-    return nullptr;
-}
-
 class ContextMenuTest : public WindowTest {
 protected:
     void SetUp() override {
@@ -128,11 +116,8 @@ protected:
         return start({QStringLiteral("/p"), path});
     }
     std::unique_ptr<FrmMain> openTree(const QString& path, bool subfolders = false) {
-        return open(path, {{"enableTreeview", "1"},
-                           {"chkShowTreeview", "1"},
-                           {"chkDirs", "1"},
-                           {"uncheckSubsdirsAtStartup", "0"},
-                           {"chkSub", subfolders ? "1" : "0"}});
+        sandbox.storeTreeShown(subfolders);
+        return start({QStringLiteral("/p"), path});
     }
 
     // Replaces a list's rows by these (name, preview) pairs, all in one folder.

@@ -7,28 +7,16 @@
 namespace foldertests {
 namespace {
 
+using testsupport::topNode;
+using testsupport::tree;
+
 // ---- Tree view ----
 
 class TreeFolderTest : public FolderTest {
 protected:
     std::unique_ptr<FrmMain> openTree(const QString& path, bool subfolders = false) {
-        return open(path, {{"enableTreeview", "1"},
-                           {"chkShowTreeview", "1"},
-                           {"chkDirs", "1"},
-                           {"uncheckSubsdirsAtStartup", "0"},
-                           {"chkSub", subfolders ? "1" : "0"}});
-    }
-    static QTreeWidget* tree(const FrmMain& window) {
-        return window.control<QTreeWidget>(QStringLiteral("TreeView"));
-    }
-    static QTreeWidgetItem* topNode(const FrmMain& window, const QString& text) {
-        QTreeWidget* view = tree(window);
-        for (int i = 0; i < view->topLevelItemCount(); ++i) {
-            if (view->topLevelItem(i)->text(0) == text) {
-                return view->topLevelItem(i);
-            }
-        }
-        return nullptr;
+        sandbox.storeTreeShown(subfolders);
+        return start({QStringLiteral("/p"), path});
     }
     static void doubleClick(FrmMain& window, QTreeWidgetItem* node) {
         ASSERT_NE(node, nullptr);
