@@ -1,0 +1,248 @@
+// What a person sees whose desktop font is larger than ours (11 or 12 points, or more for
+// sight): the windows laid out in twips keep the main window's font, the dialogs laid out by Qt
+// take the desktop's, and in either every caption, label, tab title and list header shows whole.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+#include "mainwindow/dialogs/batchreplaceitem.h"
+#include "mainwindow/dialogs/filesdialog.h"
+#include "mainwindow/dialogs/folderdialog.h"
+#include "mainwindow/dialogs/getposition.h"
+#include "mainwindow/dialogs/settings/settingsdialog.h"
+#include "mainwindow/widgets/tabstrip.h"
+#include "platform/widgets/dialogs/qtmessages.h"
+#include "runs/driver/runwindow.h"
+#include "tests/mainwindow/windowsandbox.h"
+
+namespace {
+
+using mainwindow::PositionButton;
+using testsupport::TempDir;
+using testsupport::WindowTest;
+
+// The room a button's style leaves for its caption, and what the caption takes there.
+int contentsWidth(const QAbstractButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QStyle::SubElement contents =
+        qobject_cast<const QCheckBox*>(button)      ? QStyle::SE_CheckBoxContents
+        : qobject_cast<const QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
+                                                    : QStyle::SE_PushButtonContents;
+    return button->style()->subElementRect(contents, &option, button).width();
+}
+int captionWidth(const QAbstractButton* button) {
+    const int text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+    return button->icon().isNull() ? text : text + button->iconSize().width() + 4;
+}
+
+// Every text of `window` shown that its place cuts off, one line each: what it is and the room
+// it needs against the room it has. Texts that wrap need the height of their lines.
+QStringList cutTexts(const QWidget* window) {
+    QStringList cut;
+    const auto check = [&](const QWidget* widget, const QString& text, QSize needs, QSize has) {
+        if (needs.width() > has.width() || needs.height() > has.height()) {
+            cut << QStringLiteral("%1 %2 \"%3\" needs %4x%5, has %6x%7")
+                       .arg(QString::fromUtf8(widget->metaObject()->className()),
+                            widget->objectName(), text)
+                       .arg(needs.width())
+                       .arg(needs.height())
+                       .arg(has.width())
+                       .arg(has.height());
+        }
+    };
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window)) {
+            continue;
+        }
+        const QFontMetrics metrics = widget->fontMetrics();
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            if (label->text().isEmpty()) {
+                continue;
+            }
+            if (label->wordWrap()) {
+                check(widget, label->text(), {0, label->heightForWidth(label->width())},
+                      label->size());
+            } else {
+                check(widget, label->text(), metrics.size(Qt::TextShowMnemonic, label->text()),
+                      label->contentsRect().size());
+            }
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            if (button->text().isEmpty()) {
+                continue;
+            }
+            if (button->hasHeightForWidth()) {  // a caption that wraps
+                check(widget, button->text(), {0, button->heightForWidth(button->width())},
+                      button->size());
+            } else {
+                check(widget, button->text(), {captionWidth(button), metrics.height()},
+                      {contentsWidth(button), button->height()});
+            }
+        } else if (const auto* frame = qobject_cast<const QGroupBox*>(widget)) {
+            check(widget, frame->title(), {metrics.horizontalAdvance(frame->title()), 0},
+                  frame->size());
+        } else if (const auto* strip = qobject_cast<const mainwindow::TabStrip*>(widget)) {
+            for (int tab = 0; tab < strip->count(); ++tab) {
+                const QString caption = strip->shownCaption(tab);
+                check(widget, caption, {metrics.horizontalAdvance(caption), metrics.height()},
+                      strip->tabArea(tab).size());
+            }
+        } else if (const auto* header = qobject_cast<const QHeaderView*>(widget)) {
+            for (int section = 0; section < header->count(); ++section) {
+                const QString text =
+                    header->model()->headerData(section, header->orientation()).toString();
+                if (!header->isSectionHidden(section)) {
+                    check(widget, text, {metrics.horizontalAdvance(text), metrics.height()},
+                          {header->sectionSize(section), header->height()});
+                }
+            }
+        }
+    }
+    return cut;
+}
+
+// The application's font, as the desktop sets it, for as long as the test runs.
+class DesktopFont {
+public:
+    explicit DesktopFont(const QFont& font) { QApplication::setFont(font); }
+    ~DesktopFont() { QApplication::setFont(saved_); }
+    DesktopFont(const DesktopFont&) = delete;
+    DesktopFont& operator=(const DesktopFont&) = delete;
+
+private:
+    QFont saved_ = QApplication::font();
+};
+
+class DesktopFontTest : public WindowTest {
+protected:
+    // Runs `inside` on the modal dialog that `open` opens, once it is open (opening may run
+    // events of its own first), then closes it.
+    static void inDialog(const std::function<void()>& open,
+                         const std::function<void(QDialog&)>& inside) {
+        QWidget* before = QApplication::activeModalWidget();
+        bool ran = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog == before || ran) {
+                return;
+            }
+            ran = true;
+            poll.stop();
+            QApplication::processEvents();
+            inside(*dialog);
+            dialog->reject();
+        });
+        poll.start(0);
+        open();
+        poll.stop();
+        EXPECT_TRUE(ran);
+    }
+    static void expectWhole(const QWidget& window, const std::string& what) {
+        const QStringList cut = cutTexts(&window);
+        EXPECT_TRUE(cut.isEmpty()) << what << ":\n" << cut.join(u'\n').toStdString();
+    }
+};
+
+// Every window in turn, in desktop fonts a person sets: the main window on every tab, the
+// settings on every page and the item dialog of its batch list, the position picker in each
+// of its modes, the run window after a run, the folder and file dialogs and a message box.
+TEST_F(DesktopFontTest, EveryTextShowsWholeInALargerDesktopFont) {
+    QFont pixels16 = QApplication::font();
+    pixels16.setPixelSize(16);
+    QFont points12 = QApplication::font();
+    points12.setPointSize(12);
+    QFont points14 = QApplication::font();
+    points14.setPointSize(14);
+    for (const QFont& font : {pixels16, points12, points14}) {
+        SCOPED_TRACE(font.toString().toStdString());
+        const DesktopFont desktop(font);
+        TempDir folder;
+        for (const char* name : {"file1.txt", "file2.txt", "keep.txt"}) {
+            folder.write(name, name);
+        }
+        const QString path = QString::fromStdString(folder.path()) + QLatin1Char('/');
+        sandbox.store({{"txtPath", path},
+                       {"tabStrip", "1"},
+                       {"optReplace", "0"},
+                       {"txtFind", "file"},
+                       {"txtReplace", "item"},
+                       {"chkOnlyRenameSelected", "0"}});
+        const auto window = start();
+        window->state().mp3LibraryMissing = false;
+
+        auto* sources = window->control<QTabBar>(QStringLiteral("TabStripFilemode"));
+        auto* modes = window->control<QTabBar>(QStringLiteral("TabStrip"));
+        for (int source = sources->count() - 1; source >= 0; --source) {
+            sources->setCurrentIndex(source);
+            for (int mode = 0; mode < modes->count(); ++mode) {
+                modes->setCurrentIndex(mode);
+                QApplication::processEvents();
+                expectWhole(*window, "main window, " + sources->tabText(source).toStdString() +
+                                         ", " + modes->tabText(mode).toStdString());
+            }
+        }
+        modes->setCurrentIndex(0);  // Find & Replace, as stored
+
+        inDialog([&] { window->ui().cmdSettings->click(); },
+                 [&](QDialog& settings) {
+                     auto* pages = settings.findChild<QTabBar*>();
+                     for (int page = 0; page < pages->count(); ++page) {
+                         pages->setCurrentIndex(page);
+                         QApplication::processEvents();
+                         expectWhole(settings, "settings, " + pages->tabText(page).toStdString());
+                     }
+                     mainwindow::BatchReplaceItemDialog item(0, {}, &settings);
+                     item.show();
+                     QApplication::processEvents();
+                     expectWhole(item, "batch replace item");
+                 });
+
+        window->ui().lwDirectory->setCurrentRow(0);
+        for (const PositionButton button :
+             {PositionButton::AddGetPosition, PositionButton::CropGetPosition,
+              PositionButton::ReplaceGetString}) {
+            inDialog([&] { openPositionPicker(window->ui(), window->state(), button); },
+                     [](QDialog& picker) { expectWhole(picker, "position picker"); });
+        }
+
+        mainwindow::FolderBrowser folderDialog(
+            window.get(), QStringLiteral("Choose the folder whose files you want to rename:"),
+            path);
+        mainwindow::FilesBrowser filesDialog(window.get(), QStringLiteral("Add Files"), path);
+        QMessageBox box(window.get());
+        platform::fillMessageBox(box, QStringLiteral("Undo last operation?"),
+                                 QStringLiteral("Quenza Renamer"), platform::MessageIcon::Question,
+                                 platform::MessageButtons::YesNo);
+        for (QDialog* dialog : {static_cast<QDialog*>(&folderDialog),
+                                static_cast<QDialog*>(&filesDialog), static_cast<QDialog*>(&box)}) {
+            dialog->show();
+            QApplication::processEvents();
+            expectWhole(*dialog, dialog->windowTitle().toStdString());
+            dialog->hide();
+        }
+
+        window->control<QPushButton>(QStringLiteral("cmdExecute"))->click();
+        runs::RunWindow* run = window->runWindow();
+        ASSERT_NE(run, nullptr);
+        QApplication::processEvents();
+        expectWhole(*run, "run window");
+        run->close();
+        QApplication::processEvents();
+    }
+}
+
+}  // namespace
