@@ -1,6 +1,8 @@
-// What a person sees whose desktop font is larger than ours (11 or 12 points, or more for
-// sight): the windows laid out in twips keep the main window's font, the dialogs laid out by Qt
-// take the desktop's, and in either every caption, label, tab title and list header shows whole.
+// What a person sees whose desktop is set up otherwise than ours. A larger font (11 or 12
+// points, or more for sight): the windows laid out in twips keep the main window's font, the
+// dialogs laid out by Qt take the desktop's, and in either every caption, label, tab title and
+// list header shows whole. A theme that turns dark while the program runs: no input keeps a
+// colour of the light one under the light text of the dark one.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -23,7 +25,9 @@
 #include "mainwindow/dialogs/folderdialog.h"
 #include "mainwindow/dialogs/getposition.h"
 #include "mainwindow/dialogs/settings/settingsdialog.h"
+#include "mainwindow/sources/foldersource.h"
 #include "mainwindow/widgets/tabstrip.h"
+#include "mainwindow/widgets/widgetvalues.h"
 #include "platform/widgets/dialogs/qtmessages.h"
 #include "runs/driver/runwindow.h"
 #include "tests/mainwindow/windowsandbox.h"
@@ -242,6 +246,97 @@ TEST_F(DesktopFontTest, EveryTextShowsWholeInALargerDesktopFont) {
         expectWhole(*run, "run window");
         run->close();
         QApplication::processEvents();
+    }
+}
+
+// The colours of a dark theme, as a desktop sets them.
+QPalette darkPalette() {
+    QPalette dark(QColor(53, 53, 53), QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
+
+// The roles of a theme that inputs, captions and buttons are drawn in.
+constexpr QPalette::ColorRole kRoles[] = {QPalette::Window, QPalette::WindowText,
+                                          QPalette::Base,   QPalette::Text,
+                                          QPalette::Button, QPalette::ButtonText};
+
+// The desktop's palette, changed while the program runs.
+class DesktopPalette {
+public:
+    DesktopPalette() = default;
+    ~DesktopPalette() { QApplication::setPalette(saved_); }
+    DesktopPalette(const DesktopPalette&) = delete;
+    DesktopPalette& operator=(const DesktopPalette&) = delete;
+
+    static void change(const QPalette& palette) {
+        QApplication::setPalette(palette);
+        QApplication::processEvents();
+    }
+
+private:
+    QPalette saved_ = QApplication::palette();
+};
+
+class DesktopThemeTest : public WindowTest {};
+
+// The path box, the pattern box and the zeros box of the Enum tab draw their faces and texts
+// in colours of their own (the face of a button while the zeros are automatic, red for a path
+// that cannot be listed); a theme that changes while they show them leaves none of the old
+// theme's colours behind, and the red stays.
+TEST_F(DesktopThemeTest, AThemeChangedWhileTheProgramRunsLeavesNoColourOfTheOldOne) {
+    const DesktopPalette desktop;
+    TempDir folder;
+    folder.write("a.txt");
+    const auto window = start({QStringLiteral("/p"), QString::fromStdString(folder.path()) + "/"});
+    auto* modes = window->control<mainwindow::TabStrip>(QStringLiteral("TabStrip"));
+    for (int mode = 0; mode < modes->count(); ++mode) {
+        if (modes->tabKey(mode) == QLatin1String("Enum")) {
+            modes->setCurrentIndex(mode);
+        }
+    }
+    mainwindow::setVbValue(window->ui().chkEnumAutoZeros, 1);
+    ASSERT_TRUE(window->ui().txtEnumZeros->isVisible());
+    QWidget* path = window->ui().txtPath->lineEdit();
+    const QColor red(255, 0, 0);
+
+    const QPalette light = QApplication::palette();
+    for (const QPalette& theme : {darkPalette(), light}) {
+        // The colours of the theme before that the new one does not have.
+        QList<QColor> old;
+        for (const QPalette::ColorRole role : kRoles) {
+            bool kept = false;
+            for (const QPalette::ColorRole other : kRoles) {
+                kept = kept || theme.color(other) == QApplication::palette().color(role);
+            }
+            if (!kept) {
+                old.append(QApplication::palette().color(role));
+            }
+        }
+        window->folderSource().setPathRed(true);
+        DesktopPalette::change(theme);
+        EXPECT_EQ(path->palette().color(QPalette::Text).name(), red.name());
+        window->folderSource().setPathRed(false);
+        EXPECT_EQ(path->palette().color(QPalette::Text).name(), theme.color(QPalette::Text).name());
+        EXPECT_EQ(window->ui().txtEnumZeros->palette().color(QPalette::Base).name(),
+                  theme.color(QPalette::Button).name());
+        EXPECT_EQ(window->ui().txtPattern->palette().color(QPalette::Base).name(),
+                  theme.color(QPalette::Base).name());
+        for (const QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(window.get())) {
+                continue;
+            }
+            for (const QPalette::ColorRole role : kRoles) {
+                EXPECT_FALSE(old.contains(widget->palette().color(role)))
+                    << widget->objectName().toStdString() << " role " << role << " "
+                    << widget->palette().color(role).name().toStdString();
+            }
+        }
     }
 }
 
