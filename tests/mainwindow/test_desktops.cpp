@@ -7,14 +7,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QStyleOptionButton>
 #include <QTimer>
 
 #include <functional>
@@ -30,28 +27,16 @@
 #include "mainwindow/widgets/widgetvalues.h"
 #include "platform/widgets/dialogs/qtmessages.h"
 #include "runs/driver/runwindow.h"
+#include "tests/mainwindow/captionroom.h"
 #include "tests/mainwindow/windowsandbox.h"
 
 namespace {
 
 using mainwindow::PositionButton;
+using testsupport::captionWidth;
+using testsupport::contentsWidth;
 using testsupport::TempDir;
 using testsupport::WindowTest;
-
-// The room a button's style leaves for its caption, and what the caption takes there.
-int contentsWidth(const QAbstractButton* button) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    const QStyle::SubElement contents =
-        qobject_cast<const QCheckBox*>(button)      ? QStyle::SE_CheckBoxContents
-        : qobject_cast<const QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
-                                                    : QStyle::SE_PushButtonContents;
-    return button->style()->subElementRect(contents, &option, button).width();
-}
-int captionWidth(const QAbstractButton* button) {
-    const int text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
-    return button->icon().isNull() ? text : text + button->iconSize().width() + 4;
-}
 
 // Every text of `window` shown that its place cuts off, one line each: what it is and the room
 // it needs against the room it has. Texts that wrap need the height of their lines.
@@ -179,17 +164,13 @@ TEST_F(DesktopFontTest, EveryTextShowsWholeInALargerDesktopFont) {
             folder.write(name, name);
         }
         const QString path = QString::fromStdString(folder.path()) + QLatin1Char('/');
-        sandbox.store({{"txtPath", path},
-                       {"tabStrip", "1"},
-                       {"optReplace", "0"},
-                       {"txtFind", "file"},
-                       {"txtReplace", "item"},
-                       {"chkOnlyRenameSelected", "0"}});
+        sandbox.store({{"txtPath", path}});
         const auto window = start();
         window->state().mp3LibraryMissing = false;
 
         auto* sources = window->control<QTabBar>(QStringLiteral("TabStripFilemode"));
         auto* modes = window->control<QTabBar>(QStringLiteral("TabStrip"));
+        const int firstMode = modes->currentIndex();
         for (int source = sources->count() - 1; source >= 0; --source) {
             sources->setCurrentIndex(source);
             for (int mode = 0; mode < modes->count(); ++mode) {
@@ -199,7 +180,7 @@ TEST_F(DesktopFontTest, EveryTextShowsWholeInALargerDesktopFont) {
                                          ", " + modes->tabText(mode).toStdString());
             }
         }
-        modes->setCurrentIndex(0);  // Find & Replace, as stored
+        modes->setCurrentIndex(firstMode);  // whose names change, so that there is a run
 
         inDialog([&] { window->ui().cmdSettings->click(); },
                  [&](QDialog& settings) {
