@@ -435,10 +435,12 @@ void FrmMain::setUpControl(QWidget* widget, const ControlDef& def,
     widget->setObjectName(name);
     if (def.kind != Kind::Panel && def.kind != Kind::StatusBar) {
         QRect place = twipsRect(def.left, def.top, def.width, def.height);
-        // A one-line label as high as its font needs, so descenders are not cut; it keeps
-        // its place and grows downwards.
-        if (def.kind == Kind::Label && def.height <= 300) {
-            place.setHeight(std::max(place.height(), widget->sizeHint().height()));
+        // A label as high as its lines need in the window's font, so the descenders of its
+        // last line are not cut; it keeps its place and grows downwards.
+        if (def.kind == Kind::Label) {
+            const int needed = def.height <= 300 ? widget->sizeHint().height()
+                                                 : widget->heightForWidth(place.width());
+            place.setHeight(std::max(place.height(), needed));
         }
         widget->setGeometry(place);
     } else if (def.kind == Kind::StatusBar) {

@@ -346,6 +346,9 @@ void openPositionPicker(Controls& ui, WindowState& state, PositionButton button)
         // No owner widget: the picker is application modal and centred on the screen; it
         // only stays above the main window.
         GetPositionDialog dialog(mode, samples, current, values);
+        // Without an owner it would take the desktop's font, often larger than the one its
+        // places are measured for, and cut its lines off.
+        dialog.setFont(ui.cmdAddGetPosition->window()->font());
         platform::keepAboveOwnerCentredOnScreen(dialog, ui.cmdAddGetPosition->window());
         dialog.exec();
         values = dialog.values();

@@ -19,6 +19,7 @@
 #include "mainwindow/controls/windowstate.h"
 #include "mainwindow/dialogs/batchreplaceitem.h"
 #include "mainwindow/modes/modetable.h"
+#include "mainwindow/widgets/rolecolour.h"
 #include "mainwindow/widgets/widgetvalues.h"
 #include "platform/process/messages.h"
 #include "platform/text/localetext.h"
@@ -279,10 +280,7 @@ void OptionPanels::autoZerosClick() {
     const bool automatic = vbValue(ui_.chkEnumAutoZeros) == 1;
     zeros->setEnabled(!automatic);
     // Greyed like a button's face while the width is automatic, white again when typed.
-    QPalette palette = zeros->palette();
-    palette.setColor(QPalette::Base,
-                     QApplication::palette().color(automatic ? QPalette::Button : QPalette::Base));
-    zeros->setPalette(palette);
+    drawRoleAs(zeros, QPalette::Base, automatic ? QPalette::Button : QPalette::Base);
     emit optionsChanged();
 }
 

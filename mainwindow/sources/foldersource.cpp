@@ -1,12 +1,12 @@
 #include "mainwindow/sources/foldersource.h"
 
-#include <QApplication>
 #include <QCompleter>
 
 #include "filelists/pictures/thumbnails.h"
 #include "mainwindow/controls/controls.h"
 #include "mainwindow/controls/windowstate.h"
 #include "mainwindow/sources/sourceswitch.h"
+#include "mainwindow/widgets/rolecolour.h"
 #include "mainwindow/widgets/widgetvalues.h"
 #include "settings/programsettings.h"
 
@@ -109,10 +109,11 @@ void FolderSource::showStartFolder(const QString& folder) {
 void FolderSource::setPathRed(bool red) {
     QComboBox* path = ui_.txtPath;
     QWidget* box = path->lineEdit() ? static_cast<QWidget*>(path->lineEdit()) : path;
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Text,
-                     red ? kPathRed : QApplication::palette().color(QPalette::Text));
-    box->setPalette(palette);
+    if (red) {
+        drawRoleIn(box, QPalette::Text, kPathRed);
+    } else {
+        drawRoleAs(box, QPalette::Text, QPalette::Text);
+    }
 }
 
 filelists::ViewSwitches FolderSource::viewSwitches() const {

@@ -1,6 +1,5 @@
 #include "mainwindow/sources/sourceswitch.h"
 
-#include <QApplication>
 #include <QMainWindow>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "mainwindow/controls/controltable.h"
 #include "mainwindow/controls/windowstate.h"
 #include "mainwindow/widgets/focuskeeper.h"
+#include "mainwindow/widgets/rolecolour.h"
 #include "mainwindow/widgets/widgetvalues.h"
 #include "platform/widgets/busy.h"
 #include "platform/widgets/listview/listview.h"
@@ -138,10 +138,7 @@ void SourceSwitch::setShown(std::initializer_list<QWidget*> widgets, bool shown)
 
 void SourceSwitch::paintInput(QWidget* input, bool enabled) {
     // Disabled inputs take the face colour of buttons, enabled ones that of windows.
-    QPalette palette = input->palette();
-    const QPalette system = QApplication::palette();
-    palette.setColor(QPalette::Base, system.color(enabled ? QPalette::Base : QPalette::Button));
-    input->setPalette(palette);
+    drawRoleAs(input, QPalette::Base, enabled ? QPalette::Base : QPalette::Button);
 }
 
 void SourceSwitch::updateSelectedCount(int force) {

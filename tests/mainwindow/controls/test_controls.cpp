@@ -17,7 +17,6 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTimeEdit>
@@ -38,6 +37,7 @@
 #include "mainwindow/widgets/tabstrip.h"
 #include "platform/com/com.h"
 #include "platform/widgets/listview/listview.h"
+#include "tests/mainwindow/captionroom.h"
 #include "tests/mainwindow/paletheme.h"
 #include "tests/mainwindow/windowsandbox.h"
 
@@ -46,6 +46,8 @@ namespace {
 using mainwindow::ControlDef;
 using mainwindow::FrmMain;
 using mainwindow::Kind;
+using testsupport::captionWidth;
+using testsupport::contentsWidth;
 using testsupport::WindowTest;
 
 bool isOfKind(QObject* object, Kind kind) {
@@ -548,21 +550,6 @@ TEST_F(ControlTableTest, TokenPickersHoldTheirEntriesInOrder) {
                 << entry.toStdString();
         }
     }
-}
-
-// The room a button's style leaves for its picture and caption, and what they take there.
-int contentsWidth(const QAbstractButton* button) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    const QStyle::SubElement contents =
-        qobject_cast<const QCheckBox*>(button)      ? QStyle::SE_CheckBoxContents
-        : qobject_cast<const QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
-                                                    : QStyle::SE_PushButtonContents;
-    return button->style()->subElementRect(contents, &option, button).width();
-}
-int captionWidth(const QAbstractButton* button) {
-    const int text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
-    return button->icon().isNull() ? text : text + button->iconSize().width() + 4;
 }
 
 // A person sees every caption whole: from the smallest size the window can be dragged to up to
