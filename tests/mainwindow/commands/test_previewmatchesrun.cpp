@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/commands/freeselect.h"
 #include "mainwindow/commands/listcommands.h"
 #include "mainwindow/modes/modetable.h"
 #include "platform/text/nativepath.h"
@@ -60,7 +62,7 @@ std::set<std::string> entries(const std::string& root) {
     std::set<std::string> all;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         std::string relative = entry.path().string().substr(root.size() + 1);
-        all.insert(entry.is_directory() ? relative + "/" : relative);
+        all.insert(fs::is_directory(entry.symlink_status()) ? relative + "/" : relative);
     }
     return all;
 }
@@ -102,6 +104,8 @@ struct Case {
     int headerClicks = 0;
     // No row changes (every new name is refused).
     bool renamesNothing = false;
+    // The entries are added to Free Select, each file and folder, and renamed there.
+    bool freeSelect = false;
 };
 
 class PreviewMatchesRunTest : public WindowTest {
@@ -125,6 +129,12 @@ protected:
         }
         dir->write("song.mp3", taggedMp3({{"TPE1", "AC/DC"}, {"TIT2", "Back*In?Black"}}));
         dir->mkdir("album.mp3");
+        // Entries that are no regular file: a FIFO, and links to a file, to nothing and to a
+        // folder (each renamed as the entry it is, never followed).
+        ASSERT_EQ(::mkfifo((dir->path() + "/pipe a.mp3").c_str(), 0644), 0);
+        ASSERT_EQ(::symlink("song.mp3", (dir->path() + "/link a.mp3").c_str()), 0);
+        ASSERT_EQ(::symlink("nowhere", (dir->path() + "/dangling a.txt").c_str()), 0);
+        ASSERT_EQ(::symlink("sub a", (dir->path() + "/dirlink a").c_str()), 0);
         dir->mkdir("sub a");
         dir->write("sub a/inner a.txt", "inner");
     }
@@ -181,6 +191,15 @@ protected:
         }
         window = start();
         window->state().mp3LibraryMissing = false;
+        if (c.freeSelect) {
+            window->sourceSwitch().selectFileSourceTab(QStringLiteral("dragdrop"));
+            // A dangling link names nothing and is not added.
+            for (const std::string& entry : entries(dir->path())) {
+                const std::string path = dir->path() + "/" + entry;
+                window->freeSelect().dragDropAdd(platform::fromNativePath(
+                    entry.back() == '/' ? path.substr(0, path.size() - 1) : path));
+            }
+        }
         ASSERT_TRUE(window->selectModeTab(mainwindow::modeTabPosition(QString::fromUtf8(c.tab))));
         for (const std::string& input : c.inputs) {
             apply(input);
@@ -199,6 +218,60 @@ protected:
         }
         window->modePanels().optionsChanged();
         wholePreview();
+    }
+
+    // Runs after a whole preview and compares what the run did with what the column showed;
+    // the number of rows the column showed a new name for.
+    int previewThenRun() {
+        const std::set<std::string> before = entries(dir->path());
+        Renames renames = shownRenames(before);
+        const int previewed = static_cast<int>(renames.size());
+        EXPECT_EQ(window->panelText(QStringLiteral("preview")),
+                  previewed == 1 ? QStringLiteral("1 item to rename...")
+                                 : QStringLiteral("%1 items to rename...").arg(previewed));
+        EXPECT_TRUE(window->ui().cmdExecute->isEnabled());
+
+        window->ui().cmdExecute->click();
+        QStringList lines;
+        if (runs::RunWindow* runWindow = window->runWindow()) {
+            lines = runWindow->lines();
+            runWindow->close();
+        }
+        QApplication::processEvents();
+        const std::string said = lines.join('\n').toStdString();
+        const std::set<std::string> after = entries(dir->path());
+
+        // A name shown for more than one row, or that an entry staying where it is holds: the
+        // run gives it to one row at most and refuses the others, which keep their names
+        // (nothing is ever replaced). The preview shows each row the name its mode gives it,
+        // without looking at the other rows or the disk.
+        std::map<std::string, std::vector<std::string>> byTarget;
+        for (const auto& [old, name] : renames) {
+            byTarget[folderOf(old) + name].push_back(old);
+        }
+        int refused = 0;
+        for (const auto& [target, rows] : byTarget) {
+            const bool held = before.count(target) != 0 && renames.count(target) == 0;
+            if (rows.size() < 2 && !held) {
+                continue;
+            }
+            std::size_t kept = 0;
+            for (const std::string& old : rows) {
+                if (after.count(old) != 0) {
+                    renames.erase(old);
+                    ++kept;
+                }
+            }
+            EXPECT_GE(kept, held ? rows.size() : rows.size() - 1) << shown(target);
+            refused += static_cast<int>(kept);
+        }
+        EXPECT_EQ(lines.filter(QStringLiteral("Filename already exists...")).size(), refused)
+            << said;
+
+        EXPECT_EQ(shown(after), shown(expectedEntries(before, renames))) << said;
+        const auto& run = window->runState();
+        EXPECT_EQ(run.filesRenamedCount + run.dirsRenamedCount, previewed - refused) << said;
+        return previewed;
     }
 
     // Old relative path -> the new name in its folder, as the column shows it in bytes (a
@@ -247,7 +320,10 @@ protected:
         return expected;
     }
 
-    platform::ListView* list() const { return window->ui().lwDirectory; }
+    platform::ListView* list() const {
+        return window->state().fileMode == filelists::Source::FreeSelect ? window->ui().lwDragDrop
+                                                                         : window->ui().lwDirectory;
+    }
 
     std::optional<TempDir> dir;
     std::unique_ptr<mainwindow::FrmMain> window;
@@ -327,6 +403,34 @@ TEST_F(PreviewMatchesRunTest, EveryRowEndsAsItsPreviewShowed) {
          dirsAndSub,
          nullptr,
          2},
+        {.what = "free select, replace",
+         .tab = "Replace",
+         .inputs = {"optReplaceSingle", "txtFind=a", "txtReplace=b"},
+         .freeSelect = true},
+        {.what = "free select, replace by the sub-folder marker, only selected",
+         .tab = "Replace",
+         .inputs = {"optReplaceSingle", "txtFind= a", "txtReplace=<\\>x"},
+         .stored = onlySelected,
+         .select = "a",
+         .freeSelect = true},
+        {.what = "free select, numbers",
+         .tab = "Enum",
+         .inputs = {"chkEnumTab_Enum", "txtEnumFormat=<ENUM>_<FULLNAME>", "chkEnumAutoZeros:1",
+                    "chkEnumResetBetweenDirs:1", "txtEnumStart=1", "txtEnumStep=1"},
+         .headerClicks = 1,
+         .freeSelect = true},
+        {.what = "free select, mp3 tags",
+         .tab = "Mp3",
+         .inputs = {"txtMp3Format=<ARTIST> - <TITLE>", "chkMp3OnlyMp3Files:0"},
+         .freeSelect = true},
+        {.what = "free select, type detection",
+         .tab = "Format",
+         .inputs = {"chkFormatTab_Detect", "chkFileDetect_TryMp3:1", "chkFileDetect_TryText:1"},
+         .freeSelect = true},
+        {.what = "free select, format",
+         .tab = "Format",
+         .inputs = {"chkFormatTab_Format", "txtFormat=<NAME> (<SIZE>).<EXT>"},
+         .freeSelect = true},
         {"number padding", "Enum", {"chkEnumTab_Normalize", "txtNormalize=4"}},
         {"format", "Format", {"chkFormatTab_Format", "txtFormat=<NAME> (<SIZE>).<EXT>"}},
         {"format, folders",
@@ -352,48 +456,13 @@ TEST_F(PreviewMatchesRunTest, EveryRowEndsAsItsPreviewShowed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         startCase(c);
-        const std::set<std::string> before = entries(dir->path());
-        Renames renames = shownRenames(before);
-        const int previewed = static_cast<int>(renames.size());
-        EXPECT_EQ(previewed > 0, !c.renamesNothing);
-        EXPECT_EQ(window->panelText(QStringLiteral("preview")),
-                  previewed == 1 ? QStringLiteral("1 item to rename...")
-                                 : QStringLiteral("%1 items to rename...").arg(previewed));
-        ASSERT_TRUE(window->ui().cmdExecute->isEnabled());
-
-        window->ui().cmdExecute->click();
-        QStringList lines;
-        if (runs::RunWindow* runWindow = window->runWindow()) {
-            lines = runWindow->lines();
-            runWindow->close();
-        }
-        QApplication::processEvents();
-        const std::string said = lines.join('\n').toStdString();
-        const std::set<std::string> after = entries(dir->path());
-
-        // Rows whose previews name one entry: the run gives the name to one of them and
-        // refuses the others (nothing is ever replaced); the preview shows each row the name
-        // its mode gives, without looking at the other rows.
-        std::map<std::string, std::vector<std::string>> byTarget;
-        for (const auto& [old, name] : renames) {
-            byTarget[folderOf(old) + name].push_back(old);
-        }
-        int refused = 0;
-        for (const auto& [target, rows] : byTarget) {
-            for (const std::string& old : rows) {
-                if (rows.size() > 1 && after.count(old) != 0) {
-                    renames.erase(old);
-                    ++refused;
-                }
-            }
-            EXPECT_LE(rows.size() - refused, 1u) << shown(target);
-        }
-        EXPECT_EQ(lines.filter(QStringLiteral("Filename already exists...")).size(), refused)
-            << said;
-
-        EXPECT_EQ(shown(after), shown(expectedEntries(before, renames))) << said;
-        const auto& run = window->runState();
-        EXPECT_EQ(run.filesRenamedCount + run.dirsRenamedCount, previewed - refused) << said;
+        const int first = previewThenRun();
+        EXPECT_EQ(first > 0, !c.renamesNothing);
+        // Once more with the same options, on the rows as the run left them.
+        window->modePanels().optionsChanged();
+        wholePreview();
+        SCOPED_TRACE("the second run");
+        previewThenRun();
         window.reset();
     }
 }
