@@ -184,7 +184,8 @@ protected:
             {"chkSimulation", "0"},
             {"chkThumbnails", "0"},
             {"exceptionsEnabled", "0"},
-            {"alwaysShowDirs", "0"}};
+            {"alwaysShowDirs", "0"},
+            {"txtPattern", "*.*"}};
         stored.insert(stored.end(), c.stored.begin(), c.stored.end());
         for (const auto& [key, value] : stored) {
             sandbox.store({{key, value}});
@@ -229,7 +230,10 @@ protected:
         EXPECT_EQ(window->panelText(QStringLiteral("preview")),
                   previewed == 1 ? QStringLiteral("1 item to rename...")
                                  : QStringLiteral("%1 items to rename...").arg(previewed));
-        EXPECT_TRUE(window->ui().cmdExecute->isEnabled());
+        if (!window->ui().cmdExecute->isEnabled()) {
+            ADD_FAILURE() << "Rename! is disabled";
+            return previewed;
+        }
 
         window->ui().cmdExecute->click();
         QStringList lines;
@@ -349,6 +353,10 @@ TEST_F(PreviewMatchesRunTest, EveryRowEndsAsItsPreviewShowed) {
          {"optReplaceSingle", "txtFind=a", "txtReplace=b"},
          onlySelected,
          "%"},
+        {"replace, hidden entries and a pattern leave entries out",
+         "Replace",
+         {"optReplaceSingle", "txtFind=a", "txtReplace=b"},
+         {{"processHidden", "0"}, {"txtPattern", "*.txt"}, {"chkDirs", "1"}}},
         {"replace by nothing", "Replace", {"optReplaceSingle", "txtFind=a", "txtReplace="}},
         {"replace, name only",
          "Replace",
@@ -436,6 +444,16 @@ TEST_F(PreviewMatchesRunTest, EveryRowEndsAsItsPreviewShowed) {
         {"format, folders",
          "Format",
          {"chkFormatTab_Format", "txtFormat=<NAME>%.<EXT>"},
+         dirsAndSub},
+        {"format, folder counts and sub-folders",
+         "Format",
+         {"chkFormatTab_Format", "chkFormatAllMustBeAvailable:0",
+          "txtFormat=<DIRFILES> <SDIRFILES> <DIRDIRS><\\><PARENT><\\><FULLNAME>"},
+         dirsAndSub},
+        {"format, dates and sizes of files and folders",
+         "Format",
+         {"chkFormatTab_Format", "chkFormatAllMustBeAvailable:0",
+          "txtFormat=<DATE> <TIME> <DIRSIZE> <FLETTER><\\><NAME>.<EXT>"},
          dirsAndSub},
         {"space", "misc", {"chkSpaceBeginning:1", "chkSpaceEnd:1", "chkSpaceShrink:1"}},
         {"mp3 tags", "Mp3", {"txtMp3Format=<ARTIST> - <TITLE>", "chkMp3OnlyMp3Files:1"}},
