@@ -26,8 +26,10 @@
 #include "platform/text/nativepath.h"
 #include "platform/widgets/listview/listview.h"
 #include "runs/driver/runwindow.h"
+#include "tests/mainwindow/mp3files.h"
 #include "tests/mainwindow/regsvr.h"
 #include "tests/mainwindow/windowsandbox.h"
+#include "tests/support/shownbytes.h"
 
 namespace {
 
@@ -36,26 +38,6 @@ using testsupport::TempDir;
 using testsupport::WindowTest;
 
 const std::string kLongName = std::string(251, 'a') + ".txt";  // 255 bytes, the limit
-
-// Four MPEG-1 Layer III frames behind an ID3v2.3 tag of Latin-1 text frames.
-std::string taggedMp3(const std::vector<std::pair<std::string, std::string>>& frames) {
-    const auto bigEndian = [](std::size_t value, int bytes, int bits) {
-        std::string out;
-        for (int i = bytes - 1; i >= 0; --i) {
-            out += static_cast<char>((value >> (i * bits)) & ((1u << bits) - 1));
-        }
-        return out;
-    };
-    std::string body;
-    for (const auto& [id, text] : frames) {
-        body += id + bigEndian(text.size() + 1, 4, 8) + std::string(3, '\0') + text;
-    }
-    std::string file = std::string("ID3\x03\x00\x00", 6) + bigEndian(body.size(), 4, 7) + body;
-    for (int i = 0; i < 4; ++i) {
-        file += std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\x11');
-    }
-    return file;
-}
 
 // Relative paths below the folder, bytes as on disk; folders end with "/".
 std::set<std::string> entries(const std::string& root) {
@@ -67,26 +49,17 @@ std::set<std::string> entries(const std::string& root) {
     return all;
 }
 
-std::string shown(const std::string& bytes) {
+std::string shown(const std::set<std::string>& paths) {
     std::string text;
-    for (const unsigned char c : bytes) {
-        if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            text += hex;
-        } else {
-            text += static_cast<char>(c);
-        }
+    for (const std::string& path : paths) {
+        text += "  " + testsupport::shownBytes(path) + "\n";
     }
     return text;
 }
 
-std::string shown(const std::set<std::string>& paths) {
-    std::string text;
-    for (const std::string& path : paths) {
-        text += "  " + shown(path) + "\n";
-    }
-    return text;
+// The inputs most rows of the table share: every "a" becomes "b".
+std::vector<std::string> aToB() {
+    return {"optReplaceSingle", "txtFind=a", "txtReplace=b"};
 }
 
 // One row of the table: the mode tab, its inputs and the shared options.
@@ -127,7 +100,8 @@ protected:
               std::string("back\\a.txt"), std::string("  lead  two a .txt")}) {
             dir->write(name, name);
         }
-        dir->write("song.mp3", taggedMp3({{"TPE1", "AC/DC"}, {"TIT2", "Back*In?Black"}}));
+        dir->write("song.mp3", testsupport::id3v23({{"TPE1", "AC/DC"}, {"TIT2", "Back*In?Black"}}) +
+                                   testsupport::mpegFrames());
         dir->mkdir("album.mp3");
         // Entries that are no regular file: a FIFO, and links to a file, to nothing and to a
         // folder (each renamed as the entry it is, never followed).
@@ -266,7 +240,8 @@ protected:
                     ++kept;
                 }
             }
-            EXPECT_GE(kept, held ? rows.size() : rows.size() - 1) << shown(target);
+            EXPECT_GE(kept, held ? rows.size() : rows.size() - 1)
+                << testsupport::shownBytes(target);
             refused += static_cast<int>(kept);
         }
         EXPECT_EQ(lines.filter(QStringLiteral("Filename already exists...")).size(), refused)
@@ -339,23 +314,13 @@ TEST_F(PreviewMatchesRunTest, EveryRowEndsAsItsPreviewShowed) {
     const Stored dirsOnly = {{"chkFiles", "0"}, {"chkDirs", "1"}};
     const Stored onlySelected = {{"chkOnlyRenameSelected", "1"}};
     const std::vector<Case> cases = {
-        {"replace", "Replace", {"optReplaceSingle", "txtFind=a", "txtReplace=b"}},
-        {"replace, files, folders and sub-folders",
-         "Replace",
-         {"optReplaceSingle", "txtFind=a", "txtReplace=b"},
-         dirsAndSub},
-        {"replace, folders only",
-         "Replace",
-         {"optReplaceSingle", "txtFind=a", "txtReplace=b"},
-         dirsOnly},
-        {"replace, only selected",
-         "Replace",
-         {"optReplaceSingle", "txtFind=a", "txtReplace=b"},
-         onlySelected,
-         "%"},
+        {"replace", "Replace", aToB()},
+        {"replace, files, folders and sub-folders", "Replace", aToB(), dirsAndSub},
+        {"replace, folders only", "Replace", aToB(), dirsOnly},
+        {"replace, only selected", "Replace", aToB(), onlySelected, "%"},
         {"replace, hidden entries and a pattern leave entries out",
          "Replace",
-         {"optReplaceSingle", "txtFind=a", "txtReplace=b"},
+         aToB(),
          {{"processHidden", "0"}, {"txtPattern", "*.txt"}, {"chkDirs", "1"}}},
         {"replace by nothing", "Replace", {"optReplaceSingle", "txtFind=a", "txtReplace="}},
         {"replace, name only",
@@ -411,10 +376,7 @@ TEST_F(PreviewMatchesRunTest, EveryRowEndsAsItsPreviewShowed) {
          dirsAndSub,
          nullptr,
          2},
-        {.what = "free select, replace",
-         .tab = "Replace",
-         .inputs = {"optReplaceSingle", "txtFind=a", "txtReplace=b"},
-         .freeSelect = true},
+        {.what = "free select, replace", .tab = "Replace", .inputs = aToB(), .freeSelect = true},
         {.what = "free select, replace by the sub-folder marker, only selected",
          .tab = "Replace",
          .inputs = {"optReplaceSingle", "txtFind= a", "txtReplace=<\\>x"},
@@ -465,10 +427,7 @@ TEST_F(PreviewMatchesRunTest, EveryRowEndsAsItsPreviewShowed) {
          "Format",
          {"chkFormatTab_Detect", "chkFileDetect_TryMp3:1", "chkFileDetect_TryText:1"},
          dirsAndSub},
-        {"replace, folders shown but not renamed",
-         "Replace",
-         {"optReplaceSingle", "txtFind=a", "txtReplace=b"},
-         {{"alwaysShowDirs", "1"}}},
+        {"replace, folders shown but not renamed", "Replace", aToB(), {{"alwaysShowDirs", "1"}}},
     };
 
     for (const Case& c : cases) {
