@@ -63,7 +63,8 @@ std::vector<std::string> aToB() {
 }
 
 // One row of the table: the mode tab, its inputs and the shared options.
-//   inputs: "txtName=text" sets a text, "chkName:1" a box, "optName" chooses an option.
+//   inputs: "txtName=text" sets a text, "chkName:1" a box, "optName" chooses an option,
+//   "@Tab" shows a mode tab, "!" makes a whole preview.
 //   stored: keys written before the start (the Files, Directories and Sub-folders boxes,
 //   "Only Rename Selected", settings of the settings dialog).
 //   select: with it, the rows whose name holds this text are selected.
@@ -79,13 +80,14 @@ struct Case {
     bool renamesNothing = false;
     // The entries are added to Free Select, each file and folder, and renamed there.
     bool freeSelect = false;
+    // The tag library is not registered: the window starts without it.
+    bool noTagLibrary = false;
 };
 
 class PreviewMatchesRunTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        ASSERT_EQ(testsupport::regsvr({QUENZA_TEST_ORVANE_MP3}), 0);
         // Case exceptions and a batch list in the program folder.
         sandbox.program().write("exceptions.txt", "DUP\r\n");
         sandbox.program().write("replace.txt", "a/A/1/0/0/0\r\n%/ pct/1/0/0/0\r\n");
@@ -114,7 +116,12 @@ protected:
     }
 
     void apply(const std::string& input) const {
-        if (const auto eq = input.find('='); eq != std::string::npos) {
+        if (input == "!") {
+            wholePreview();
+        } else if (input.front() == '@') {
+            ASSERT_TRUE(window->selectModeTab(
+                mainwindow::modeTabPosition(QString::fromStdString(input.substr(1)))));
+        } else if (const auto eq = input.find('='); eq != std::string::npos) {
             ASSERT_TRUE(window->setText(QString::fromStdString(input.substr(0, eq)),
                                         QString::fromStdString(input.substr(eq + 1))))
                 << input;
@@ -164,6 +171,10 @@ protected:
         for (const auto& [key, value] : stored) {
             sandbox.store({{key, value}});
         }
+        ASSERT_EQ(testsupport::regsvr(c.noTagLibrary
+                                          ? std::vector<std::string>{"/u", QUENZA_TEST_ORVANE_MP3}
+                                          : std::vector<std::string>{QUENZA_TEST_ORVANE_MP3}),
+                  0);
         window = start();
         window->state().mp3LibraryMissing = false;
         if (c.freeSelect) {
@@ -197,13 +208,15 @@ protected:
 
     // Runs after a whole preview and compares what the run did with what the column showed;
     // the number of rows the column showed a new name for.
-    int previewThenRun() {
+    int previewThenRun(bool previewFails = false) {
         const std::set<std::string> before = entries(dir->path());
         Renames renames = shownRenames(before);
         const int previewed = static_cast<int>(renames.size());
+        // A pass that failed gives no count.
         EXPECT_EQ(window->panelText(QStringLiteral("preview")),
-                  previewed == 1 ? QStringLiteral("1 item to rename...")
-                                 : QStringLiteral("%1 items to rename...").arg(previewed));
+                  previewFails     ? QString()
+                  : previewed == 1 ? QStringLiteral("1 item to rename...")
+                                   : QStringLiteral("%1 items to rename...").arg(previewed));
         if (!window->ui().cmdExecute->isEnabled()) {
             ADD_FAILURE() << "Rename! is disabled";
             return previewed;
@@ -317,6 +330,14 @@ TEST_F(PreviewMatchesRunTest, EveryRowEndsAsItsPreviewShowed) {
         {"replace", "Replace", aToB()},
         {"replace, files, folders and sub-folders", "Replace", aToB(), dirsAndSub},
         {"replace, folders only", "Replace", aToB(), dirsOnly},
+        {"replace, the boxes changed in the window",
+         "Replace",
+         {"chkSub:1", "chkDirs:1", "chkFiles:0", "optReplaceSingle", "txtFind=a", "txtReplace=b"}},
+        {"replace, the boxes changed back in the window",
+         "Replace",
+         {"chkFiles:0", "chkFiles:1", "chkDirs:0", "chkSub:0", "optReplaceSingle", "txtFind=a",
+          "txtReplace=b"},
+         dirsAndSub},
         {"replace, only selected", "Replace", aToB(), onlySelected, "%"},
         {"replace, hidden entries and a pattern leave entries out",
          "Replace",
@@ -376,6 +397,12 @@ TEST_F(PreviewMatchesRunTest, EveryRowEndsAsItsPreviewShowed) {
          dirsAndSub,
          nullptr,
          2},
+        {.what = "mp3 tags, the tag library missing, after a replace",
+         .tab = "Mp3",
+         .inputs = {"@Replace", "optReplaceSingle", "txtFind=a", "txtReplace=b", "!", "@Mp3",
+                    "txtMp3Format=<ARTIST> - <TITLE>", "chkMp3OnlyMp3Files:1"},
+         .renamesNothing = true,
+         .noTagLibrary = true},
         {.what = "free select, replace", .tab = "Replace", .inputs = aToB(), .freeSelect = true},
         {.what = "free select, replace by the sub-folder marker, only selected",
          .tab = "Replace",
@@ -433,13 +460,13 @@ TEST_F(PreviewMatchesRunTest, EveryRowEndsAsItsPreviewShowed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         startCase(c);
-        const int first = previewThenRun();
+        const int first = previewThenRun(c.noTagLibrary);
         EXPECT_EQ(first > 0, !c.renamesNothing);
         // Once more with the same options, on the rows as the run left them.
         window->modePanels().optionsChanged();
         wholePreview();
         SCOPED_TRACE("the second run");
-        previewThenRun();
+        previewThenRun(c.noTagLibrary);
         window.reset();
     }
 }
