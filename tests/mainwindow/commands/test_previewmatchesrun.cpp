@@ -1,9 +1,11 @@
 // The preview column against the run, through the window, in every mode that renames: a folder
 // of awkward names (bytes that are no UTF-8, a line break, a leading dot, a trailing dot and
 // space, a name of 255 bytes, two names that become one, a change of case alone, a name that
-// would become empty, "%", "*", "?" and "\"), a whole preview, then Rename!. Every row must
-// end on disk with exactly the bytes its preview showed, and a row the preview left empty
-// keeps its name; the count the window showed is the count the run renamed.
+// would become empty, "%", "*", "?" and "\", links and a FIFO), a whole preview, then Rename!,
+// and once more on the rows the run left. Every row must end on disk with exactly the bytes
+// its preview showed, a row the preview left empty keeps its name, and the count the window
+// showed is the count the run renamed. Two rows shown with one name are the exception the
+// preview does not foresee: the run gives the name to one and refuses the other.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
