@@ -132,7 +132,8 @@ class PreviewPass::Walk {
 public:
     explicit Walk(PreviewJob job) : job_(std::move(job)), list_(job_.list) {}
 
-    // Runs `body`; a failure is logged and stops the pass.
+    // Runs `body`; a failure is logged and stops the pass, and the rows it did not make a
+    // name for show none.
     template <typename Body>
     State guarded(Body body) {
         try {
@@ -152,6 +153,7 @@ public:
         } catch (...) {
             logPassFailure(engine::kInvalidArgument, step_, job_);
         }
+        emptyUnmade();
         return State::Stopped;
     }
 
@@ -172,6 +174,7 @@ public:
             return State::Running;
         }
         inView.last = std::min(inView.last, rowCount_ - 1);
+        earlyFirst_ = inView.first;
         const bool numbered = job_.restartNumbering && job_.numberRow;
         if (numbered) {
             // The rows above the view take their numbers, so the rows in view get theirs.
@@ -188,6 +191,7 @@ public:
         }
         for (int row = inView.first; row <= inView.last; ++row) {
             RowResult result;
+            making_ = row;
             if (!computeRow(row, result)) {
                 return State::Stopped;
             }
@@ -196,6 +200,7 @@ public:
             early_.push_back(result.text);
         }
         earlyRange_ = inView;
+        making_ = -1;
         if (numbered) {
             job_.restartNumbering();
         }
@@ -270,6 +275,27 @@ public:
     }
 
 private:
+    // After a failure: the run stops at the item whose name could not be made and renames
+    // nothing after it, so from that row on (and above the rows in view, which the pass did
+    // not reach) no row may keep a name an earlier pass showed. The rows made before it show
+    // what the run does with them.
+    void emptyUnmade() {
+        if (!list_) {
+            return;
+        }
+        const int rows = list_->rowCount();
+        int from = next_;
+        if (making_ >= 0) {
+            from = making_;
+            for (int row = 0; row < std::min(earlyFirst_, rows); ++row) {
+                list_->setText(row, filelists::kColumnPreview, QString());
+            }
+        }
+        for (int row = std::max(from, 0); row < rows; ++row) {
+            list_->setText(row, filelists::kColumnPreview, QString());
+        }
+    }
+
     bool overtaken() const {
         return *job_.shared.runToken != token_ || *job_.shared.pending || !list_;
     }
@@ -329,6 +355,9 @@ private:
     std::unique_ptr<previewdetail::SelectionFlags> selection_;
     RowRange earlyRange_;
     std::vector<QString> early_;
+    // While start() makes the rows in view: the row being made, and the first row in view.
+    int making_ = -1;
+    int earlyFirst_ = 0;
 };
 
 PreviewPass::PreviewPass(PreviewJob job) : walk_(std::make_unique<Walk>(std::move(job))) {}

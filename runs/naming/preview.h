@@ -75,7 +75,8 @@ struct PreviewJob {
 // when the new text is empty), the change count and the run token. A pass that is overtaken
 // leaves the rows after the point where it stopped as an earlier pass wrote them. Never fails
 // its caller: a failure is logged ("generatePreview: ERR=<step> TAB=<caption>") and ends the
-// pass.
+// pass, and the row whose name failed, the rows after it and the rows it did not reach show
+// no name (a run stops at that item, so an earlier pass's names there would be false).
 void generatePreview(const PreviewJob& job);
 
 // Rows of a list, first and last in display order; first < 0 for none.
@@ -94,7 +95,7 @@ RowRange rowsInView(const platform::ListView& list);
 // slices. It writes the same cells, count and token as generatePreview, writes the rows in
 // view once, and counts only in the walk in display order, so the change count is the whole
 // list's once the pass is Finished. A newer request or a stop (the shared pending flag and run
-// token) ends it as Stopped, as does a failure, logged as generatePreview logs it.
+// token) ends it as Stopped, as does a failure, logged and shown as generatePreview does.
 class PreviewPass {
 public:
     enum class State { Running, Finished, Stopped };

@@ -442,7 +442,8 @@ TEST_F(PreviewFailureTest, AFailingTransformEndsThePassWithOneLoggedLine) {
         }
         return name.toUpper();
     }));
-    EXPECT_EQ(column(), (QStringList{"R1", "R2", "R3", "R4", "R5", "R6", "old", "old", "old"}));
+    // A run stops at r7 too: from it on no row keeps the name an earlier pass showed.
+    EXPECT_EQ(column(), (QStringList{"R1", "R2", "R3", "R4", "R5", "R6", "", "", ""}));
     EXPECT_EQ(changeCount, 6);
     EXPECT_TRUE(engine::errorsLogged());
     const QString log = errors();
@@ -456,10 +457,46 @@ TEST_F(PreviewFailureTest, ATagLibraryFailureIsLoggedWithItsOwnNumber) {
     markStale();
     runs::generatePreview(job(
         [](const QString&) -> QString { throw engine::TransformFailure(engine::kObjectNotSet); }));
-    EXPECT_EQ(column(), (QStringList{"old", "old"}));
+    EXPECT_EQ(column(), (QStringList{"", ""}));
     EXPECT_TRUE(errors().contains(
         "Error 91 (Object variable or With block variable not set) generatePreview: ERR=8"))
         << errors().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A pass that makes the rows in view first and fails: in view (the rows above it were not
+// reached), or in the walk after the rows in view were made. No row from the failing one on,
+// nor one the pass never reached, keeps an earlier pass's name: a run stops at that item.
+TEST_F(PreviewFailureTest, NoRowKeepsAnEarlierNameAfterAFailure) {
+    const struct {
+        const char* what;
+        const char* failing;
+        runs::RowRange inView;
+        QStringList column;
+    } cases[] = {
+        {"in view", "r5", {3, 6}, {"", "", "", "R4", "", "", "", ""}},
+        {"after the rows in view", "r7", {3, 4}, {"R1", "R2", "R3", "R4", "R5", "R6", "", ""}},
+        {"before the rows in view", "r2", {3, 4}, {"R1", "", "", "", "", "", "", ""}},
+    };
+    addRows({"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8"});
+    for (const auto& c : cases) {
+        markStale();
+        const QString failing = QString::fromUtf8(c.failing);
+        runs::PreviewPass pass(job([failing](const QString& name) -> QString {
+            if (name == failing) {
+                throw engine::TransformFailure(engine::kObjectNotSet);
+            }
+            return name.toUpper();
+        }));
+        if (pass.start(c.inView) == runs::PreviewPass::State::Running) {
+            pass.runToEnd();
+        }
+        EXPECT_EQ(pass.state(), runs::PreviewPass::State::Stopped) << c.what;
+        EXPECT_EQ(column(), c.column) << c.what;
+    }
 }
 
 }  // namespace

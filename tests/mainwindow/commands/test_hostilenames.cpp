@@ -23,6 +23,7 @@
 #include "platform/widgets/listview/listview.h"
 #include "runs/driver/runwindow.h"
 #include "tests/mainwindow/windowsandbox.h"
+#include "tests/support/shownbytes.h"
 
 namespace {
 
@@ -77,18 +78,9 @@ FolderState snapshot(const std::string& root) {
 std::string describe(const FolderState& state) {
     std::string text;
     for (const auto& [path, item] : state) {
-        std::string shown;
-        for (const unsigned char c : path) {
-            if (c < 0x20 || c >= 0x7F) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02x", c);
-                shown += hex;
-            } else {
-                shown += static_cast<char>(c);
-            }
-        }
-        text += shown + " " + item.kind + " mode=" + std::to_string(item.mode) +
-                " mtime=" + std::to_string(item.modifiedNs) + "\n";
+        text += testsupport::shownBytes(path) + " " + item.kind +
+                " mode=" + std::to_string(item.mode) + " mtime=" + std::to_string(item.modifiedNs) +
+                "\n";
     }
     return text;
 }

@@ -20,12 +20,15 @@
 #include "platform/widgets/listview/listview.h"
 #include "runs/driver/runwindow.h"
 #include "runs/naming/preview.h"
+#include "tests/mainwindow/mp3files.h"
 #include "tests/mainwindow/regsvr.h"
 #include "tests/mainwindow/windowsandbox.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::id3v23;
+using testsupport::mpegFrames;
 using testsupport::TempDir;
 using testsupport::WindowTest;
 
@@ -44,31 +47,6 @@ QString tableText(const std::string& cell) {
         text += next == 't' ? '\t' : next == 'r' ? '\r' : next == 'n' ? '\n' : next;
     }
     return QString::fromStdString(text);
-}
-
-// Four MPEG-1 Layer III frames.
-std::string mpegFrames() {
-    std::string frames;
-    for (int i = 0; i < 4; ++i) {
-        frames += std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\x11');
-    }
-    return frames;
-}
-
-// An ID3v2.3 tag of Latin-1 text frames, in the order given (an ID may come twice).
-std::string id3v23(const std::vector<std::pair<std::string, std::string>>& frames) {
-    const auto bigEndian = [](std::size_t value, int bytes, int bits) {
-        std::string out;
-        for (int i = bytes - 1; i >= 0; --i) {
-            out += static_cast<char>((value >> (i * bits)) & ((1u << bits) - 1));
-        }
-        return out;
-    };
-    std::string body;
-    for (const auto& [id, text] : frames) {
-        body += id + bigEndian(text.size() + 1, 4, 8) + std::string(3, '\0') + text;
-    }
-    return std::string("ID3\x03\x00\x00", 6) + bigEndian(body.size(), 4, 7) + body;
 }
 
 class TagRunTest : public WindowTest {
