@@ -274,11 +274,12 @@ struct BatchedLines {
 BatchedLines g_batch;
 
 // A line of a batch, in the bytes its own write would give it: nothing is kept as text
-// meanwhile.
-void batchLine(std::initializer_list<QStringView> parts) {
+// meanwhile. The message's bytes where it is plain (plainLineBytes).
+std::optional<std::string_view> batchLine(std::initializer_list<QStringView> parts) {
     LineBytes& line = g_batch.line;
     bool warning = false;
-    if (plainLineBytes(line, line.bytes.size(), parts)) {
+    const bool plain = plainLineBytes(line, line.bytes.size(), parts);
+    if (plain) {
         warning = plainWarning(line);
     } else {
         QString message;
@@ -293,6 +294,11 @@ void batchLine(std::initializer_list<QStringView> parts) {
     }
     line.bytes += "\r\n";
     ++g_batch.lines;
+    if (!plain) {
+        return std::nullopt;
+    }
+    constexpr std::size_t kLineEnd = 2;
+    return std::string_view(line.bytes).substr(line.head, line.bytes.size() - kLineEnd - line.head);
 }
 
 // Writes the batch's lines. Where the disk fills part way, the lines that fit stay, whole, and
@@ -336,14 +342,13 @@ void logRun(const QString& message) {
     }
 }
 
-void logRunJoined(std::initializer_list<QStringView> parts) {
+std::optional<std::string_view> logRunJoined(std::initializer_list<QStringView> parts) {
     if (g_runLogSessions > 0 && g_runLogBatches > 0) {
-        batchLine(parts);
-        return;
+        return batchLine(parts);
     }
     if (g_runLogSessions > 0 && plainLineBytes(g_line, 0, parts)) {
         (void)writePlainLine(g_line);
-        return;
+        return std::string_view(g_line.bytes).substr(g_line.head);
     }
     qsizetype size = 0;
     for (const QStringView part : parts) {
@@ -355,6 +360,7 @@ void logRunJoined(std::initializer_list<QStringView> parts) {
         message += part;
     }
     logRun(message);
+    return std::nullopt;
 }
 
 RunLogBatch::RunLogBatch() {

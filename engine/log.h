@@ -16,7 +16,9 @@
 #include <QStringView>
 
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace engine {
 
@@ -25,8 +27,11 @@ void logError(const QString& message);
 // Appends the message to log.txt; leaves errorsLogged() alone.
 void logRun(const QString& message);
 // logRun of the parts joined into one message, without that message made where the line is
-// written at once: a run writes a line of its parts for every item.
-void logRunJoined(std::initializer_list<QStringView> parts);
+// written at once: a run writes a line of its parts for every item. Where the message is
+// printable ASCII and went to an open session's log, its bytes as logged (its head and line end
+// left out), valid until the next line is logged: the run window keeps the same text, and need
+// not narrow it a second time.
+std::optional<std::string_view> logRunJoined(std::initializer_list<QStringView> parts);
 
 // While a session lives, log.txt stays open between lines: a run writes a line per item, and
 // opening and closing the file for each would cost more than the renames themselves. Every

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <initializer_list>
+#include <string_view>
 
 namespace runs {
 
@@ -21,6 +22,10 @@ public:
             line += part;
         }
         addLine(line);
+    }
+    // One line given as its Latin-1 bytes, which the run log made of it already.
+    virtual void addLineLatin1(std::string_view bytes) {
+        addLine(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
     }
     // The count labels: count followed by the suffix (" Files Renamed.", " Files Changed.",
     // " Directories Renamed.", " Directories Changed.", and " Warnings.").

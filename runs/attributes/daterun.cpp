@@ -529,27 +529,29 @@ FileDatesOutcome setFileDates(const platform::LocalClock& clock, int folder, con
         // the times the file system actually stored; where the file before took the same
         // times as asked, this one did too, and only its file handle is read.
         const std::uint64_t device = outcome.entry.device;
-        struct statx look {};
-        fs::EntryId now;
         const bool asBefore =
             idsKept && held != nullptr && held->storedAsAsked(device, outcome.after, change);
         if (outcome.written && asBefore) {
             fs::addHandle(outcome.entry, folder, native.c_str(), 0);
-        } else if (outcome.written &&
-                   fs::identify(folder, native.c_str(), 0, now, &look, false) == 0) {
-            if (!idsKept) {
-                outcome.entry = now;
-            }
-            fs::addHandle(outcome.entry, folder, native.c_str(), 0);
-            outcome.held = outcome.after;
-            outcome.held->accessed = {look.stx_atime.tv_sec, look.stx_atime.tv_nsec};
-            outcome.held->modified = {look.stx_mtime.tv_sec, look.stx_mtime.tv_nsec};
-            if (held != nullptr) {
-                const bool asAsked = (!change.accessed || outcome.held->accessed.tv_sec ==
-                                                              outcome.after.accessed.tv_sec) &&
-                                     (!change.modified || outcome.held->modified.tv_sec ==
-                                                              outcome.after.modified.tv_sec);
-                held->remember(device, outcome.after, change, asAsked);
+        } else if (outcome.written) {
+            // Made only here: most files of a folder need no look of their own.
+            struct statx look {};
+            fs::EntryId now;
+            if (fs::identify(folder, native.c_str(), 0, now, &look, false) == 0) {
+                if (!idsKept) {
+                    outcome.entry = now;
+                }
+                fs::addHandle(outcome.entry, folder, native.c_str(), 0);
+                outcome.held = outcome.after;
+                outcome.held->accessed = {look.stx_atime.tv_sec, look.stx_atime.tv_nsec};
+                outcome.held->modified = {look.stx_mtime.tv_sec, look.stx_mtime.tv_nsec};
+                if (held != nullptr) {
+                    const bool asAsked = (!change.accessed || outcome.held->accessed.tv_sec ==
+                                                                  outcome.after.accessed.tv_sec) &&
+                                         (!change.modified || outcome.held->modified.tv_sec ==
+                                                                  outcome.after.modified.tv_sec);
+                    held->remember(device, outcome.after, change, asAsked);
+                }
             }
         }
     }

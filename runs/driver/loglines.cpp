@@ -38,6 +38,24 @@ Qt::ItemFlags LogLines::flags(const QModelIndex& index) const {
            Qt::ItemIsDragEnabled;
 }
 
+QByteArray& LogLines::blockWithRoom(qsizetype size) {
+    if (blocks_.empty() || blocks_.back().size() + size > kBlockBytes) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(std::max(kBlockBytes, size));
+    }
+    return blocks_.back();
+}
+
+void LogLines::addLatin1(std::string_view bytes) {
+    const auto size = static_cast<qsizetype>(bytes.size());
+    QByteArray& block = blockWithRoom(size);
+    const qsizetype offset = block.size();
+    block.resize(offset + size);
+    std::copy(bytes.begin(), bytes.end(), block.data() + offset);
+    places_.append(Place{static_cast<quint32>(blocks_.size() - 1), static_cast<quint32>(offset),
+                         static_cast<quint32>(size), false});
+}
+
 void LogLines::add(std::initializer_list<QStringView> parts) {
     qsizetype narrow = 0;
     for (const QStringView part : parts) {
@@ -45,11 +63,7 @@ void LogLines::add(std::initializer_list<QStringView> parts) {
     }
     // Room for the line one byte a character; a line that does not fit in one byte a character
     // takes two instead.
-    if (blocks_.empty() || blocks_.back().size() + narrow > kBlockBytes) {
-        blocks_.emplace_back();
-        blocks_.back().reserve(std::max(kBlockBytes, narrow));
-    }
-    QByteArray* block = &blocks_.back();
+    QByteArray* block = &blockWithRoom(narrow);
     qsizetype offset = block->size();
     block->resize(offset + narrow);
     char* put = block->data() + offset;

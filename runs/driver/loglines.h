@@ -17,6 +17,7 @@
 #include <QtGlobal>
 
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace runs {
@@ -35,6 +36,8 @@ public:
     // Stores a line after those stored before, made of the parts joined; it is no row until
     // announced.
     void add(std::initializer_list<QStringView> parts);
+    // The same for a line given as its Latin-1 bytes.
+    void addLatin1(std::string_view bytes);
     // The lines stored since the last announcement become rows, in one insertion.
     void announce();
     // The line at `row` (0 <= row < rowCount()), exactly as it was stored.
@@ -43,6 +46,8 @@ public:
     QStringList lines() const;
 
 private:
+    // The last block, or a new one where `size` more bytes would not fit in it.
+    QByteArray& blockWithRoom(qsizetype size);
     struct Place {
         quint32 block;
         quint32 offset;

@@ -263,6 +263,11 @@ void RunWindow::addLineJoined(std::initializer_list<QStringView> parts) {
     scrollPending_ = true;
 }
 
+void RunWindow::addLineLatin1(std::string_view bytes) {
+    lines_->addLatin1(bytes);
+    scrollPending_ = true;
+}
+
 void RunWindow::showPendingLines() const {
     lines_->announce();
 }

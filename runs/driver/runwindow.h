@@ -72,6 +72,7 @@ public:
     // RunReport
     void addLine(const QString& line) override;
     void addLineJoined(std::initializer_list<QStringView> parts) override;
+    void addLineLatin1(std::string_view bytes) override;
     void setFilesCount(int count, const QString& suffix) override;
     void setDirsCount(int count, const QString& suffix) override;
     void setWarningCount(int count) override;

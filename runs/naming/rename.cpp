@@ -48,10 +48,18 @@ KindTexts textsFor(ItemKind kind) {
 // run log in its full form, each handed over in its parts: a run makes one for every item.
 void addRunLine(RunContext& ctx, std::initializer_list<QStringView> shortLine,
                 std::initializer_list<QStringView> fullLine) {
-    ctx.report.addLineJoined(ctx.showFullPath ? fullLine : shortLine);
+    const std::initializer_list<QStringView> shown = ctx.showFullPath ? fullLine : shortLine;
     // A simulation shows what it would do and leaves the run log alone.
-    if (!ctx.state.simulationMode) {
-        engine::logRunJoined(fullLine);
+    if (ctx.state.simulationMode) {
+        ctx.report.addLineJoined(shown);
+        return;
+    }
+    const std::optional<std::string_view> logged = engine::logRunJoined(fullLine);
+    // The window shows the text the log just narrowed (printable ASCII is Latin-1 as it is).
+    if (logged && shown.begin() == fullLine.begin()) {
+        ctx.report.addLineLatin1(*logged);
+    } else {
+        ctx.report.addLineJoined(shown);
     }
 }
 

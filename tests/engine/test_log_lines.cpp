@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/log.h"
@@ -284,19 +286,32 @@ TEST_F(LogLinesTest, ARunsLinesReadAsTheSameMessagesWrittenAlone) {
 
         EXPECT_EQ(entryOf([&] { engine::logRun(message); }), alone);
         EXPECT_EQ(engine::warningLinesWritten() - warningsBefore, 2 * warnings);
+        // The bytes handed back for the run window are the message itself, and only a line of
+        // printable ASCII with nothing to escape (written as it is) hands them back.
+        const bool plain = std::all_of(message.begin(), message.end(), [](QChar c) {
+            return c.unicode() >= 0x20 && c.unicode() <= 0x7E && c != u'\\';
+        });
+        const std::string latin1 = message.toLatin1().toStdString();
         for (qsizetype cut = 0; cut <= message.size(); ++cut) {
             const QStringView whole(message);
-            EXPECT_EQ(entryOf([&] {
-                          engine::logRunJoined({whole.left(cut), QStringView(), whole.mid(cut)});
-                      }),
-                      alone)
+            std::optional<std::string> logged;
+            std::optional<std::string> batched;
+            EXPECT_EQ(
+                entryOf([&] {
+                    logged = engine::logRunJoined({whole.left(cut), QStringView(), whole.mid(cut)});
+                }),
+                alone)
                 << "cut at " << cut;
             EXPECT_EQ(entryOf([&] {
                           const engine::RunLogBatch batch;
-                          engine::logRunJoined({whole.left(cut), whole.mid(cut)});
+                          batched = engine::logRunJoined({whole.left(cut), whole.mid(cut)});
                       }),
                       alone)
                 << "cut at " << cut << " in a batch";
+            for (const auto& bytes : {logged, batched}) {
+                EXPECT_EQ(bytes.has_value(), plain) << "cut at " << cut;
+                EXPECT_EQ(bytes.value_or(latin1), latin1) << "cut at " << cut;
+            }
         }
     }
 

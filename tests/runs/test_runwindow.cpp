@@ -22,9 +22,11 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runs/driver/runwindow.h"
 #include "settings/programsettings.h"
@@ -157,16 +159,23 @@ TEST_F(RunWindowTest, EveryLineReadsBackExactlyDrawnOrNot) {
     }
     sent.insert(700, QString(40000, QChar(0x20AC)));  // beyond one block, two bytes each
     sent.insert(1300, QString(70000, QLatin1Char('x')));
+    sent.insert(1301, QString(70000, QLatin1Char('y')));
     for (const bool drawn : {true, false}) {
         SCOPED_TRACE(drawn ? "drawn" : "not drawn");
         const auto window = make();
         window->setUpdatesEnabled(drawn);
         window->processEvents();
-        // Lines as a whole and in parts, where a part beyond Latin-1 may follow plain ones.
+        // Lines as a whole, in parts (where a part beyond Latin-1 may follow plain ones), and as
+        // the Latin-1 bytes the run log made of them.
         for (qsizetype i = 0; i < sent.size(); ++i) {
             const QStringView line(sent.at(i));
             const qsizetype cut = line.size() / 3;
-            if (i % 2 == 0) {
+            const bool latin1 =
+                std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+            if (i % 3 == 2 && latin1) {
+                const QByteArray bytes = sent.at(i).toLatin1();
+                window->addLineLatin1(std::string_view(bytes.constData(), bytes.size()));
+            } else if (i % 2 == 0) {
                 window->addLine(sent.at(i));
             } else {
                 window->addLineJoined(
