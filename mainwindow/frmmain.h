@@ -74,6 +74,7 @@ class OptionPanels;
 class FreeSelect;
 class ListCommands;
 class ContextMenus;
+class OneLineHeights;
 struct SettingsDialogParts;
 struct SettingsInputs;
 
@@ -198,9 +199,10 @@ private:
     // The widget of one row of the table, of its kind, in `parent`.
     QWidget* createControl(const ControlDef& def, QWidget* parent);
     QStatusBar* createStatusBar();
-    // A row's name, place, tooltip, picture (null: none) and initial state.
-    void setUpControl(QWidget* widget, const ControlDef& def,
-                      const QStyle::StandardPixmap* picture);
+    // A row's name, place, tooltip, picture (null: none) and initial state; a one-line
+    // label's height comes from `lineHeights`, shared by the rows of one build.
+    void setUpControl(QWidget* widget, const ControlDef& def, const QStyle::StandardPixmap* picture,
+                      OneLineHeights& lineHeights);
     void makeRoomAfterGaps();
     void groupOptions();
     void startPreviewTimer();

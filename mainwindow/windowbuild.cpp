@@ -16,6 +16,7 @@
 #include "mainwindow/widgets/datebox.h"
 #include "mainwindow/widgets/firstpaint.h"
 #include "mainwindow/widgets/gaplabel.h"
+#include "mainwindow/widgets/lineheight.h"
 #include "mainwindow/widgets/toolicons.h"
 #include "platform/widgets/accessibletree.h"
 #include "platform/widgets/standardicon.h"
@@ -312,12 +313,14 @@ void FrmMain::createTableControls() {
     for (const PictureDef& picture : pictureTable()) {
         pictures.insert(QString::fromUtf8(picture.control), picture.pixmap);
     }
+    OneLineHeights lineHeights;
     for (const ControlDef& def : controlTable()) {
         QWidget* parent = containers.value(QString::fromUtf8(def.container));
         Q_ASSERT_X(parent, "FrmMain::createTableControls", def.name);
         QWidget* widget = createControl(def, parent);
         const auto picture = pictures.constFind(QString::fromUtf8(def.name));
-        setUpControl(widget, def, picture == pictures.constEnd() ? nullptr : &*picture);
+        setUpControl(widget, def, picture == pictures.constEnd() ? nullptr : &*picture,
+                     lineHeights);
         containers.insert(widget->objectName(), widget);
         registerControl(widget);
     }
@@ -430,7 +433,7 @@ QStatusBar* FrmMain::createStatusBar() {
 }
 
 void FrmMain::setUpControl(QWidget* widget, const ControlDef& def,
-                           const QStyle::StandardPixmap* picture) {
+                           const QStyle::StandardPixmap* picture, OneLineHeights& lineHeights) {
     const QString name = QString::fromUtf8(def.name);
     widget->setObjectName(name);
     if (def.kind != Kind::Panel && def.kind != Kind::StatusBar) {
@@ -438,7 +441,7 @@ void FrmMain::setUpControl(QWidget* widget, const ControlDef& def,
         // A label as high as its lines need in the window's font, so the descenders of its
         // last line are not cut; it keeps its place and grows downwards.
         if (def.kind == Kind::Label) {
-            const int needed = def.height <= 300 ? widget->sizeHint().height()
+            const int needed = def.height <= 300 ? lineHeights.of(*static_cast<QLabel*>(widget))
                                                  : widget->heightForWidth(place.width());
             place.setHeight(std::max(place.height(), needed));
         }

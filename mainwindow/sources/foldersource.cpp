@@ -53,10 +53,15 @@ void FolderSource::connectHandlers() {
     // The history is offered in a list under the box while typing; the text stays as typed
     // until an entry is picked, so Enter opens what was typed. Linux names differ by letter
     // case: an entry matches only in the case it is spelt.
-    auto* completer = new QCompleter(path->model(), path);
+    // The box made its completer over its own list with its line edit; a second one would
+    // only replace it (and Qt would delete the first).
+    QCompleter* completer = path->completer();
+    if (!completer) {
+        completer = new QCompleter(path->model(), path);
+        path->setCompleter(completer);
+    }
     completer->setCompletionMode(QCompleter::PopupCompletion);
     completer->setCaseSensitivity(Qt::CaseSensitive);
-    path->setCompleter(completer);
     if (QLineEdit* edit = path->lineEdit()) {
         // While that list is open it takes the keys and hands Enter to the line edit past the
         // box's key handling; the commit follows once the list is closed.

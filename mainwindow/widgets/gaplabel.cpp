@@ -14,10 +14,31 @@ const QRegularExpression& blankRun() {
     return run;
 }
 
+// What \s stands for in blankRun().
+bool isBlankOrControlSpace(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
+}
+
 }  // namespace
 
+// As blankRun() decides it, without compiling the expression: most captions of the window are
+// asked before any of them is drawn, and few have a gap.
 bool GapLabel::hasGap(const QString& caption) {
-    return blankRun().match(caption).hasMatch();
+    for (qsizetype i = 1; i < caption.size(); ++i) {
+        if (caption.at(i) != QLatin1Char(' ') || isBlankOrControlSpace(caption.at(i - 1))) {
+            continue;
+        }
+        qsizetype end = i;
+        while (end < caption.size() && caption.at(end) == QLatin1Char(' ')) {
+            ++end;
+        }
+        if (end - i >= 2 && end < caption.size() && !isBlankOrControlSpace(caption.at(end))) {
+            return true;
+        }
+        i = end;
+    }
+    return false;
 }
 
 void GapLabel::setGapEnd(int x) {
