@@ -59,7 +59,9 @@ cp "$build_dir"/mainwindow/*.txt "$work/program/" 2>/dev/null || true
 ini="$work/config/Tessaly/Quenza Renamer.ini"
 quenza_env=(env HOME="$work/home" XDG_CONFIG_HOME="$work/config"
             QUENZA_PROGRAM_DIR="$work/program" QT_QPA_PLATFORM=offscreen)
-"${quenza_env[@]}" "$regsvr" /s "$library" >/dev/null
+# In the bench's own registry: run as root, the tool would otherwise register the library for
+# all users, over the registration the run command made, pointing at this build.
+"${quenza_env[@]}" QUENZA_REGISTRY_SCOPE=user "$regsvr" /s "$library" >/dev/null
 
 # The clock in seconds, read by the shell itself: a `date` started to read it would add its own
 # start (a few milliseconds) to every measure. Some locales write the fraction after a comma.

@@ -76,8 +76,9 @@ wait "$pid" 2>/dev/null || true
 kill "$wm" 2>/dev/null || true
 SESSION
 
-# The tag library is registered in the temporary settings, as the run command does for real.
-env HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
+# The tag library is registered in the temporary settings, as the run command does for real;
+# run as root, the tool would otherwise register it for all users, over the run command's own.
+env HOME="$work/home" XDG_CONFIG_HOME="$work/config" QUENZA_REGISTRY_SCOPE=user \
     "$build/platform/quenza-regsvr" /s "$build/orvane/libOrvaneMP3.so"
 
 env HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
